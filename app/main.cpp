@@ -1,0 +1,68 @@
+// ORLX: a log book for shortwave listeners.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/main_loop.h"
+#include "app/program.h"
+#include "platform/machine.h"
+#include "platform/terminal_host.h"
+
+namespace {
+
+// Free expanded-memory pages of this run: ORLX_EMS_PAGES, 2048 by default.
+bool EmsPagesFromEnvironment(int* pages, std::string* error) {
+  *pages = 2048;
+  const char* v = std::getenv("ORLX_EMS_PAGES");
+  if (!v) return true;
+  std::string s = v;
+  bool digits = !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stol(s) > 32767) {
+    *error = "ORLX_EMS_PAGES must be a whole number from 0 to 32767, not \"" + s + "\"";
+    return false;
+  }
+  *pages = int(std::stol(s));
+  return true;
+}
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int pages = 0;
+  std::string error;
+  if (!EmsPagesFromEnvironment(&pages, &error)) {
+    std::fprintf(stderr, "orlx: %s\n", error.c_str());
+    return 2;
+  }
+  platform::TerminalHost host;
+  if (!host.start(&error)) {
+    std::fprintf(stderr, "orlx: %s\n", error.c_str());
+    return 2;
+  }
+  int code = 0;
+  std::string message;
+  try {
+    platform::Machine machine(host, pages);
+    app::Program program(machine);
+    app::RunProgram(program, CommandTail(argc, argv));
+  } catch (const platform::ProgramExit& e) {
+    code = e.code;
+    message = e.message;
+  } catch (const std::exception& e) {
+    code = 3;
+    message = std::string("internal error: ") + e.what();
+  }
+  host.stop();
+  if (!message.empty()) std::printf("%s\n", message.c_str());
+  return code;
+}

@@ -1,0 +1,82 @@
+#include "app/main_loop.h"
+
+#include "log/record_store.h"
+#include "platform/keyboard.h"
+#include "ui/muinit.h"
+#include "ui/screen_output.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint8_t kPlainColours = 14 + 16 * 1;  // yellow on blue
+constexpr uint8_t kDosColours = 7;             // light grey on black
+constexpr uint8_t kBetaColour = 4 + 16 * 1;     // red on blue
+
+void ShowBeta(Program& p) {
+  p.ui.top = 23;
+  p.ui.left = 53;
+  p.ui.textColor = kBetaColour;
+  ui::PrintAt(p.tk, "Beta", p.ui);
+}
+
+}  // namespace
+
+std::string ZoneNameFromTail(const std::string& tail) {
+  size_t start = tail.find_first_not_of(' ');
+  std::string name = start == std::string::npos ? std::string() : tail.substr(start);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return name.empty() ? "EST" : name;
+}
+
+void StartUp(Program& p, const std::string& commandTail) {
+  platform::Machine& m = p.machine;
+  m.screen.clear(m.screen.plainAttr);
+  p.clock.timeZoneName = ZoneNameFromTail(commandTail);
+  logbook::FillDayNames(p.log.dayNames);
+  m.screen.plainAttr = kPlainColours;
+  ui::InitToolkit(p.tk, p.ui);
+  ShowBeta(p);
+  logbook::CreateStore(p.log);
+}
+
+uint8_t WaitForMenuKey(Program& p) {
+  platform::Machine& m = p.machine;
+  for (;;) {
+    platform::KeyEvent k;
+    if (m.peekKey(&k)) {
+      m.keyboard.pop();
+      if (k.ch == 0 || k.ch == 0xE0) return k.scan;
+    }
+  }
+}
+
+void MainLoop(Program& p) {
+  for (;;) {
+    p.log.currentRecord = logbook::BlankRecord();
+    switch (WaitForMenuKey(p)) {
+      case platform::scan::kF8:
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void ShutDown(Program& p) {
+  logbook::ReleaseStore(p.log);
+  platform::Machine& m = p.machine;
+  m.screen.plainAttr = kDosColours;
+  m.screen.clear(kDosColours);
+  m.present();
+  ui::ShutdownToolkit(p.tk);
+}
+
+void RunProgram(Program& p, const std::string& commandTail) {
+  StartUp(p, commandTail);
+  MainLoop(p);
+  ShutDown(p);
+}
+
+}  // namespace app

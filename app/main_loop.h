@@ -1,0 +1,27 @@
+// Start-up, the main menu on the function keys, and the exit.
+#pragma once
+
+#include <string>
+
+#include "app/program.h"
+
+namespace app {
+
+// Runs the program from start-up to F8. Ends by returning normally after
+// the exit steps; fatal conditions end it with platform::ProgramExit.
+void RunProgram(Program& p, const std::string& commandTail);
+
+// Start-up steps up to the main loop.
+void StartUp(Program& p, const std::string& commandTail);
+// The main menu until F8.
+void MainLoop(Program& p);
+// Waits at the main menu for an extended key; returns its scan code.
+uint8_t WaitForMenuKey(Program& p);
+// F8: release the store, close, put the plain colours back.
+void ShutDown(Program& p);
+
+// The time-zone name from the command tail: leading blanks dropped, a..z
+// upper-cased, "EST" when empty.
+std::string ZoneNameFromTail(const std::string& tail);
+
+}  // namespace app

@@ -1,0 +1,114 @@
+#include "log/array_manager.h"
+
+#include <cstring>
+#include <new>
+
+#include "ui/ems_access.h"
+
+namespace logbook {
+
+ArraySlot* ArrayManager::slotOf(int16_t handle) {
+  const int high = (uint16_t(handle) >> 8) & 0xFF, low = uint16_t(handle) & 0xFF;
+  if (high < 1 || high > kSlots || ((256 - high) & 0xFF) != low) return nullptr;
+  ArraySlot& s = slots_[size_t(high)];
+  return s.memoryKind == 0 ? nullptr : &s;
+}
+
+uint8_t* ArrayManager::elementAddress(ArraySlot& s, uint32_t i) {
+  if (s.memoryKind > 0) return s.conventional.data() + size_t(i) * s.elementSize;
+  uint8_t* page = ui::MapExpandedPage(tk_, s.memoryHandle, uint16_t(i / s.elementsPerPage));
+  if (!page) return nullptr;
+  return page + size_t(i % s.elementsPerPage) * s.elementSize;
+}
+
+void ArrayManager::freeSlot(ArraySlot& s) {
+  if (s.memoryKind < 0 && s.memoryHandle != 0) ui::ReleaseExpandedPages(tk_, s.memoryHandle);
+  s = ArraySlot{};
+}
+
+int16_t ArrayManager::create(const void* fill, const ui::UiBlock& b) {
+  int slot = 0;
+  for (int i = 1; i < kSlots && !slot; ++i)
+    if (slots_[size_t(i)].memoryKind == 0) slot = i;
+  if (!slot) return kArrayNoSlot;
+  ArraySlot& s = slots_[size_t(slot)];
+  s = ArraySlot{};
+
+  const int size = uint16_t(b.auxA);
+  const uint32_t count = uint32_t(b.auxLongA);
+  if (size < 1 || size > 32768) return kArrayBadArgument;
+  if (uint64_t(count) * uint64_t(size) > 0xFFFFFFFFull) return kArrayNoSuchArray;
+  if (b.auxB == 0) return kArrayBadArgument;
+
+  if (b.auxB > 0) {
+    // Conventional memory: one block holding every element.
+    s.elementsPerPage = uint16_t(65536 / size);
+    try {
+      s.conventional.assign(size_t(count) * size_t(size), 0);
+    } catch (const std::bad_alloc&) {
+      s = ArraySlot{};
+      return kArrayNoSuchArray;
+    }
+    s.memoryKind = 1;
+    s.elementSize = uint16_t(size);
+    s.elementCount = count;
+    for (uint32_t i = 0; i < count; ++i)
+      std::memcpy(s.conventional.data() + size_t(i) * size_t(size), fill, size_t(size));
+    return HandleOfSlot(slot);
+  }
+
+  // An element larger than a page cannot be laid out page by page.
+  const int perPage = kPageSize / size;
+  if (perPage == 0) return kArrayBadArgument;
+  const uint32_t pages = (count + uint32_t(perPage) - 1) / uint32_t(perPage);
+  if (pages == 0 || pages > 0xFFFF) return kArrayNoSuchArray;
+  uint16_t memHandle = 0;
+  if (ui::AllocateExpandedPages(tk_, uint16_t(pages), &memHandle) != 0) return kArrayNoSuchArray;
+  s.memoryHandle = memHandle;
+  s.sizeInPages = uint16_t(pages);
+  s.memoryKind = -1;
+  s.elementSize = uint16_t(size);
+  s.elementCount = count;
+  s.elementsPerPage = uint16_t(perPage);
+
+  uint32_t written = 0;
+  for (uint32_t page = 0; written < count; ++page) {
+    uint8_t* p = ui::MapExpandedPage(tk_, memHandle, uint16_t(page));
+    if (!p) {
+      freeSlot(s);
+      return kArrayMapFailed;
+    }
+    for (int k = 0; k < perPage && written < count; ++k, ++written)
+      std::memcpy(p + size_t(k) * size_t(size), fill, size_t(size));
+  }
+  return HandleOfSlot(slot);
+}
+
+int16_t ArrayManager::release(int16_t handle) {
+  ArraySlot* s = slotOf(handle);
+  if (!s) return kArrayNoSuchArray;
+  freeSlot(*s);
+  return kArrayOk;
+}
+
+int16_t ArrayManager::put(int16_t handle, const int32_t* index, const void* buf) {
+  ArraySlot* s = slotOf(handle);
+  if (!s) return kArrayNoSuchArray;
+  if (uint32_t(*index) >= s->elementCount) return kArrayBadArgument;
+  uint8_t* p = elementAddress(*s, uint32_t(*index));
+  if (!p) return kArrayMapFailed;
+  std::memcpy(p, buf, s->elementSize);
+  return kArrayOk;
+}
+
+int16_t ArrayManager::get(int16_t handle, const int32_t* index, void* buf) {
+  ArraySlot* s = slotOf(handle);
+  if (!s) return kArrayNoSuchArray;
+  if (uint32_t(*index) >= s->elementCount) return kArrayBadArgument;
+  uint8_t* p = elementAddress(*s, uint32_t(*index));
+  if (!p) return kArrayMapFailed;
+  std::memcpy(buf, p, s->elementSize);
+  return kArrayOk;
+}
+
+}  // namespace logbook

@@ -1,0 +1,57 @@
+// Arrays of fixed-size elements in expanded-memory pages (or ordinary
+// memory), each known by a 16-bit handle; single elements are copied in and
+// out of the caller's memory. Elements never straddle a page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ui/ui_block.h"
+
+namespace logbook {
+
+// Status codes.
+constexpr int16_t kArrayOk = 0, kArrayNoSuchArray = -1, kArrayBadArgument = -2,
+                  kArrayMapFailed = -3, kArrayNoSlot = -4;
+
+struct ArraySlot {
+  uint16_t memoryHandle = 0;  // 0 when the slot is free
+  uint16_t sizeInPages = 0;
+  int16_t memoryKind = 0;  // -1 expanded, 1 conventional, 0 free
+  uint16_t elementSize = 0;
+  uint32_t elementCount = 0;
+  uint16_t elementsPerPage = 0;
+  std::vector<uint8_t> conventional;  // the conventional variant's memory
+};
+
+class ArrayManager {
+ public:
+  static constexpr int kSlots = 10;  // slots 1..9 are handed out
+  static constexpr int kPageSize = 16384;
+
+  explicit ArrayManager(ui::Toolkit& tk) : tk_(tk) {}
+
+  // create: auxA element size, auxB memory kind (negative expanded, positive
+  // conventional), auxLongA element count. Returns a handle or a status.
+  int16_t create(const void* fill, const ui::UiBlock& b);
+  int16_t release(int16_t handle);
+  int16_t put(int16_t handle, const int32_t* index, const void* buf);
+  int16_t get(int16_t handle, const int32_t* index, void* buf);
+
+  // The slot a valid handle names, or nullptr.
+  ArraySlot* slotOf(int16_t handle);
+  // Address of element i of a slot, with its page mapped; nullptr when the
+  // page cannot be mapped.
+  uint8_t* elementAddress(ArraySlot& s, uint32_t i);
+
+  static int16_t HandleOfSlot(int s) { return int16_t((s << 8) | (256 - s)); }
+
+ private:
+  void freeSlot(ArraySlot& s);
+  ui::Toolkit& tk_;
+  std::array<ArraySlot, kSlots + 1> slots_{};
+};
+
+}  // namespace logbook

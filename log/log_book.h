@@ -1,0 +1,34 @@
+// The log's program-wide state: the shared record buffer, the record count,
+// the largest count of this run and the record store with its handle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "log/array_manager.h"
+#include "log/log_file.h"
+#include "log/log_record.h"
+#include "ui/ui_block.h"
+
+namespace logbook {
+
+struct LogBook {
+  LogBook(ui::Toolkit& toolkit, ui::UiBlock& block)
+      : tk(toolkit), ui(block), arrays(toolkit), currentRecord(BlankRecord()) {}
+
+  ui::Toolkit& tk;
+  ui::UiBlock& ui;
+  ArrayManager arrays;
+
+  LogRecord currentRecord;
+  int32_t recordCount = 0;
+  int32_t maxRecords = 0;
+  int16_t storeHandle = 0;
+  DayNames dayNames;
+
+  // The files live in the current directory; tests point them elsewhere.
+  std::string logPath = kLogFileName;
+  std::string exportPath = kExportFileName;
+};
+
+}  // namespace logbook

@@ -1,0 +1,50 @@
+#include "log/log_file.h"
+
+#include <cstring>
+
+#include "platform/machine.h"
+
+namespace logbook {
+
+void FileFailure(platform::DosError e) { platform::Machine::endProgram(1, platform::DosErrorText(e)); }
+
+int32_t RecordCountForLength(int64_t bytes) {
+  int64_t whole = bytes / kRecordSize, rest = bytes % kRecordSize;
+  if (rest * 2 > kRecordSize || (rest * 2 == kRecordSize && whole % 2 == 1)) ++whole;
+  return int32_t(whole);
+}
+
+LogFile::LogFile(const std::string& path) {
+  Check(file_.open(path));
+  open_ = true;
+}
+
+LogFile::~LogFile() {
+  if (open_) file_.close();
+}
+
+int32_t LogFile::countRecords() {
+  int64_t bytes = 0;
+  Check(file_.length(&bytes));
+  return RecordCountForLength(bytes);
+}
+
+void LogFile::readRecord(int32_t n, LogRecord& r) {
+  char buf[kRecordSize];
+  size_t got = 0;
+  Check(file_.readAt(int64_t(n - 1) * kRecordSize, buf, sizeof buf, &got));
+  std::memset(buf + got, ' ', sizeof buf - got);
+  std::memcpy(&r, buf, sizeof buf);
+}
+
+void LogFile::writeRecord(int32_t n, const LogRecord& r) {
+  Check(file_.writeAt(int64_t(n - 1) * kRecordSize, &r, sizeof r));
+}
+
+void LogFile::close() {
+  if (!open_) return;
+  open_ = false;
+  Check(file_.close());
+}
+
+}  // namespace logbook

@@ -1,0 +1,46 @@
+// ORLX.LOG: headerless 66-byte records, opened for random access inside each
+// operation and closed (flushed to disk) before the operation goes on. A
+// failing file operation ends the program with the runtime's error words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "log/log_record.h"
+#include "platform/dos_file.h"
+
+namespace logbook {
+
+constexpr const char* kLogFileName = "ORLX.LOG";
+constexpr const char* kExportFileName = "ORLX.TXT";
+
+// Ends the program with the error words of a failed file operation.
+[[noreturn]] void FileFailure(platform::DosError e);
+inline void Check(platform::DosError e) {
+  if (e != platform::DosError::kNone) FileFailure(e);
+}
+
+// Records in a file of the given length: length / 66 rounded to the nearest
+// whole number, an exact half to the even neighbour.
+int32_t RecordCountForLength(int64_t bytes);
+
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path);  // opens, creating it empty if missing
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  int32_t countRecords();
+  // Record n (1-based); bytes past the end of the file read as blanks.
+  void readRecord(int32_t n, LogRecord& r);
+  // Writing record count + 1 appends.
+  void writeRecord(int32_t n, const LogRecord& r);
+  void close();
+
+ private:
+  platform::RandomFile file_;
+  bool open_ = false;
+};
+
+}  // namespace logbook

@@ -1,0 +1,23 @@
+// The record store: every entry of the log in one array in expanded memory,
+// element n holding record n. MaxRecords follows from the free memory.
+#pragma once
+
+#include <cstdint>
+
+#include "log/log_book.h"
+
+namespace logbook {
+
+constexpr int32_t kMaxRecordsCap = 5000;
+constexpr const char* kNoEmsMessage = "This Programs requires EMS (LIM3.2 or higher) to run !!";
+
+// MaxRecords for a free page count (-1 when there is no expanded memory);
+// 0 when there is too little memory to run.
+int32_t MaxRecordsForFreePages(int32_t freePages);
+
+void CreateStore(LogBook& lb);
+int16_t ReleaseStore(LogBook& lb);
+int16_t StoreRecord(LogBook& lb, int32_t n, const LogRecord& buf);
+int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf);
+
+}  // namespace logbook

@@ -1,0 +1,188 @@
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+DosError FromErrno(int e) {
+  switch (e) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DosError::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return DosError::kPermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return DosError::kTooManyFiles;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return DosError::kDiskNotReady;
+    case EIO:
+      return DosError::kDeviceIo;
+    case EBADMSG:
+    case EUCLEAN:
+      return DosError::kDiskMedia;
+    case ENAMETOOLONG:
+      return DosError::kBadFileName;
+    case ENOENT:
+    case ENOTDIR:
+      return DosError::kPathNotFound;
+    default:
+      return DosError::kPathFileAccess;
+  }
+}
+
+DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
+  while (n > 0) {
+    ssize_t w = offset >= 0 ? ::pwrite(fd, p, n, offset) : ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    p += w;
+    n -= size_t(w);
+    if (offset >= 0) offset += w;
+  }
+  return DosError::kNone;
+}
+
+DosError SyncDirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosError::kNone;  // nothing to flush through
+  ::fsync(fd);
+  ::close(fd);
+  return DosError::kNone;
+}
+
+}  // namespace
+
+const char* DosErrorText(DosError e) {
+  switch (e) {
+    case DosError::kNone:
+      return "";
+    case DosError::kDeviceIo:
+      return "Device I/O error";
+    case DosError::kFileNotFound:
+      return "File not found";
+    case DosError::kBadFileName:
+      return "Bad file name";
+    case DosError::kTooManyFiles:
+      return "Too many files";
+    case DosError::kDiskFull:
+      return "Disk full";
+    case DosError::kPermissionDenied:
+      return "Permission denied";
+    case DosError::kDiskNotReady:
+      return "Disk not ready";
+    case DosError::kDiskMedia:
+      return "Disk-media error";
+    case DosError::kPathFileAccess:
+      return "Path/File access error";
+    case DosError::kPathNotFound:
+      return "Path not found";
+  }
+  return "Path/File access error";
+}
+
+RandomFile::~RandomFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+DosError RandomFile::open(const std::string& path) {
+  if (fd_ >= 0) close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return FromErrno(errno);
+  return DosError::kNone;
+}
+
+DosError RandomFile::length(int64_t* bytes) {
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) return FromErrno(errno);
+  *bytes = end;
+  return DosError::kNone;
+}
+
+DosError RandomFile::readAt(int64_t offset, void* buf, size_t n, size_t* got) {
+  size_t done = 0;
+  char* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pread(fd_, p + done, n - done, offset + int64_t(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (r == 0) break;
+    done += size_t(r);
+  }
+  *got = done;
+  return DosError::kNone;
+}
+
+DosError RandomFile::writeAt(int64_t offset, const void* buf, size_t n) {
+  return WriteAll(fd_, static_cast<const char*>(buf), n, offset);
+}
+
+DosError RandomFile::close() {
+  if (fd_ < 0) return DosError::kNone;
+  DosError e = DosError::kNone;
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) e = FromErrno(errno);
+  if (::close(fd_) != 0 && e == DosError::kNone && errno != EINTR) e = FromErrno(errno);
+  fd_ = -1;
+  return e;
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+DosError ReplacementFile::open(const std::string& path) {
+  path_ = path;
+  temp_ = path + ".new";
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return FromErrno(errno);
+  return DosError::kNone;
+}
+
+DosError ReplacementFile::write(std::string_view bytes) {
+  return WriteAll(fd_, bytes.data(), bytes.size(), -1);
+}
+
+DosError ReplacementFile::commit() {
+  if (::fsync(fd_) != 0 && errno != EINVAL) return FromErrno(errno);
+  if (::close(fd_) != 0 && errno != EINTR) {
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+    return FromErrno(errno);
+  }
+  fd_ = -1;
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    DosError e = FromErrno(errno);
+    ::unlink(temp_.c_str());
+    return e;
+  }
+  return SyncDirectoryOf(path_);
+}
+
+DosError DeleteFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
+  return DosError::kNone;
+}
+
+}  // namespace platform
+

@@ -1,0 +1,77 @@
+// The headless console: scripted keys and mouse events, a settable clock
+// that moves on by the time the program waits, and no terminal. Tests build
+// a Machine on it and read the text screen cell by cell.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <variant>
+
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+
+class HeadlessHost : public Host {
+ public:
+  // Mouse state to report from now on: 1-based cell and button bits.
+  struct MouseStep {
+    int col, row;
+    uint16_t buttons;
+  };
+  // Lets the given milliseconds pass before the next step.
+  struct ClockStep {
+    int ms;
+  };
+  using Step = std::variant<KeyEvent, MouseStep, ClockStep>;
+
+  explicit HeadlessHost(bool mouse = true) : mouse_(mouse) {}
+
+  // Script: each pump delivers the next step. Keys queued with keys() go in
+  // one by one, so a program sees them as typed.
+  void key(KeyEvent k) { steps_.push_back(k); }
+  void key(uint8_t scan, uint8_t ch = 0, uint8_t shift = 0) { key(KeyEvent{scan, ch, shift}); }
+  void text(const std::string& s);  // ordinary keys with their PC scan codes
+  void mouseAt(int col, int row, uint16_t buttons) { steps_.push_back(MouseStep{col, row, buttons}); }
+  void wait(int ms) { steps_.push_back(ClockStep{ms}); }
+  bool scriptDone() const { return steps_.empty(); }
+  size_t stepsLeft() const { return steps_.size(); }
+
+  void setNow(LocalDateTime t) { now_ = t; }
+  // Pumps after the script ran out before the host gives up (a test that
+  // forgot its ending key would otherwise never return).
+  void setIdleLimit(uint64_t pumps) { idleLimit_ = pumps; }
+
+  int beeps() const { return beeps_; }
+  bool breakIgnored() const { return breakIgnored_; }
+  uint64_t pumps() const { return pumps_; }
+
+  void pump(Machine& m, int timeoutMs) override;
+  LocalDateTime localNow() override { return now_; }
+  uint64_t monotonicMs() override { return ms_; }
+  void beep() override { ++beeps_; }
+  void setBreakIgnored(bool ignored) override { breakIgnored_ = ignored; }
+  bool mouseAvailable() override { return mouse_; }
+
+  // Moves the clock on, carrying into minutes, hours and days.
+  void advance(int ms);
+
+ private:
+  bool mouse_;
+  std::deque<Step> steps_;
+  LocalDateTime now_{2026, 12, 20, 12, 0, 0};
+  uint64_t ms_ = 0;
+  int subSecondMs_ = 0;
+  int beeps_ = 0;
+  bool breakIgnored_ = false;
+  uint64_t pumps_ = 0;
+  uint64_t idlePumps_ = 0;
+  uint64_t idleLimit_ = 2'000'000;
+};
+
+// The PC scan code of an ordinary character key (US layout); 0 when the
+// character has no key of its own.
+uint8_t ScanCodeForChar(uint8_t ch);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// What stands behind the PC: a real terminal or the headless console of the
+// tests. The host shows the text screen, delivers keys and mouse reports and
+// tells the time.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class Machine;
+
+struct LocalDateTime {
+  int year = 2000, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Shows the text screen as it is now, then moves whatever input has
+  // arrived into the machine's keyboard buffer and mouse driver. When no
+  // input is there, waits at most timeoutMs for some.
+  virtual void pump(Machine& m, int timeoutMs) = 0;
+  virtual LocalDateTime localNow() = 0;
+  virtual uint64_t monotonicMs() = 0;
+  virtual void beep() = 0;
+  // While set, the break signal (SIGINT, the Ctrl+Break of this machine) is
+  // ignored instead of ending the program.
+  virtual void setBreakIgnored(bool ignored) = 0;
+  // Whether the terminal reports a mouse.
+  virtual bool mouseAvailable() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+Machine::Machine(Host& h, int emsPages) : host(h), ems(emsPages) {
+  mouse.setAvailable(host.mouseAvailable());
+}
+
+bool Machine::peekKey(KeyEvent* k) {
+  if (keyboard.empty()) host.pump(*this, 0);
+  if (keyboard.empty()) host.pump(*this, kIdleWaitMs);
+  if (keyboard.empty()) return false;
+  if (k) *k = keyboard.front();
+  return true;
+}
+
+KeyEvent Machine::readKey() {
+  while (keyboard.empty()) host.pump(*this, 20);
+  return keyboard.pop();
+}
+
+uint16_t Machine::readMouse(int* x, int* y) {
+  host.pump(*this, keyboard.empty() ? kIdleWaitMs : 0);
+  return mouse.position(x, y);
+}
+
+std::string Machine::dateText() {
+  LocalDateTime t = host.localNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
+  return buf;
+}
+
+std::string Machine::timeText() {
+  LocalDateTime t = host.localNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+  return buf;
+}
+
+uint32_t Machine::ticks() { return uint32_t(host.monotonicMs() * 10 / 549); }
+
+bool Machine::waitForKey(int ms) {
+  const uint64_t end = host.monotonicMs() + uint64_t(ms > 0 ? ms : 0);
+  for (;;) {
+    if (!keyboard.empty()) return true;
+    uint64_t now = host.monotonicMs();
+    if (now >= end) return false;
+    host.pump(*this, int(std::min<uint64_t>(end - now, 20)));
+  }
+}
+
+void Machine::pause(int ms) {
+  const uint64_t end = host.monotonicMs() + uint64_t(ms > 0 ? ms : 0);
+  host.pump(*this, 0);
+  for (uint64_t now = host.monotonicMs(); now < end; now = host.monotonicMs()) {
+    // Input that arrives meanwhile is queued; the wait goes on to its end.
+    host.pump(*this, int(std::min<uint64_t>(end - now, 20)));
+  }
+}
+
+void Machine::ttyWrite(std::string_view text) {
+  screen.ttyWrite(text);
+  for (int b = screen.takeBells(); b > 0; --b) host.beep();
+}
+
+void Machine::endProgram(int code, std::string message) {
+  throw ProgramExit{code, std::move(message)};
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// The PC the program runs on: text screen, keyboard, mouse driver, expanded
+// memory and clock, with the BIOS-like services the program calls. Every
+// wait gives the processor back: an empty look at the keyboard or the mouse
+// waits briefly on the host for input.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/expanded_memory.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/text_screen.h"
+
+namespace platform {
+
+// Thrown to end the program: main puts the terminal back and prints the
+// message (if any) so that it stays readable.
+struct ProgramExit {
+  int code = 0;
+  std::string message;
+};
+
+class Machine {
+ public:
+  static constexpr int kIdleWaitMs = 10;
+
+  Machine(Host& host, int emsPages);
+
+  Host& host;
+  TextScreen screen;
+  KeyboardBuffer keyboard;
+  MouseDriver mouse;
+  ExpandedMemory ems;
+
+  // Keyboard services. peekKey never blocks; readKey waits for a key.
+  bool peekKey(KeyEvent* k);
+  KeyEvent readKey();
+  // Mouse position and buttons, with the same idle rule as peekKey.
+  uint16_t readMouse(int* x, int* y);
+
+  // Clock: local date "mm-dd-yyyy", local time "hh:mm:ss", timer ticks of
+  // about 55 ms since the machine started.
+  std::string dateText();
+  std::string timeText();
+  uint32_t ticks();
+  uint64_t milliseconds() { return host.monotonicMs(); }
+  // Waits ms milliseconds, or less when a key arrives (the key stays in the
+  // buffer). Returns whether a key ended the wait.
+  bool waitForKey(int ms);
+  // Waits ms milliseconds while keeping the screen shown; keys stay queued.
+  void pause(int ms);
+
+  // Plain screen output at the cursor; BEL rings the bell.
+  void ttyWrite(std::string_view text);
+  void beep() { host.beep(); }
+  // Shows the screen now.
+  void present() { host.pump(*this, 0); }
+
+  [[noreturn]] static void endProgram(int code, std::string message = {});
+};
+
+}  // namespace platform

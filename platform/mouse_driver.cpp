@@ -1,0 +1,45 @@
+#include "platform/mouse_driver.h"
+
+#include <algorithm>
+
+namespace platform {
+
+uint16_t MouseDriver::reset(uint16_t* buttons) {
+  visible_ = false;
+  down_ = 0;
+  if (!available_) {
+    if (buttons) *buttons = 0;
+    return 0;
+  }
+  if (buttons) *buttons = uint16_t(buttons_);
+  x_ = (minX_ + maxX_) / 2 / 8 * 8;
+  y_ = (minY_ + maxY_) / 2 / 8 * 8;
+  return 0xFFFF;
+}
+
+uint16_t MouseDriver::position(int* x, int* y) const {
+  if (x) *x = x_;
+  if (y) *y = y_;
+  return available_ ? down_ : 0;
+}
+
+void MouseDriver::setHorizontalRange(int minX, int maxX) {
+  minX_ = std::min(minX, maxX);
+  maxX_ = std::max(minX, maxX);
+  x_ = std::clamp(x_, minX_, maxX_);
+}
+
+void MouseDriver::setVerticalRange(int minY, int maxY) {
+  minY_ = std::min(minY, maxY);
+  maxY_ = std::max(minY, maxY);
+  y_ = std::clamp(y_, minY_, maxY_);
+}
+
+void MouseDriver::report(int col, int row, uint16_t buttons) {
+  if (!available_) return;
+  x_ = std::clamp(col * 8, minX_, maxX_);
+  y_ = std::clamp(row * 8, minY_, maxY_);
+  down_ = buttons;
+}
+
+}  // namespace platform

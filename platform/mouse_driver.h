@@ -1,0 +1,45 @@
+// The mouse driver: position in virtual pixels (8 x 8 to a text cell),
+// button bits, pointer visibility and limits. The host feeds it from the
+// terminal's mouse reports.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum MouseButtons : uint16_t { kPrimaryButton = 1, kSecondaryButton = 2, kMiddleButton = 4 };
+
+class MouseDriver {
+ public:
+  // Whether the terminal can report a mouse; set by the host before reset.
+  void setAvailable(bool available, int buttons = 3) {
+    available_ = available;
+    buttons_ = buttons;
+  }
+
+  // Reset service: 0xFFFF when a mouse is installed (buttons in *buttons),
+  // else 0. The pointer ends up hidden and in the middle of the limits.
+  uint16_t reset(uint16_t* buttons);
+  void showPointer() { if (available_) visible_ = true; }
+  void hidePointer() { visible_ = false; }
+  bool pointerVisible() const { return visible_; }
+  // Position and buttons service.
+  uint16_t position(int* x, int* y) const;
+  void setHorizontalRange(int minX, int maxX);
+  void setVerticalRange(int minY, int maxY);
+
+  // Host side: the terminal reported the pointer at a cell (0-based) with
+  // these buttons down.
+  void report(int col, int row, uint16_t buttons);
+  bool available() const { return available_; }
+
+ private:
+  bool available_ = false;
+  int buttons_ = 3;
+  bool visible_ = false;
+  int x_ = 0, y_ = 0;
+  uint16_t down_ = 0;
+  int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
+};
+
+}  // namespace platform
