@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds ORLX and runs the whole test suite twice: a Release build, then a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. The end-to-end
+# tests drive the built program in tmux.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$here/tools/check_deps.sh"
+check_test_deps
+stop_if_missing
+
+jobs="$(nproc)"
+run_suite() {  # build-dir label cmake-args...
+  local dir="$1" label="$2"
+  shift 2
+  echo "== $label =="
+  cmake -S "$here" -B "$dir" $(generator_args) "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite "$here/build" "Release build" -DCMAKE_BUILD_TYPE=Release
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "$here/build-asan" "AddressSanitizer + UndefinedBehaviorSanitizer build" \
+  -DCMAKE_BUILD_TYPE=Debug -DORLX_SANITIZE=ON -DORLX_BENCH=OFF

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "app/main_loop.h"
+#include "support/headless.h"
+
+using testing_support::Headless;
+using namespace platform::scan;
+
+TEST(MainMenu, ZoneNameFromCommandTail) {
+  struct Case {
+    const char* tail;
+    const char* name;
+  } cases[] = {{"", "EST"}, {"   ", "EST"}, {" pst", "PST"}, {" est", "EST"},
+               {" gmt ", "GMT "}, {"  Cst", "CST"}, {" ut\x82", "UT\x82"}};
+  for (const Case& c : cases) EXPECT_EQ(app::ZoneNameFromTail(c.tail), c.name) << c.tail;
+}
+
+TEST(MainMenu, OnlyExtendedKeysEndTheWait) {
+  Headless h;
+  h.host.text("ab1\r");
+  h.host.key(kEsc, 27);
+  h.host.key(kF9, 0);
+  h.host.key(kUp, 0xE0);
+  EXPECT_EQ(app::WaitForMenuKey(h.program), kF9);
+  EXPECT_EQ(app::WaitForMenuKey(h.program), kUp);
+  EXPECT_TRUE(h.machine.keyboard.empty());
+}
