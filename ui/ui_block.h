@@ -2,6 +2,7 @@
 // state kept beside it (error word, video facts, mouse state, saved windows).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -109,6 +110,7 @@ class Toolkit {
   // Where ShowScreenImage draws: the screen (nullptr) or a buffer laid out
   // like the video memory.
   uint8_t* drawTarget = nullptr;
+  size_t drawTargetSize = 0;  // bytes of the buffer
 
   PickBoxState pickBox;
 };
