@@ -1,8 +1,14 @@
 #include "app/main_loop.h"
 
+#include "app/main_screen.h"
+#include "app/screen_images.h"
+#include "app/utc_clock.h"
+#include "log/log_io.h"
 #include "log/record_store.h"
+#include "ops/ascii_export.h"
 #include "platform/keyboard.h"
 #include "ui/muinit.h"
+#include "ui/screen_image.h"
 #include "ui/screen_output.h"
 
 namespace app {
@@ -10,8 +16,15 @@ namespace app {
 namespace {
 
 constexpr uint8_t kPlainColours = 14 + 16 * 1;  // yellow on blue
-constexpr uint8_t kDosColours = 7;             // light grey on black
+constexpr uint8_t kDosColours = 7;              // light grey on black
 constexpr uint8_t kBetaColour = 4 + 16 * 1;     // red on blue
+
+constexpr int16_t kLoadingMessage = 1, kMainMenuMessage = 2;
+
+// Puts the main screen up at start-up.
+void ShowOpeningScreen(Program& p) {
+  ui::ShowScreenImage(p.tk, MainScreenImageBytes(), 0, 0);
+}
 
 void ShowBeta(Program& p) {
   p.ui.top = 23;
@@ -33,17 +46,23 @@ std::string ZoneNameFromTail(const std::string& tail) {
 void StartUp(Program& p, const std::string& commandTail) {
   platform::Machine& m = p.machine;
   m.screen.clear(m.screen.plainAttr);
+  ShowOpeningScreen(p);
   p.clock.timeZoneName = ZoneNameFromTail(commandTail);
   logbook::FillDayNames(p.log.dayNames);
   m.screen.plainAttr = kPlainColours;
   ui::InitToolkit(p.tk, p.ui);
   ShowBeta(p);
   logbook::CreateStore(p.log);
+  ShowMessage(p, kLoadingMessage);
+  logbook::LoadLog(p.log);
+  SetDayCodesOfRun(m, p.clock);
 }
 
 uint8_t WaitForMenuKey(Program& p) {
   platform::Machine& m = p.machine;
   for (;;) {
+    ShowMessage(p, kMainMenuMessage);
+    DrawStatusLine(p);
     platform::KeyEvent k;
     if (m.peekKey(&k)) {
       m.keyboard.pop();
@@ -55,7 +74,12 @@ uint8_t WaitForMenuKey(Program& p) {
 void MainLoop(Program& p) {
   for (;;) {
     p.log.currentRecord = logbook::BlankRecord();
+    ClearFormFields(p);
+    ShowFormFields(p);
     switch (WaitForMenuKey(p)) {
+      case platform::scan::kF6:
+        ops::ExportLog(p.log);
+        break;
       case platform::scan::kF8:
         return;
       default:

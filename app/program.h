@@ -17,8 +17,14 @@ struct ClockState {
   int16_t utcDayCode = 0;
 };
 
+struct Program;
+// Connects the log's status-line and message hooks to the main screen.
+void ConnectMainScreen(Program& p);
+
 struct Program {
-  explicit Program(platform::Machine& m) : machine(m), tk(m), log(tk, ui) {}
+  explicit Program(platform::Machine& m) : machine(m), tk(m), log(tk, ui) {
+    ConnectMainScreen(*this);
+  }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

@@ -1,12 +1,15 @@
 #include "log/log_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/machine.h"
 
 namespace logbook {
 
-void FileFailure(platform::DosError e) { platform::Machine::endProgram(1, platform::DosErrorText(e)); }
+void FileFailure(platform::DosError e) {
+  platform::Machine::endProgram(1, platform::DosErrorText(e));
+}
 
 int32_t RecordCountForLength(int64_t bytes) {
   int64_t whole = bytes / kRecordSize, rest = bytes % kRecordSize;
@@ -38,7 +41,17 @@ void LogFile::readRecord(int32_t n, LogRecord& r) {
 }
 
 void LogFile::writeRecord(int32_t n, const LogRecord& r) {
-  Check(file_.writeAt(int64_t(n - 1) * kRecordSize, &r, sizeof r));
+  const int64_t at = int64_t(n - 1) * kRecordSize;
+  // A damaged log can end inside the record before this one; its missing
+  // bytes are written as the blanks readRecord gave for them, never left
+  // as a hole of zero bytes.
+  int64_t bytes = 0;
+  Check(file_.length(&bytes));
+  if (bytes < at) {
+    const std::string blanks(size_t(at - bytes), ' ');
+    Check(file_.writeAt(bytes, blanks.data(), blanks.size()));
+  }
+  Check(file_.writeAt(at, &r, sizeof r));
 }
 
 void LogFile::close() {

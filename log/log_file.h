@@ -34,7 +34,8 @@ class LogFile {
   int32_t countRecords();
   // Record n (1-based); bytes past the end of the file read as blanks.
   void readRecord(int32_t n, LogRecord& r);
-  // Writing record count + 1 appends.
+  // Writing record count + 1 appends; bytes missing before record n (a
+  // damaged, partial last record) are written as blanks.
   void writeRecord(int32_t n, const LogRecord& r);
   void close();
 

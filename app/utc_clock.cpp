@@ -1,0 +1,104 @@
+#include "app/utc_clock.h"
+
+#include <array>
+
+namespace app {
+
+namespace {
+
+struct Zone {
+  std::string_view name;
+  int hours;
+};
+// Compared exactly, in this order.
+constexpr std::array<Zone, 5> kZones{{{"EST", 5}, {"DST", 4}, {"CST", 6}, {"MST", 7}, {"PST", 8}}};
+constexpr int kDefaultZoneHours = 5;
+
+// Julian Day Number of a Gregorian date, months counted from March.
+long JulianDayNumber(long year, long month, long day) {
+  const long a = (14 - month) / 12;
+  const long y = year + 4800 - a;
+  const long m = month + 12 * a - 3;
+  return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+// The number in the leading digits of a text (0 when there are none).
+int LeadingNumber(std::string_view s) {
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+// The local date and time read together, so that a midnight passing between
+// the two readings cannot pair one day's date with the other's time.
+void ReadLocalClock(platform::Machine& m, std::string* date, std::string* time) {
+  std::string again = m.dateText();
+  do {
+    *date = again;
+    *time = m.timeText();
+    again = m.dateText();
+  } while (again != *date);
+}
+
+}  // namespace
+
+int16_t WeekdayOfDate(std::string_view date) {
+  // Month, day and year in that order, at the non-digit separators.
+  long parts[3] = {0, 0, 0};
+  size_t digits[3] = {0, 0, 0};
+  size_t found = 0, i = 0;
+  while (found < 3 && i < date.size()) {
+    while (i < date.size() && (date[i] < '0' || date[i] > '9')) ++i;
+    if (i == date.size()) break;
+    for (; i < date.size() && date[i] >= '0' && date[i] <= '9'; ++i) {
+      if (++digits[found] > 9) return 0;
+      parts[found] = parts[found] * 10 + (date[i] - '0');
+    }
+    ++found;
+  }
+  long month = parts[0], day = parts[1], year = parts[2];
+  if (found < 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < 1) return 0;
+  if (digits[2] <= 2) year += year < 50 ? 2000 : 1900;
+  const long n = JulianDayNumber(year, month, day);
+  return int16_t((n + 1) % 7 + 1);
+}
+
+int ZoneOffsetHours(std::string_view zoneName) {
+  for (const Zone& z : kZones)
+    if (z.name == zoneName) return z.hours;
+  return kDefaultZoneHours;
+}
+
+std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
+  const int offset = ZoneOffsetHours(clock.timeZoneName);
+  std::string date, time;
+  ReadLocalClock(m, &date, &time);
+  int hour = LeadingNumber(time.substr(0, 2)) + offset;
+  const int minute = time.size() >= 5 ? LeadingNumber(time.substr(3, 2)) : 0;
+  // The UTC day follows the local date of this reading, so it stays right
+  // however many midnights the run has passed.
+  const int16_t localDay = WeekdayOfDate(date);
+  if (hour > 23) {
+    hour %= 24;
+    clock.utcDayCode = int16_t(localDay + 1);
+  } else {
+    clock.utcDayCode = localDay;
+  }
+  const int slot = minute / 10 * 10;
+  std::string text = "0" + std::to_string(hour);
+  text = text.substr(text.size() - 2);
+  text += slot == 0 ? "00" : std::to_string(slot);
+  return text;
+}
+
+void SetDayCodesOfRun(platform::Machine& m, ClockState& clock) {
+  if (clock.utcDayCode != 0) return;
+  const int16_t today = WeekdayOfDate(m.dateText());
+  clock.utcDayCode = today;
+  clock.startDayCode = today;
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+// Loading ORLX.LOG into the record store, and writing single records to the
+// file and the store, in that order.
+#pragma once
+
+#include <cstdint>
+
+#include "log/log_book.h"
+
+namespace logbook {
+
+// Sets recordCount from the file size and stores records 1 to recordCount
+// (at most maxRecords of them; the rest stay in the file only).
+// currentRecord holds the last record stored.
+void LoadLog(LogBook& lb);
+
+// Writes currentRecord as record n (1 or more) of ORLX.LOG, on disk before
+// it goes on, then as element n of the store, then redraws the status line.
+void WriteRecord(LogBook& lb, int32_t n);
+
+}  // namespace logbook

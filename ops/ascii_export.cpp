@@ -1,0 +1,46 @@
+#include "ops/ascii_export.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "log/log_file.h"
+#include "log/record_store.h"
+#include "platform/dos_file.h"
+
+namespace ops {
+
+namespace {
+
+constexpr int16_t kExportMessage = 5;
+constexpr size_t kFlushBytes = 64 * 1024;
+
+}  // namespace
+
+void ExportLog(logbook::LogBook& lb) {
+  logbook::ShowMessage(lb, kExportMessage);
+  platform::ReplacementFile out;
+  logbook::Check(out.open(lb.exportPath));
+  std::optional<logbook::LogFile> log;  // opened only for records past the store
+  std::string text;
+  const int32_t held = std::min(lb.recordCount, lb.maxRecords);
+  for (int32_t k = 1; k <= lb.recordCount; ++k) {
+    if (k <= held) {
+      logbook::FetchRecord(lb, k, lb.currentRecord);
+    } else {
+      if (!log) log.emplace(lb.logPath);
+      log->readRecord(k, lb.currentRecord);
+    }
+    text += logbook::EntryLine(lb.currentRecord, lb.dayNames);
+    text += "\r\n";
+    if (text.size() >= kFlushBytes) {
+      logbook::Check(out.write(text));
+      text.clear();
+    }
+  }
+  if (log) log->close();
+  logbook::Check(out.write(text));
+  logbook::Check(out.commit());
+}
+
+}  // namespace ops
