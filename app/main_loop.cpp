@@ -8,7 +8,7 @@
 #include "ops/ascii_export.h"
 #include "platform/keyboard.h"
 #include "ui/muinit.h"
-#include "ui/screen_image.h"
+#include "ui/opener.h"
 #include "ui/screen_output.h"
 
 namespace app {
@@ -20,11 +20,6 @@ constexpr uint8_t kDosColours = 7;              // light grey on black
 constexpr uint8_t kBetaColour = 4 + 16 * 1;     // red on blue
 
 constexpr int16_t kLoadingMessage = 1, kMainMenuMessage = 2;
-
-// Puts the main screen up at start-up.
-void ShowOpeningScreen(Program& p) {
-  ui::ShowScreenImage(p.tk, MainScreenImageBytes(), 0, 0);
-}
 
 void ShowBeta(Program& p) {
   p.ui.top = 23;
@@ -46,7 +41,7 @@ std::string ZoneNameFromTail(const std::string& tail) {
 void StartUp(Program& p, const std::string& commandTail) {
   platform::Machine& m = p.machine;
   m.screen.clear(m.screen.plainAttr);
-  ShowOpeningScreen(p);
+  ui::OpeningEffect(p.tk, TitleImageBytes(), MainScreenImageBytes());
   p.clock.timeZoneName = ZoneNameFromTail(commandTail);
   logbook::FillDayNames(p.log.dayNames);
   m.screen.plainAttr = kPlainColours;
@@ -90,6 +85,7 @@ void MainLoop(Program& p) {
 
 void ShutDown(Program& p) {
   logbook::ReleaseStore(p.log);
+  ui::ClosingEffect(p.tk, TitleImageBytes());
   platform::Machine& m = p.machine;
   m.screen.plainAttr = kDosColours;
   m.screen.clear(kDosColours);

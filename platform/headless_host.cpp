@@ -70,6 +70,7 @@ void HeadlessHost::advance(int ms) {
 
 void HeadlessHost::pump(Machine& m, int timeoutMs) {
   ++pumps_;
+  if (onPump) onPump(m);
   if (steps_.empty()) {
     if (++idlePumps_ > idleLimit_) throw std::runtime_error("headless script ran out of input");
     advance(timeoutMs > 0 ? timeoutMs : 1);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -33,7 +34,9 @@ class HeadlessHost : public Host {
   void key(KeyEvent k) { steps_.push_back(k); }
   void key(uint8_t scan, uint8_t ch = 0, uint8_t shift = 0) { key(KeyEvent{scan, ch, shift}); }
   void text(const std::string& s);  // ordinary keys with their PC scan codes
-  void mouseAt(int col, int row, uint16_t buttons) { steps_.push_back(MouseStep{col, row, buttons}); }
+  void mouseAt(int col, int row, uint16_t buttons) {
+    steps_.push_back(MouseStep{col, row, buttons});
+  }
   void wait(int ms) { steps_.push_back(ClockStep{ms}); }
   bool scriptDone() const { return steps_.empty(); }
   size_t stepsLeft() const { return steps_.size(); }
@@ -42,6 +45,10 @@ class HeadlessHost : public Host {
   // Pumps after the script ran out before the host gives up (a test that
   // forgot its ending key would otherwise never return).
   void setIdleLimit(uint64_t pumps) { idleLimit_ = pumps; }
+
+  // Called at every pump with the machine as it is then, so tests can watch
+  // the screen change step by step.
+  std::function<void(const Machine&)> onPump;
 
   int beeps() const { return beeps_; }
   bool breakIgnored() const { return breakIgnored_; }

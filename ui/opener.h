@@ -1,0 +1,32 @@
+// The opening and closing effect: the title splits down the middle and its
+// halves slide apart over the main screen at start-up; at exit the halves
+// slide back in from the edges and meet in the middle.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "ui/ui_block.h"
+
+namespace ui {
+
+// A screen of 80 x 25 cells laid out like the video memory, and a spare word.
+using TransitionBuffer = std::vector<uint8_t>;
+constexpr int kTransitionCols = 80, kTransitionRows = 25;
+TransitionBuffer MakeTransitionBuffer();
+
+// Base count of the pause between steps: opening steps pause N / 100 ms,
+// closing steps twice that.
+int TransitionPace();
+void OpenTransition(Toolkit& tk, const TransitionBuffer& buffer, int pace);
+void CloseTransition(Toolkit& tk, const TransitionBuffer& buffer, int pace);
+
+// Start-up: the title, a wait of 2 seconds (or until a key, which is then
+// dropped), then the title opens onto the main screen.
+void OpeningEffect(Toolkit& tk, std::span<const uint8_t> titleImage,
+                   std::span<const uint8_t> mainImage);
+// Exit: the title closes over the screen, then a wait of 2 seconds or a key.
+void ClosingEffect(Toolkit& tk, std::span<const uint8_t> titleImage);
+
+}  // namespace ui
