@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "app/main_loop.h"
+#include "app/main_screen.h"
+#include "support/headless.h"
+
+using testing_support::Headless;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using namespace platform::scan;
+
+namespace {
+
+std::string LogOf(int count) {
+  std::string file;
+  for (int i = 1; i <= count; ++i) {
+    logbook::LogRecord r = logbook::BlankRecord();
+    r.day = int16_t(i);
+    logbook::SetField(r.station, "Station " + std::to_string(i));
+    file.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  return file;
+}
+
+struct StartUp : ::testing::Test {
+  explicit StartUp(int pages = 2048) : h(pages) {
+    h.program.log.logPath = dir.file("ORLX.LOG");
+    h.program.log.exportPath = dir.file("ORLX.TXT");
+    h.host.setNow({2000, 1, 1, 10, 0, 0});  // a Saturday
+  }
+  TempDir dir;
+  Headless h;
+};
+
+}  // namespace
+
+TEST_F(StartUp, LoadsTheLogOnTheMainScreenAndNotesTheDay) {
+  WriteFile(h.program.log.logPath, LogOf(3));
+  app::StartUp(h.program, " pst");
+  EXPECT_EQ(h.program.log.recordCount, 3);
+  EXPECT_EQ(h.program.clock.timeZoneName, "PST");
+  EXPECT_EQ(h.program.clock.startDayCode, 7);
+  EXPECT_EQ(h.program.clock.utcDayCode, 7);
+  EXPECT_EQ(h.text(18, 17, 67), app::MessageText(1));
+  EXPECT_EQ(h.text(23, 53, 56), "Beta");
+  EXPECT_EQ(h.attr(23, 53), 20);
+  EXPECT_EQ(h.text(13, 20, 37), "Location - Station");  // the main screen is up
+
+  h.host.key(kF9, 0);
+  EXPECT_EQ(app::WaitForMenuKey(h.program), kF9);
+  EXPECT_EQ(h.text(18, 17, 67), app::MessageText(2));
+  EXPECT_EQ(h.text(4, 24, 63), "Records : 3       Max Records : 5000    ");
+  EXPECT_EQ(h.text(6, 18, 32), "Time Zone : PST");
+}
+
+TEST_F(StartUp, MainLoopBlanksTheFormAndExportsOnF6) {
+  WriteFile(h.program.log.logPath, LogOf(3));
+  app::StartUp(h.program, "");
+  h.program.log.currentRecord = logbook::BlankRecord();
+  h.program.log.currentRecord.day = 4;
+  app::ShowFormFields(h.program);  // something for the loop to blank
+  h.host.text("x\r");
+  h.host.key(kF6, 0);
+  h.host.key(kF8, 0);
+  app::MainLoop(h.program);
+  EXPECT_EQ(h.text(9, 27, 35), "         ");
+  const std::string out = ReadFile(h.program.log.exportPath);
+  ASSERT_EQ(out.size(), 3u * 78);
+  EXPECT_EQ(out.substr(78, 24), "Monday         Station 2");
+  EXPECT_EQ(ReadFile(h.program.log.logPath), LogOf(3));
+  EXPECT_EQ(h.program.log.currentRecord.day, 0);  // blanked again before F8
+}
+
+struct SmallStartUp : StartUp {
+  SmallStartUp() : StartUp(7) {}
+};
+
+TEST_F(SmallStartUp, StatusLineShowsTheSmallerMaximum) {
+  app::StartUp(h.program, "");
+  h.host.key(kF10, 0);
+  app::WaitForMenuKey(h.program);
+  EXPECT_EQ(h.text(4, 24, 63), "Records : 0       Max Records : 1147    ");
+  EXPECT_EQ(h.text(6, 30, 32), "EST");
+}
