@@ -77,6 +77,11 @@ struct PickBoxState {
   int barType = 0;
   std::vector<HitRect> rects;
   bool mousePick = false, tagLock = false, forceRedraw = false;
+  // Handle of the screen saved under the box (0 while the box is kept).
+  int32_t window = 0;
+  // Checksum of the list this layout was made for; a layout is reused only
+  // for the same list.
+  int32_t checksum = kNoListMark;
 };
 
 class Toolkit {
