@@ -78,8 +78,10 @@ class PickBoxRun {
     if (!layoutFits()) layOut();
     st_.selection = std::clamp(st_.selection, 1, count());
     ShowPointer(tk_);
-    do redraw();
-    while (waitForEvent() != Next::kEnd);
+    for (;;) {
+      redraw();
+      if (waitForEvent() == Next::kEnd) break;
+    }
     finish();
   }
 

@@ -102,6 +102,7 @@ TEST_F(FieldEditor, EditingKeys) {
       {"Ctrl+letter is ignored", "AB", 4, 1, false, {{0x2D, 24, platform::kCtrl}}, "AB", 1},
       {"start on the first text", "  AB", 6, 0, false, {{0x2D, 'x'}}, "  xB", 4},
       {"start past the field is held at its end", "AB", 4, 99, false, {bs}, "AB", 4},
+      {"a field of no positions", "AB", 0, 1, false, {{0x1E, 'a'}, del, end, tab}, "", 1},
       {"keypad digits with Num Lock",
        "",
        6,
