@@ -251,6 +251,15 @@ TEST_F(PickBox, MousePickRightClickAndClicksOutside) {
   EXPECT_EQ(b.keyScan, 0);
   EXPECT_EQ(b.keyChar, 0);
 
+  // A key typed while the button is held is a key, not the release.
+  box(1, 12, 1, 13, 1);
+  mouse(5, 4, kPress);
+  h.host.key(kDown, 0);
+  mouse(5, 4, 0);
+  pick(kDays);
+  EXPECT_EQ(b.choice, 4);
+  EXPECT_EQ(b.keyScan, 0);
+
   box(1, 12, 1, 13, 6);
   mouse(40, 20, platform::kSecondaryButton);
   pick(kDays);
