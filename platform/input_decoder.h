@@ -1,0 +1,69 @@
+// Turns the bytes a terminal sends (UTF-8 text, escape sequences of the
+// xterm, VT220, rxvt and Linux console kinds, mouse reports) into PC key
+// events and mouse reports. Pure: no I/O; the caller passes the time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+struct MouseReport {
+  enum Kind : uint8_t { kPress, kRelease, kDrag, kMove };
+  int col = 1, row = 1;  // terminal cell, 1-based
+  uint16_t buttons = 0;  // MouseButtons held after this report
+  Kind kind = kPress;
+  bool operator==(const MouseReport&) const = default;
+};
+
+struct InputEvent {
+  enum Type : uint8_t { kKey, kMouse };
+  Type type = kKey;
+  KeyEvent key;
+  MouseReport mouse;
+};
+
+class InputDecoder {
+ public:
+  // How long a lone Esc (or a sequence cut short) waits for the rest before
+  // it counts as the Esc key (or is dropped).
+  static constexpr int kEscWaitMs = 25;
+
+  // Bytes read from the terminal at nowMs. Complete keys and reports become
+  // events at once; an unfinished tail waits for more bytes or its time.
+  void feed(std::string_view bytes, uint64_t nowMs);
+  // Resolves an unfinished tail that has waited kEscWaitMs: a lone Esc
+  // becomes the Esc key, a cut-off sequence is dropped.
+  void flush(uint64_t nowMs);
+  // Milliseconds until flush has work to do; -1 when nothing waits.
+  int msUntilFlush(uint64_t nowMs) const;
+  bool waiting() const { return !pending_.empty(); }
+
+  bool next(InputEvent* e);
+  size_t eventCount() const { return events_.size(); }
+
+ private:
+  void decode(bool stale);
+  size_t decodeOne(std::string_view s, bool stale, bool alt);
+  size_t decodeEsc(std::string_view s, bool stale, bool alt);
+  size_t decodeCsi(std::string_view s, bool stale, bool alt);
+  size_t decodeSs3(std::string_view s, bool stale, bool alt);
+  size_t decodeText(std::string_view s, bool stale, bool alt);
+  size_t decodeX10Mouse(std::string_view s, bool stale);
+  // The forms of mouse report: SGR press or motion, SGR release, and the
+  // older X10 and urxvt forms, whose release does not name the button.
+  enum MouseForm { kSgr, kSgrRelease, kLegacy };
+  void mouse(int code, int col, int row, MouseForm form);
+  void key(KeyEvent k);
+
+  std::string pending_;
+  uint64_t lastBytesMs_ = 0;
+  uint16_t held_ = 0;
+  std::deque<InputEvent> events_;
+};
+
+}  // namespace platform
