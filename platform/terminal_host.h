@@ -1,0 +1,77 @@
+// The real terminal behind the PC: shows the text screen through ncursesw,
+// reads the keyboard and the mouse from the terminal itself, tells the
+// local time and turns the end signals into a tidy exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/input_decoder.h"
+#include "platform/text_screen.h"
+
+namespace platform {
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost() = default;  // leaves the terminal alone until start()
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Takes over the terminal: full screen, raw keyboard, colours, mouse
+  // reports. False with a message when standard input and output are not a
+  // terminal or the terminal cannot show a full screen.
+  bool start(std::string* error);
+  // Puts the terminal back as it was; text printed afterwards is readable.
+  // Safe to call more than once.
+  void stop();
+  bool started() const { return started_; }
+
+  void pump(Machine& m, int timeoutMs) override;
+  LocalDateTime localNow() override;
+  uint64_t monotonicMs() override;
+  void beep() override;
+  void setBreakIgnored(bool ignored) override;
+  bool mouseAvailable() override;
+
+ private:
+  // Where the PC screen stands in the terminal.
+  struct Layout {
+    int termRows = 0, termCols = 0;
+    int rows = 0;           // rows of the PC screen
+    int firstShown = 0;     // first PC row shown (a short terminal shows the bottom rows)
+    int top = 0, left = 0;  // terminal cell of the first shown row, column 0
+    bool tooSmall = false;
+    bool operator==(const Layout&) const = default;
+  };
+  enum class Colours { kMono, k8, k16 };
+
+  void setUpColours();
+  void handleSignals();
+  void present(const TextScreen& s);
+  void drawCell(int y, int x, Cell c);
+  void drawTooSmall();
+  void readInput(int waitMs);
+  void deliver(Machine& m);
+  void deliverMouse(Machine& m, const MouseReport& r);
+
+  bool started_ = false;
+  void* screen_ = nullptr;  // the ncurses SCREEN
+  bool mouse_ = false;
+  Colours colours_ = Colours::kMono;
+  InputDecoder decoder_;
+
+  Layout layout_;
+  bool fullRedraw_ = true;
+  std::vector<uint8_t> shown_;  // video memory as last drawn
+  int cursorShape_ = -1;        // curs_set value in force
+  int cursorY_ = -1, cursorX_ = -1;
+
+  // Mouse buttons: held as the terminal says, pressed inside the screen
+  // area, and last reported to the machine.
+  uint16_t mouseHeld_ = 0, mouseAccepted_ = 0, mouseDelivered_ = 0;
+};
+
+}  // namespace platform
