@@ -1,0 +1,198 @@
+# Helpers for the end-to-end tests: each test drives the built program in a
+# terminal of a private tmux server and reads the screen back.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$@"                      # $1: the program; skips without tmux
+#   e2e_start [-s 80x25] [-e NAME=value]... [-- args...]
+#   e2e_wait_for "Beta" 23             # text, optionally on a row (1-based)
+#   e2e_keys F8                        # tmux key names: F1, Enter, Escape, Left, C-c ...
+#   e2e_type "text"                    # literal text
+#   e2e_wait_exit; e2e_assert_eq "$E2E_EXIT" 0 "exit code"
+#   e2e_assert_terminal_restored
+#
+# The program runs in $E2E_WORK (a fresh temporary folder) with TERM
+# (xterm-256color unless E2E_TERM says otherwise) and LANG=C.UTF-8. When it
+# ends the pane prints "[orlx exited with N]" and stays open, so the state it
+# left the terminal in can be checked. Everything is removed on exit.
+
+E2E_BIN=""
+E2E_DIR=""
+E2E_WORK=""
+E2E_SOCKET=""
+E2E_PANE=""
+E2E_EXIT=""
+E2E_RUNS=0
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+E2E_EXIT_MARK="[orlx exited with"
+
+e2e_init() {
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "skipped: tmux not installed"
+    exit 0
+  fi
+  if [[ $# -lt 1 || -z $1 ]]; then
+    echo "usage: $0 path/to/orlx" >&2
+    exit 2
+  fi
+  E2E_BIN=$(cd "$(dirname "$1")" 2>/dev/null && pwd)/$(basename "$1")
+  if [[ ! -f $E2E_BIN || ! -x $E2E_BIN ]]; then
+    echo "FAIL: the program $1 does not exist or cannot run" >&2
+    exit 1
+  fi
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orlx-e2e.XXXXXX")
+  E2E_WORK=$E2E_DIR/work
+  mkdir -p "$E2E_WORK"
+  E2E_SOCKET="orlx-e2e-$$-$RANDOM"
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  if [[ -n $E2E_SOCKET ]]; then
+    local socket
+    socket=$(e2e_tmux display-message -p '#{socket_path}' 2>/dev/null)
+    e2e_tmux kill-server >/dev/null 2>&1
+    if [[ -n $socket && -S $socket ]]; then rm -f "$socket"; fi
+  fi
+  if [[ -n $E2E_DIR ]]; then rm -rf "$E2E_DIR"; fi
+}
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+# Starts the program in a new terminal (the previous one, if any, is closed).
+#   -s COLSxROWS   terminal size, 80x25 by default
+#   -e NAME=value  extra environment, may be repeated
+#   -d DIR         working folder instead of $E2E_WORK
+#   -- args...     the program's command line
+e2e_start() {
+  local size=80x25 dir=$E2E_WORK
+  local -a envs=()
+  while [[ $# -gt 0 ]]; do
+    case $1 in
+      -s) size=$2; shift 2 ;;
+      -e) envs+=("$2"); shift 2 ;;
+      -d) dir=$2; shift 2 ;;
+      --) shift; break ;;
+      *) break ;;
+    esac
+  done
+  local runner=$E2E_DIR/run$E2E_RUNS.sh
+  {
+    echo "cd $(printf '%q' "$dir") || exit 1"
+    printf 'env -u LC_ALL TERM=%q LANG=C.UTF-8' "${E2E_TERM:-xterm-256color}"
+    local e a
+    for e in "${envs[@]}"; do printf ' %q' "$e"; done
+    printf ' %q' "$E2E_BIN"
+    for a in "$@"; do printf ' %q' "$a"; done
+    echo
+    echo "echo \"$E2E_EXIT_MARK \$?]\""
+    echo "exec sleep 3600"
+  } >"$runner"
+  local old=$E2E_PANE
+  E2E_RUNS=$((E2E_RUNS + 1))
+  E2E_PANE="run$E2E_RUNS"
+  E2E_EXIT=""
+  e2e_tmux new-session -d -s "$E2E_PANE" -x "${size%x*}" -y "${size#*x}" "sh $runner" ||
+    e2e_fail "tmux could not start a session"
+  if [[ -n $old ]]; then e2e_tmux kill-session -t "$old" >/dev/null 2>&1; fi
+  return 0
+}
+
+e2e_keys() { e2e_tmux send-keys -t "$E2E_PANE" "$@"; }
+e2e_type() { e2e_tmux send-keys -t "$E2E_PANE" -l "$1"; }
+e2e_resize() { e2e_tmux resize-window -t "$E2E_PANE" -x "${1%x*}" -y "${1#*x}"; }
+# A tmux format for the pane, e.g. '#{alternate_on}'.
+e2e_pane_format() { e2e_tmux display-message -p -t "$E2E_PANE" "$1"; }
+# The pane as text; -e keeps the colours and attributes as escape sequences.
+e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_PANE" "$@"; }
+e2e_row() { e2e_screen | sed -n "${1}p"; }
+
+e2e_now_ms() { date +%s%3N; }
+
+# e2e_wait_for TEXT [ROW] [SECONDS]: until the text shows (on the row, if
+# given). Fails the test when it does not come in time.
+e2e_wait_for() {
+  local text=$1 row=${2:-} secs=${3:-$E2E_TIMEOUT}
+  local deadline=$(($(e2e_now_ms) + secs * 1000))
+  while :; do
+    if e2e_shows "$text" "$row"; then return 0; fi
+    if (($(e2e_now_ms) > deadline)); then
+      e2e_fail "\"$text\" did not show${row:+ on row $row} within ${secs}s"
+    fi
+    sleep 0.05
+  done
+}
+
+# e2e_wait_gone TEXT [ROW] [SECONDS]: until the text is no longer shown.
+e2e_wait_gone() {
+  local text=$1 row=${2:-} secs=${3:-$E2E_TIMEOUT}
+  local deadline=$(($(e2e_now_ms) + secs * 1000))
+  while e2e_shows "$text" "$row"; do
+    if (($(e2e_now_ms) > deadline)); then
+      e2e_fail "\"$text\" still shows${row:+ on row $row} after ${secs}s"
+    fi
+    sleep 0.05
+  done
+}
+
+e2e_shows() {
+  if [[ -n ${2:-} ]]; then
+    e2e_row "$2" | grep -qF -- "$1"
+  else
+    e2e_screen | grep -qF -- "$1"
+  fi
+}
+
+# e2e_wait_exit [SECONDS]: until the program has ended; its exit code is
+# then in E2E_EXIT.
+e2e_wait_exit() {
+  local secs=${1:-$E2E_TIMEOUT}
+  local deadline=$(($(e2e_now_ms) + secs * 1000))
+  local line
+  while :; do
+    line=$(e2e_screen | grep -F -- "$E2E_EXIT_MARK" | tail -n 1)
+    if [[ -n $line ]]; then
+      E2E_EXIT=${line##*"$E2E_EXIT_MARK "}
+      E2E_EXIT=${E2E_EXIT%%]*}
+      return 0
+    fi
+    if (($(e2e_now_ms) > deadline)); then e2e_fail "the program did not end within ${secs}s"; fi
+    sleep 0.05
+  done
+}
+
+# The program is still running: no exit line in the pane.
+e2e_assert_running() {
+  if e2e_shows "$E2E_EXIT_MARK"; then e2e_fail "the program ended${1:+: $1}"; fi
+}
+
+# After the program ended: normal screen, cursor shown, no mouse reporting.
+e2e_assert_terminal_restored() {
+  local state
+  state=$(e2e_pane_format 'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')
+  e2e_assert_eq "$state" "alternate=0 cursor=1 mouse=0000" "terminal state after the program"
+}
+
+e2e_assert_eq() {
+  if [[ $1 != "$2" ]]; then e2e_fail "${3:-value}: expected \"$2\", got \"$1\""; fi
+}
+
+e2e_assert_shows() {
+  if ! e2e_shows "$1" "${2:-}"; then e2e_fail "\"$1\" is not shown${2:+ on row $2}"; fi
+}
+
+e2e_assert_not_shows() {
+  if e2e_shows "$1" "${2:-}"; then e2e_fail "\"$1\" is shown${2:+ on row $2}"; fi
+}
+
+# Fails the test: the reason, then the screen as it is.
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n $E2E_PANE ]]; then
+    echo "--- screen ---" >&2
+    e2e_screen >&2 2>/dev/null
+    echo "--------------" >&2
+  fi
+  exit 1
+}
+
+e2e_pass() { echo "ok: $*"; }

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Start-up and quitting: the main screen comes up, F8 ends the program and
+# the terminal is left as it was. Too little expanded memory ends the
+# program with its message.
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+# The main screen, then F8.
+e2e_start
+e2e_wait_for "Beta" 23
+e2e_assert_running "before F8"
+e2e_keys F8
+e2e_wait_exit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+e2e_assert_terminal_restored
+e2e_pass "main screen shows and F8 quits"
+
+# Too little expanded memory: the message shows and the program ends on its
+# own (within about 5 seconds) ...
+ems_message="This Programs requires EMS (LIM3.2 or higher) to run !!"
+e2e_start -e ORLX_EMS_PAGES=6
+e2e_wait_for "$ems_message"
+e2e_wait_exit 12
+e2e_assert_terminal_restored
+e2e_pass "the EMS message ends the program by itself"
+
+# ... or at a key.
+e2e_start -e ORLX_EMS_PAGES=6
+e2e_wait_for "$ems_message"
+started=$(e2e_now_ms)
+e2e_keys Enter
+e2e_wait_exit 12
+if (($(e2e_now_ms) - started > 3000)); then e2e_fail "the program did not end at the key"; fi
+e2e_assert_terminal_restored
+e2e_pass "the EMS message ends the program at a key"
