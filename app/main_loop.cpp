@@ -3,6 +3,8 @@
 #include "app/main_screen.h"
 #include "app/screen_images.h"
 #include "app/utc_clock.h"
+#include "browse/list_browser.h"
+#include "entry/entry_form.h"
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
@@ -28,7 +30,36 @@ void ShowBeta(Program& p) {
   ui::PrintAt(p.tk, "Beta", p.ui);
 }
 
+// Shows currentRecord in a freshly blanked entry panel.
+void ShowRecordInForm(Program& p) {
+  ClearFormFields(p);
+  ShowFormFields(p);
+}
+
 }  // namespace
+
+void EnterNewEntries(Program& p) {
+  logbook::LogBook& lb = p.log;
+  for (;;) {
+    ShowRecordInForm(p);
+    if (entry::EditEntry(lb) == 0) return;
+    // A full log accepts the form and stores nothing. Each new form starts
+    // with the values just entered.
+    if (lb.recordCount < lb.maxRecords) {
+      ++lb.recordCount;
+      logbook::WriteRecord(lb, lb.recordCount);
+    }
+  }
+}
+
+void ListAndEdit(Program& p) {
+  logbook::LogBook& lb = p.log;
+  const int32_t n = browse::BrowseEntries(lb);
+  if (n == 0) return;
+  logbook::ReadEntry(lb, n, lb.currentRecord);
+  ShowRecordInForm(p);
+  if (entry::EditEntry(lb) == 1) logbook::WriteRecord(lb, n);
+}
 
 std::string ZoneNameFromTail(const std::string& tail) {
   size_t start = tail.find_first_not_of(' ');
@@ -69,9 +100,14 @@ uint8_t WaitForMenuKey(Program& p) {
 void MainLoop(Program& p) {
   for (;;) {
     p.log.currentRecord = logbook::BlankRecord();
-    ClearFormFields(p);
-    ShowFormFields(p);
+    ShowRecordInForm(p);
     switch (WaitForMenuKey(p)) {
+      case platform::scan::kF1:
+        EnterNewEntries(p);
+        break;
+      case platform::scan::kF3:
+        ListAndEdit(p);
+        break;
       case platform::scan::kF6:
         ops::ExportLog(p.log);
         break;

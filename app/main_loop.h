@@ -17,6 +17,10 @@ void StartUp(Program& p, const std::string& commandTail);
 void MainLoop(Program& p);
 // Waits at the main menu for an extended key; returns its scan code.
 uint8_t WaitForMenuKey(Program& p);
+// F1: new entries, one form after another until ESC.
+void EnterNewEntries(Program& p);
+// F3: the list of entries, then the chosen one edited and written back.
+void ListAndEdit(Program& p);
 // F8: release the store, close, put the plain colours back.
 void ShutDown(Program& p);
 

@@ -20,6 +20,16 @@ void LoadLog(LogBook& lb) {
   file.close();
 }
 
+void ReadEntry(LogBook& lb, int32_t n, LogRecord& r) {
+  if (n <= lb.maxRecords) {
+    FetchRecord(lb, n, r);
+    return;
+  }
+  LogFile file(lb.logPath);
+  file.readRecord(n, r);
+  file.close();
+}
+
 void WriteRecord(LogBook& lb, int32_t n) {
   if (n < 1) return;
   LogFile file(lb.logPath);

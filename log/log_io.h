@@ -13,6 +13,10 @@ namespace logbook {
 // currentRecord holds the last record stored.
 void LoadLog(LogBook& lb);
 
+// Reads record n into r: from the store when it holds it, else (records
+// past maxRecords, from a log written with more memory) from ORLX.LOG.
+void ReadEntry(LogBook& lb, int32_t n, LogRecord& r);
+
 // Writes currentRecord as record n (1 or more) of ORLX.LOG, on disk before
 // it goes on, then as element n of the store, then redraws the status line.
 void WriteRecord(LogBook& lb, int32_t n);

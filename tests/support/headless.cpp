@@ -1,10 +1,17 @@
 #include "support/headless.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "app/main_screen.h"
+#include "app/screen_images.h"
+#include "log/log_io.h"
+#include "log/record_store.h"
+#include "ui/screen_image.h"
 
 namespace testing_support {
 
@@ -17,6 +24,48 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+}
+
+logbook::LogRecord SampleEntry(int i) {
+  logbook::LogRecord r = logbook::BlankRecord();
+  r.day = int16_t(i % 10 + 1);
+  logbook::SetField(r.time, std::to_string(1000 + i % 1000));
+  logbook::SetField(r.station, "Station " + std::to_string(i));
+  logbook::SetField(r.frequencies, std::to_string(5000 + i) + " kHz");
+  return r;
+}
+
+std::string RecordBytes(const logbook::LogRecord& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+std::string SampleLog(int count) {
+  std::string s;
+  for (int i = 1; i <= count; ++i) s += RecordBytes(SampleEntry(i));
+  return s;
+}
+
+logbook::LogRecord RecordAt(const std::string& file, int n) {
+  logbook::LogRecord r = logbook::BlankRecord();
+  std::memcpy(&r, file.data() + size_t(n - 1) * sizeof r, sizeof r);
+  return r;
+}
+
+Started::Started(int count, int emsPages) : h(emsPages) {
+  logbook::LogBook& log = h.program.log;
+  log.logPath = dir.file("ORLX.LOG");
+  log.exportPath = dir.file("ORLX.TXT");
+  if (count > 0) WriteFile(log.logPath, SampleLog(count));
+  logbook::FillDayNames(log.dayNames);
+  h.initToolkit();
+  ui::ShowScreenImage(h.tk(), app::MainScreenImageBytes(), 0, 0);
+  logbook::CreateStore(log);
+  logbook::LoadLog(log);
+  app::DrawStatusLine(h.program);
+}
+
+std::string Started::logBytes() const {
+  return ReadFile(h.program.log.logPath);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -43,6 +43,24 @@ struct TempDir {
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
+// A log of `count` entries: entry i has day i % 10 + 1, time 1000 + i % 1000,
+// station "Station i" and frequencies "5000+i kHz".
+logbook::LogRecord SampleEntry(int i);
+std::string RecordBytes(const logbook::LogRecord& r);
+std::string SampleLog(int count);
+// Record n (1-based) of log file bytes.
+logbook::LogRecord RecordAt(const std::string& file, int n);
+
+// A program started as far as the main menu on a log of `count` sample
+// entries in a scratch directory (opening effect left out).
+struct Started {
+  explicit Started(int count = 0, int emsPages = 2048);
+  TempDir dir;
+  Headless h;
+  logbook::LogBook& lb() { return h.program.log; }
+  std::string logBytes() const;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 

@@ -1,0 +1,115 @@
+#include "browse/list_browser.h"
+
+#include <string>
+#include <vector>
+
+#include "log/log_io.h"
+#include "platform/keyboard.h"
+#include "ui/muinit.h"
+#include "ui/muinky.h"
+#include "ui/ptbox.h"
+#include "ui/screen_output.h"
+
+namespace browse {
+
+namespace {
+
+constexpr int16_t kWaitMessage = 6;            // "One Moment Please..."
+constexpr int16_t kListColour = 14;            // yellow on black
+constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
+constexpr const char* kHelpLine =
+    "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
+
+void SetWholeScreen(ui::UiBlock& b, int16_t bottom) {
+  b.top = 1;
+  b.left = 1;
+  b.bottom = bottom;
+  b.right = 80;
+}
+
+std::vector<std::string> BuildList(logbook::LogBook& lb, BrowseWindow w) {
+  std::vector<std::string> lines;
+  lines.reserve(size_t(w.last - w.first + 1));
+  for (int32_t r = w.first; r <= w.last; ++r) {
+    logbook::ReadEntry(lb, r, lb.currentRecord);
+    lines.push_back(logbook::EntryLine(lb.currentRecord, lb.dayNames));
+  }
+  return lines;
+}
+
+}  // namespace
+
+BrowseWindow LastWindow(int32_t recordCount) {
+  BrowseWindow w{recordCount - (kWindowSize - 1), recordCount};
+  if (w.first < 1) w.first = 1;
+  return w;
+}
+
+BrowseWindow WindowLeft(BrowseWindow w, int32_t recordCount) {
+  if (recordCount < kWindowSize) return w;
+  w.last -= kWindowSize;
+  w.first = w.last - (kWindowSize - 1);
+  if (w.first < 1) w.first = 1;
+  if (w.last < kWindowSize) w.last = kWindowSize;
+  return w;
+}
+
+BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount) {
+  if (recordCount < kWindowSize) return w;
+  w.last += kWindowSize;
+  if (w.last > recordCount) w.last = recordCount;
+  w.first = w.last - (kWindowSize - 1);
+  return w;
+}
+
+int32_t BrowseEntries(logbook::LogBook& lb) {
+  ui::UiBlock& b = lb.ui;
+  logbook::ShowMessage(lb, kWaitMessage);
+  if (lb.recordCount < 1) return 0;
+
+  ui::InitToolkit(lb.tk, b);
+  b.frameStyle = 4;
+  b.textColor = kListColour;
+  b.frameColor = kFrameColour;
+  SetWholeScreen(b, 25);
+  b.saveBuffer = 0;
+  b.auxA = 0;
+  const int32_t saved = ui::SaveWindow(lb.tk, b);
+
+  b.top = 25;
+  b.left = 1;
+  ui::PrintAt(lb.tk, kHelpLine, b);
+
+  const std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kLeft),
+                                             ui::ExtendedKey(platform::scan::kRight)};
+  BrowseWindow w = LastWindow(lb.recordCount);
+  int32_t result = 0;
+  for (;;) {
+    const std::vector<std::string> lines = BuildList(lb, w);
+    SetWholeScreen(b, 24);
+    b.choice = int16_t(lines.size());
+    b.keepOnScreen = 1;
+    // A fresh layout every time, so the highlight starts on the last line
+    // even when the window did not move.
+    b.auxLongA = ui::kNoListMark;
+    ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
+    if (b.keyChar == 13) {
+      result = w.first + b.choice - 1;
+      break;
+    }
+    if (b.keyChar == 27) break;
+    if (b.keyScan == platform::scan::kLeft) w = WindowLeft(w, lb.recordCount);
+    if (b.keyScan == platform::scan::kRight) w = WindowRight(w, lb.recordCount);
+  }
+
+  SetWholeScreen(b, 25);
+  b.saveBuffer = saved;
+  b.auxA = 0;
+  b.auxB = 0;
+  ui::RestoreWindow(lb.tk, b);
+  b.keyChar = 0;
+  b.keyScan = 0;
+  return result;
+}
+
+}  // namespace browse

@@ -1,0 +1,27 @@
+// F3's full-screen list of the log, one line per entry, in windows of at
+// most 500 consecutive records; the user picks one entry to edit.
+#pragma once
+
+#include <cstdint>
+
+#include "log/log_book.h"
+
+namespace browse {
+
+constexpr int32_t kWindowSize = 500;
+
+// The record numbers a window shows.
+struct BrowseWindow {
+  int32_t first, last;
+};
+
+// The window of the 500 highest records, and the moves of Left and Right.
+BrowseWindow LastWindow(int32_t recordCount);
+BrowseWindow WindowLeft(BrowseWindow w, int32_t recordCount);
+BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount);
+
+// Returns the chosen record number, or 0 when the user left with ESC or the
+// log is empty. The screen comes back as it was, but for the message panel.
+int32_t BrowseEntries(logbook::LogBook& lb);
+
+}  // namespace browse

@@ -1,0 +1,100 @@
+#include "entry/entry_form.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "ui/field_editor.h"
+#include "ui/muinky.h"
+#include "ui/ptbox.h"
+#include "ui/screen_output.h"
+
+namespace entry {
+
+namespace {
+
+constexpr int16_t kFieldColour = 14;         // yellow on black
+constexpr int16_t kChooserFrameColour = 31;  // white on blue
+constexpr int16_t kFormMessage = 3;          // "F1 = Validate   ESC = Abort"
+constexpr int16_t kDayRow = 9, kDayCol = 27, kDayWidth = 9;
+
+// Where the text fields sit in the entry panel.
+struct TextField {
+  int16_t row, col, width;
+  char* (*field)(logbook::LogRecord&);
+};
+const TextField kTextFields[] = {
+    {11, 27, 4, [](logbook::LogRecord& r) { return r.time; }},
+    {13, 38, 30, [](logbook::LogRecord& r) { return r.station; }},
+    {15, 33, 30, [](logbook::LogRecord& r) { return r.frequencies; }},
+};
+
+void ShowChosenDay(logbook::LogBook& lb) {
+  ui::UiBlock& b = lb.ui;
+  b.top = kDayRow;
+  b.left = kDayCol;
+  b.textColor = kFieldColour;
+  ui::PrintAt(lb.tk, std::string(kDayWidth, ' '), b);
+  ui::PrintAt(lb.tk, logbook::DayName(lb.dayNames, lb.currentRecord.day), b);
+}
+
+void EditTextField(logbook::LogBook& lb, const TextField& f) {
+  ui::UiBlock& b = lb.ui;
+  b.top = f.row;
+  b.left = f.col;
+  b.auxA = 0;  // the cursor and editing keys stay inside the field
+  b.auxB = 0;  // keys pressed with Ctrl do not end the field
+  b.auxC = 0;  // control characters are not typed in
+  b.auxD = 1;  // the cursor starts on the first character
+  b.length = f.width;
+  char* field = f.field(lb.currentRecord);
+  std::string text = ui::EditField(lb.tk, std::string(field, size_t(f.width)), b);
+  for (int i = 0; i < f.width; ++i) field[i] = size_t(i) < text.size() ? text[size_t(i)] : ' ';
+}
+
+}  // namespace
+
+int NextField(const ui::UiBlock& b, int f) {
+  if (b.keyScan == platform::scan::kF1) return kValidated;
+  if (b.keyChar == 13) return f == kFrequencyField ? kDayField : f + 1;
+  if (b.keyChar == 27) return kAborted;
+  return f;
+}
+
+int16_t ChooseDay(logbook::LogBook& lb) {
+  ui::UiBlock& b = lb.ui;
+  const int16_t left = b.left, textColor = b.textColor;
+  b.textColor = kFieldColour;
+  b.frameColor = kChooserFrameColour;
+  b.top = 5;
+  b.bottom = 16;
+  b.left = 62;
+  b.right = 74;
+  b.keepOnScreen = 0;
+  b.choice = lb.currentRecord.day;
+  const std::vector<std::string> items(lb.dayNames.begin() + 1, lb.dayNames.end());
+  const std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kF1)};
+  ui::PickBox(lb.tk, b, items, nullptr, exitKeys);
+  const int16_t result = b.choice;
+  b.left = left;
+  b.textColor = textColor;
+  return result;
+}
+
+int16_t EditEntry(logbook::LogBook& lb) {
+  int f = kDayField;
+  do {
+    lb.ui.textColor = kFieldColour;
+    if (f == kDayField) {
+      logbook::ShowMessage(lb, kFormMessage);
+      lb.currentRecord.day = ChooseDay(lb);
+      ShowChosenDay(lb);
+    } else {
+      EditTextField(lb, kTextFields[f - kTimeField]);
+    }
+    f = NextField(lb.ui, f);
+  } while (f >= kDayField);
+  return f == kValidated ? 1 : 0;
+}
+
+}  // namespace entry
