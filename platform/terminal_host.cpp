@@ -290,6 +290,7 @@ bool TerminalHost::start(std::string* error) {
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z and the rest arrive as keys
   noecho();
   nonl();
+  typeahead(-1);  // input is ours to read: ncurses must not look at it while drawing
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   setUpColours();
