@@ -51,7 +51,8 @@ struct SignalState {
 };
 SignalState g;
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
+                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE,   SIGILL};
 struct sigaction gOldActions[std::size(kHandledSignals)];
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -81,6 +82,20 @@ void OnEndSignal(int sig) {
   if (sig == SIGINT && g.breakIgnored) return;
   RestoreFromSignal();
   _exit(128 + sig);
+}
+
+size_t SignalIndex(int sig) {
+  size_t i = 0;
+  while (i + 1 < std::size(kHandledSignals) && kHandledSignals[i] != sig) ++i;
+  return i;
+}
+
+// A crash or an abort: put the terminal back, then let the signal do what it
+// did before (the fault happens again on return, abort raises again).
+void OnCrash(int sig) {
+  RestoreFromSignal();
+  g.active = 0;
+  sigaction(sig, &gOldActions[SignalIndex(sig)], nullptr);
 }
 
 void OnResize(int) {
@@ -134,6 +149,13 @@ void InstallSignals() {
         break;
       case SIGCONT:
         sa.sa_handler = OnContinue;
+        break;
+      case SIGABRT:
+      case SIGSEGV:
+      case SIGBUS:
+      case SIGFPE:
+      case SIGILL:
+        sa.sa_handler = OnCrash;
         break;
       default:
         sa.sa_handler = OnEndSignal;
@@ -372,7 +394,12 @@ void TerminalHost::handleSignals() {
 }
 
 void TerminalHost::pump(Machine& m, int timeoutMs) {
-  if (!started_) return;
+  if (!started_) {
+    // No terminal (it was given back): still wait, so that callers looping
+    // for a key do not spin.
+    poll(nullptr, 0, std::max(timeoutMs, 0));
+    return;
+  }
   handleSignals();
   present(m.screen);
   int wait = std::max(timeoutMs, 0);
