@@ -10,7 +10,8 @@ Machine::Machine(Host& h, int emsPages) : host(h), ems(emsPages) {
 }
 
 bool Machine::peekKey(KeyEvent* k) {
-  if (keyboard.empty()) host.pump(*this, 0);
+  // One look at the terminal that waits briefly when nothing is there: an
+  // arriving key ends the wait at once.
   if (keyboard.empty()) host.pump(*this, kIdleWaitMs);
   if (keyboard.empty()) return false;
   if (k) *k = keyboard.front();

@@ -26,7 +26,7 @@ struct ProgramExit {
 
 class Machine {
  public:
-  static constexpr int kIdleWaitMs = 10;
+  static constexpr int kIdleWaitMs = 20;
 
   Machine(Host& host, int emsPages);
 

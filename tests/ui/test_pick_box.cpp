@@ -29,12 +29,8 @@ struct PickBox : ::testing::Test {
     b.top = int16_t(top), b.bottom = int16_t(bottom), b.left = int16_t(left);
     b.right = int16_t(right), b.choice = int16_t(choice);
   }
-  // A mouse report that one PollInput sees by itself (it looks twice when
-  // no key is waiting).
-  void mouse(int col, int row, uint16_t buttons) {
-    h.host.mouseAt(col, row, buttons);
-    h.host.wait(1);
-  }
+  // A mouse report; each PollInput takes one step of the script.
+  void mouse(int col, int row, uint16_t buttons) { h.host.mouseAt(col, row, buttons); }
   void enter() { h.host.key(kEnter, 13); }
   void pick(const std::vector<std::string>& items, std::vector<int16_t>* tags = nullptr) {
     ui::PickBox(h.tk(), b, items, tags, kEnterEsc);
@@ -262,6 +258,7 @@ TEST_F(PickBox, MousePickRightClickAndClicksOutside) {
 
   box(1, 12, 1, 13, 6);
   mouse(40, 20, platform::kSecondaryButton);
+  mouse(40, 20, 0);  // released again by the time the next box looks
   pick(kDays);
   EXPECT_EQ(b.choice, 6);
   EXPECT_EQ(b.keyScan, kEsc);
