@@ -1,6 +1,7 @@
 #include "app/utc_clock.h"
 
 #include <array>
+#include <cstdio>
 
 namespace app {
 
@@ -88,9 +89,8 @@ std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
     clock.utcDayCode = localDay;
   }
   const int slot = minute / 10 * 10;
-  std::string text = "0" + std::to_string(hour);
-  text = text.substr(text.size() - 2);
-  text += slot == 0 ? "00" : std::to_string(slot);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d%02d", hour % 100, slot);
   return text;
 }
 

@@ -199,9 +199,9 @@ bool EncodeScreenImage(const DecodedImage& image, std::vector<uint8_t>* out, std
       return false;
     }
   }
-  out->clear();
-  out->insert(out->end(), {uint8_t(image.row), uint8_t(image.col), uint8_t(image.width),
-                           uint8_t(image.height), 0});
+  const uint8_t header[] = {uint8_t(image.row), uint8_t(image.col), uint8_t(image.width),
+                            uint8_t(image.height), 0};
+  out->assign(std::begin(header), std::end(header));
   return EncodeStream(ImageCoding::kMarkerRuns, image.chars, out, error) &&
          EncodeStream(ImageCoding::kHighBitRuns, image.attrs, out, error);
 }

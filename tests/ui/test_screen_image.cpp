@@ -51,8 +51,8 @@ TEST(ScreenImageCodec, StreamExamplesUnpack) {
   Bytes chars(160), attrs(80);
   ASSERT_EQ(ui::DecodeStream(Stream(2, {0, 0, 0, 80, 32, 0, 80, 205}), chars.data(), 1, 160), 11u);
   EXPECT_EQ(chars, [] {
-    Bytes e(80, 32);
-    e.insert(e.end(), 80, 205);
+    Bytes e(160, 32);
+    std::fill(e.begin() + 80, e.end(), 205);
     return e;
   }());
   // High-bit run 151, 80: 80 cells of 23.
