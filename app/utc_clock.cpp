@@ -89,7 +89,7 @@ std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
     clock.utcDayCode = localDay;
   }
   const int slot = minute / 10 * 10;
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d%02d", hour % 100, slot);
   return text;
 }
