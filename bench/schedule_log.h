@@ -1,0 +1,14 @@
+// Realistic logs for the benchmarks: entries built from the public
+// broadcast schedule in the shared test data (station as "ITU - Station",
+// the frequencies of one broadcast joined), or numbered entries when the
+// data is not there.
+#pragma once
+
+#include <string>
+
+namespace bench_support {
+
+// The bytes of an ORLX.LOG with `count` entries.
+std::string ScheduleLog(int count);
+
+}  // namespace bench_support
