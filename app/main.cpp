@@ -17,7 +17,8 @@ bool EmsPagesFromEnvironment(int* pages, std::string* error) {
   const char* v = std::getenv("ORLX_EMS_PAGES");
   if (!v) return true;
   std::string s = v;
-  bool digits = !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
+  bool digits =
+      !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
   if (!digits || std::stol(s) > 32767) {
     *error = "ORLX_EMS_PAGES must be a whole number from 0 to 32767, not \"" + s + "\"";
     return false;

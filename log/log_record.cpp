@@ -3,8 +3,8 @@
 namespace logbook {
 
 void FillDayNames(DayNames& names) {
-  static const char* const kNames[] = {"Sunday",   "Monday", "Tuesday",  "Wednesday", "Thursday",
-                                       "Friday",   "Saturday", "Weekdays", "Weekends", "Daily"};
+  static const char* const kNames[] = {"Sunday", "Monday",   "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Weekdays", "Weekends",  "Daily"};
   names[0].clear();
   for (int i = 0; i < 10; ++i) names[size_t(i) + 1] = kNames[i];
 }

@@ -13,7 +13,9 @@ namespace {
 constexpr int32_t kMinFreeBytes = 100000;
 
 // Plain-screen output of the store's messages.
-void PrintLine(LogBook& lb, const std::string& text) { lb.tk.m.ttyWrite(text + "\r\n"); }
+void PrintLine(LogBook& lb, const std::string& text) {
+  lb.tk.m.ttyWrite(text + "\r\n");
+}
 
 }  // namespace
 

@@ -180,9 +180,9 @@ DosError ReplacementFile::commit() {
 }
 
 DosError DeleteFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
+  if (::unlink(path.c_str()) != 0)
+    return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
   return DosError::kNone;
 }
 
 }  // namespace platform
-

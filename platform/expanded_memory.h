@@ -27,12 +27,12 @@ class ExpandedMemory {
   // Whether the device EMMXXXX0 opens and reports ready.
   bool deviceReady() const { return installed_; }
 
-  uint8_t getPageFrame(uint16_t* segment) const;                     // 41h
-  uint8_t getPageCounts(uint16_t* unallocated, uint16_t* total) const;  // 42h
-  uint8_t allocatePages(uint16_t count, uint16_t* handle);           // 43h
+  uint8_t getPageFrame(uint16_t* segment) const;                         // 41h
+  uint8_t getPageCounts(uint16_t* unallocated, uint16_t* total) const;   // 42h
+  uint8_t allocatePages(uint16_t count, uint16_t* handle);               // 43h
   uint8_t mapPage(uint16_t handle, uint16_t logical, uint8_t physical);  // 44h
-  uint8_t deallocatePages(uint16_t handle);                          // 45h
-  uint8_t getVersion(uint8_t* bcd) const;                            // 46h
+  uint8_t deallocatePages(uint16_t handle);                              // 45h
+  uint8_t getVersion(uint8_t* bcd) const;                                // 46h
 
   // The memory seen through a physical page of the frame (0..3); nullptr
   // while nothing is mapped there.

@@ -2,8 +2,8 @@
 // code) pairs, the shift flags and the Insert lock.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 namespace platform {
@@ -21,9 +21,8 @@ namespace scan {
 constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39,
                   kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
                   kF9 = 67, kF10 = 68, kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B,
-                  kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52,
-                  kDel = 0x53, kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75,
-                  kAlt1 = 120, kAlt0 = 129;
+                  kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53,
+                  kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75, kAlt1 = 120, kAlt0 = 129;
 }  // namespace scan
 
 struct KeyEvent {

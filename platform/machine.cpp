@@ -42,7 +42,9 @@ std::string Machine::timeText() {
   return buf;
 }
 
-uint32_t Machine::ticks() { return uint32_t(host.monotonicMs() * 10 / 549); }
+uint32_t Machine::ticks() {
+  return uint32_t(host.monotonicMs() * 10 / 549);
+}
 
 bool Machine::waitForKey(int ms) {
   const uint64_t end = host.monotonicMs() + uint64_t(ms > 0 ? ms : 0);

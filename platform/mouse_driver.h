@@ -20,7 +20,9 @@ class MouseDriver {
   // Reset service: 0xFFFF when a mouse is installed (buttons in *buttons),
   // else 0. The pointer ends up hidden and in the middle of the limits.
   uint16_t reset(uint16_t* buttons);
-  void showPointer() { if (available_) visible_ = true; }
+  void showPointer() {
+    if (available_) visible_ = true;
+  }
   void hidePointer() { visible_ = false; }
   bool pointerVisible() const { return visible_; }
   // Position and buttons service.

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-TextScreen::TextScreen() { setRowMode(25); }
+TextScreen::TextScreen() {
+  setRowMode(25);
+}
 
 void TextScreen::setRowMode(int rows) {
   rows_ = rows == 50 ? 50 : 25;

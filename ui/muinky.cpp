@@ -98,7 +98,9 @@ void HidePointer(Toolkit& tk) {
   if (tk.mousePresent && tk.m.mouse.pointerVisible()) tk.m.mouse.hidePointer();
 }
 
-int PointerVisible(Toolkit& tk) { return tk.mousePresent && tk.m.mouse.pointerVisible() ? -1 : 0; }
+int PointerVisible(Toolkit& tk) {
+  return tk.mousePresent && tk.m.mouse.pointerVisible() ? -1 : 0;
+}
 
 void SetPointerLimits(Toolkit& tk, const UiBlock& b) {
   if (!tk.mousePresent) return;

@@ -12,7 +12,9 @@ namespace ui {
 // Key text of a key: its character, or NUL and the scan code for an
 // extended key.
 std::string KeyText(uint8_t scan, uint8_t ch);
-inline std::string ExtendedKey(uint8_t scan) { return std::string(1, '\0') + char(scan); }
+inline std::string ExtendedKey(uint8_t scan) {
+  return std::string(1, '\0') + char(scan);
+}
 
 void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context = 0);
 int16_t ReadMouse(Toolkit& tk, UiBlock& b);

@@ -25,12 +25,18 @@ void Put16(uint8_t* p, int v) {
   p[0] = uint8_t(v & 0xFF);
   p[1] = uint8_t((v >> 8) & 0xFF);
 }
-int Get16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
+int Get16(const uint8_t* p) {
+  return int16_t(p[0] | (p[1] << 8));
+}
 
 // Screen size as the machine has it; the block's figures never let a write
 // go past it.
-int Rows(Toolkit& tk) { return tk.m.screen.rows(); }
-int Cols(Toolkit& tk) { return tk.m.screen.cols(); }
+int Rows(Toolkit& tk) {
+  return tk.m.screen.rows();
+}
+int Cols(Toolkit& tk) {
+  return tk.m.screen.cols();
+}
 
 void PutCell(Toolkit& tk, int row0, int col0, uint8_t ch, int attr) {
   platform::Cell c = tk.m.screen.at(row0, col0);
@@ -219,15 +225,17 @@ std::string ReadScreenText(Toolkit& tk, const UiBlock& b) {
   const int cols = std::min<int>(b.screenCols > 0 ? b.screenCols : Cols(tk), Cols(tk));
   long addr = long(b.top - 1) * cols + (b.left - 1);
   for (long i = 0; i < cells; ++i, ++addr) {
-    platform::Cell c = addr >= 0 ? tk.m.screen.at(int(addr / cols), int(addr % cols))
-                                 : platform::Cell{' ', 0x07};
+    platform::Cell c =
+        addr >= 0 ? tk.m.screen.at(int(addr / cols), int(addr % cols)) : platform::Cell{' ', 0x07};
     if (b.auxA != 2) out.push_back(char(c.ch));
     if (b.auxA != 1) out.push_back(char(c.attr));
   }
   return out;
 }
 
-uint8_t ReadScreenChar(Toolkit& tk, int row, int col) { return tk.m.screen.at(row - 1, col - 1).ch; }
+uint8_t ReadScreenChar(Toolkit& tk, int row, int col) {
+  return tk.m.screen.at(row - 1, col - 1).ch;
+}
 uint8_t ReadScreenAttr(Toolkit& tk, int row, int col) {
   return tk.m.screen.at(row - 1, col - 1).attr;
 }

@@ -121,6 +121,8 @@ class Toolkit {
 };
 
 // The toolkit-wide error word.
-inline int16_t LastError(const Toolkit& tk) { return tk.lastError; }
+inline int16_t LastError(const Toolkit& tk) {
+  return tk.lastError;
+}
 
 }  // namespace ui

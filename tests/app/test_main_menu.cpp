@@ -10,7 +10,7 @@ TEST(MainMenu, ZoneNameFromCommandTail) {
   struct Case {
     const char* tail;
     const char* name;
-  } cases[] = {{"", "EST"}, {"   ", "EST"}, {" pst", "PST"}, {" est", "EST"},
+  } cases[] = {{"", "EST"},       {"   ", "EST"},   {" pst", "PST"},      {" est", "EST"},
                {" gmt ", "GMT "}, {"  Cst", "CST"}, {" ut\x82", "UT\x82"}};
   for (const Case& c : cases) EXPECT_EQ(app::ZoneNameFromTail(c.tail), c.name) << c.tail;
 }

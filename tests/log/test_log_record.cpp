@@ -39,7 +39,7 @@ TEST(LogRecord, EntryLineColumns) {
   struct Case {
     int16_t day;
     std::string head;
-  } cases[] = {{10, "Daily     0100 "}, {4, "Wednesday 0100 "}, {0, "          0100 "},
+  } cases[] = {{10, "Daily     0100 "}, {4, "Wednesday 0100 "},  {0, "          0100 "},
                {11, "          0100 "}, {-3, "          0100 "}, {8224, "          0100 "}};
   for (const Case& c : cases) {
     r.day = c.day;

@@ -12,7 +12,8 @@ using testing_support::Headless;
 TEST(RecordStore, MaxRecordsFollowsFreePages) {
   struct Case {
     int32_t pages, maxRecords;
-  } cases[] = {{-1, 0}, {0, 0}, {6, 0}, {7, 1147}, {30, 4915}, {31, 5000}, {2048, 5000}, {32767, 5000}};
+  } cases[] = {{-1, 0},    {0, 0},     {6, 0},       {7, 1147},
+               {30, 4915}, {31, 5000}, {2048, 5000}, {32767, 5000}};
   for (const Case& c : cases) EXPECT_EQ(MaxRecordsForFreePages(c.pages), c.maxRecords) << c.pages;
 }
 

@@ -75,9 +75,9 @@ TEST_F(ScreenOutput, SaveWindowShadowAtTheScreenEdges) {
   struct Case {
     int top, bottom, left, right, size;
   } cases[] = {
-      {1, 25, 1, 80, 4032},                           // whole screen: no shadow added
-      {3, 10, 10, 78, ui::SavedWindowSize(71, 9)},    // 2 columns left: shadow kept
-      {3, 10, 10, 79, ui::SavedWindowSize(70, 9)},    // 1 column left: shadow dropped
+      {1, 25, 1, 80, 4032},                         // whole screen: no shadow added
+      {3, 10, 10, 78, ui::SavedWindowSize(71, 9)},  // 2 columns left: shadow kept
+      {3, 10, 10, 79, ui::SavedWindowSize(70, 9)},  // 1 column left: shadow dropped
   };
   for (const Case& c : cases) {
     b.top = c.top, b.bottom = c.bottom, b.left = c.left, b.right = c.right;
@@ -165,7 +165,8 @@ TEST_F(ScreenOutput, ReadScreenTextModesAndTrim) {
   b.auxA = 2;
   EXPECT_EQ(ui::ReadScreenText(h.tk(), b), std::string("\x02\x03"));
   b.auxA = 0;
-  EXPECT_EQ(ui::ReadScreenText(h.tk(), b), std::string("B\x02" "A\x03"));
+  EXPECT_EQ(ui::ReadScreenText(h.tk(), b), std::string("B\x02"
+                                                       "A\x03"));
   b.length = 600;
   EXPECT_EQ(ui::ReadScreenText(h.tk(), b).size(), 1024u);
   EXPECT_EQ(ui::LastError(h.tk()), -1);
