@@ -11,6 +11,7 @@
 using namespace logbook;
 using testing_support::Headless;
 using testing_support::ReadFile;
+using testing_support::RecordBytes;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -25,10 +26,6 @@ LogRecord Entry(int16_t day, const char* time, const std::string& station, const
   return r;
 }
 
-std::string Bytes(const LogRecord& r) {
-  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
-}
-
 struct Export : ::testing::Test {
   explicit Export(int pages = 2048) : h(pages) {}
   void SetUp() override {
@@ -40,7 +37,7 @@ struct Export : ::testing::Test {
   }
   void load(const std::vector<LogRecord>& records) {
     std::string file;
-    for (const LogRecord& r : records) file += Bytes(r);
+    for (const LogRecord& r : records) file += RecordBytes(r);
     WriteFile(lb.logPath, file);
     LoadLog(lb);
   }
@@ -72,7 +69,7 @@ TEST_F(Export, LinesAreEntryLinesWithCrLfAndNoConversion) {
   EXPECT_EQ(line(4).substr(15, 6), "Caf\x82 \xCD");
   EXPECT_EQ(line(5).substr(0, 15), std::string(10, ' ') + "x    ");  // a day without a name
   EXPECT_EQ(ReadFile(lb.logPath), log);
-  EXPECT_EQ(Bytes(lb.currentRecord), Bytes(odd));
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(odd));
 }
 
 TEST_F(Export, ShowsMessageFiveAndFollowsTheStoreOrder) {
