@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/program.h"
 #include "platform/machine.h"
 #include "platform/terminal_host.h"
+#include "screen/program.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::string message;
   try {
     platform::Machine machine(host, pages);
-    app::Program program(machine);
+    screen::Program program(machine);
     app::RunProgram(program, CommandTail(argc, argv));
   } catch (const platform::ProgramExit& e) {
     code = e.code;

@@ -1,14 +1,14 @@
 #include "app/main_loop.h"
 
-#include "app/main_screen.h"
 #include "app/screen_images.h"
-#include "app/utc_clock.h"
 #include "browse/list_browser.h"
 #include "entry/entry_form.h"
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
 #include "platform/keyboard.h"
+#include "screen/main_screen.h"
+#include "screen/utc_clock.h"
 #include "ui/muinit.h"
 #include "ui/opener.h"
 #include "ui/screen_output.h"
@@ -42,23 +42,27 @@ void EnterNewEntries(Program& p) {
   logbook::LogBook& lb = p.log;
   for (;;) {
     ShowRecordInForm(p);
-    if (entry::EditEntry(lb) == 0) return;
+    if (entry::EditEntry(p) == 0) return;
     // A full log accepts the form and stores nothing. Each new form starts
     // with the values just entered.
     if (lb.recordCount < lb.maxRecords) {
       ++lb.recordCount;
       logbook::WriteRecord(lb, lb.recordCount);
+      screen::DrawStatusLine(p);
     }
   }
 }
 
 void ListAndEdit(Program& p) {
   logbook::LogBook& lb = p.log;
-  const int32_t n = browse::BrowseEntries(lb);
+  const int32_t n = browse::BrowseEntries(p);
   if (n == 0) return;
   logbook::ReadEntry(lb, n, lb.currentRecord);
   ShowRecordInForm(p);
-  if (entry::EditEntry(lb) == 1) logbook::WriteRecord(lb, n);
+  if (entry::EditEntry(p) == 1) {
+    logbook::WriteRecord(lb, n);
+    screen::DrawStatusLine(p);
+  }
 }
 
 std::string ZoneNameFromTail(const std::string& tail) {
@@ -109,7 +113,7 @@ void MainLoop(Program& p) {
         ListAndEdit(p);
         break;
       case platform::scan::kF6:
-        ops::ExportLog(p.log);
+        ops::ExportLog(p);
         break;
       case platform::scan::kF8:
         return;

@@ -3,9 +3,11 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "screen/program.h"
 
 namespace app {
+
+using screen::Program;
 
 // Runs the program from start-up to F8. Ends by returning normally after
 // the exit steps; fatal conditions end it with platform::ProgramExit.

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/program.h"
 #include "browse/list_browser.h"
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
 #include "platform/headless_host.h"
 #include "schedule_log.h"
+#include "screen/program.h"
 #include "ui/muinit.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct LoadedLog {
   ~LoadedLog() { std::filesystem::remove_all(dir); }
   platform::HeadlessHost host;
   platform::Machine machine;
-  app::Program program;
+  screen::Program program;
   std::filesystem::path dir;
 };
 
@@ -45,7 +45,7 @@ BENCHMARK(BM_LoadLog5000)->Unit(benchmark::kMillisecond);
 
 void BM_ExportLog5000(benchmark::State& state) {
   LoadedLog l(5000);
-  for (auto _ : state) ops::ExportLog(l.program.log);
+  for (auto _ : state) ops::ExportLog(l.program);
   state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_ExportLog5000)->Unit(benchmark::kMillisecond);
@@ -55,7 +55,7 @@ void BM_BrowseWindow500(benchmark::State& state) {
   LoadedLog l(5000);
   for (auto _ : state) {
     l.host.key(platform::scan::kEsc, 27);
-    benchmark::DoNotOptimize(browse::BrowseEntries(l.program.log));
+    benchmark::DoNotOptimize(browse::BrowseEntries(l.program));
   }
 }
 BENCHMARK(BM_BrowseWindow500)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,9 @@
 // memory, and building the one-line form of an entry.
 #include <benchmark/benchmark.h>
 
-#include "app/program.h"
 #include "log/record_store.h"
 #include "platform/headless_host.h"
+#include "screen/program.h"
 #include "ui/muinit.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct Store {
   }
   platform::HeadlessHost host;
   platform::Machine machine;
-  app::Program program;
+  screen::Program program;
 };
 
 void BM_StoreAndFetch(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "log/log_io.h"
 #include "platform/keyboard.h"
+#include "screen/main_screen.h"
 #include "ui/muinit.h"
 #include "ui/muinky.h"
 #include "ui/ptbox.h"
@@ -62,9 +63,10 @@ BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount) {
   return w;
 }
 
-int32_t BrowseEntries(logbook::LogBook& lb) {
+int32_t BrowseEntries(screen::Program& p) {
+  logbook::LogBook& lb = p.log;
   ui::UiBlock& b = lb.ui;
-  logbook::ShowMessage(lb, kWaitMessage);
+  screen::ShowMessage(p, kWaitMessage);
   if (lb.recordCount < 1) return 0;
 
   ui::InitToolkit(lb.tk, b);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "log/log_book.h"
+#include "screen/program.h"
 
 namespace browse {
 
@@ -22,6 +22,6 @@ BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount);
 
 // Returns the chosen record number, or 0 when the user left with ESC or the
 // log is empty. The screen comes back as it was, but for the message panel.
-int32_t BrowseEntries(logbook::LogBook& lb);
+int32_t BrowseEntries(screen::Program& p);
 
 }  // namespace browse

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "screen/main_screen.h"
 #include "ui/field_editor.h"
 #include "ui/muinky.h"
 #include "ui/ptbox.h"
@@ -61,7 +62,8 @@ int NextField(const ui::UiBlock& b, int f) {
   return f;
 }
 
-int16_t ChooseDay(logbook::LogBook& lb) {
+int16_t ChooseDay(screen::Program& p) {
+  logbook::LogBook& lb = p.log;
   ui::UiBlock& b = lb.ui;
   const int16_t left = b.left, textColor = b.textColor;
   b.textColor = kFieldColour;
@@ -81,13 +83,14 @@ int16_t ChooseDay(logbook::LogBook& lb) {
   return result;
 }
 
-int16_t EditEntry(logbook::LogBook& lb) {
+int16_t EditEntry(screen::Program& p) {
+  logbook::LogBook& lb = p.log;
   int f = kDayField;
   do {
     lb.ui.textColor = kFieldColour;
     if (f == kDayField) {
-      logbook::ShowMessage(lb, kFormMessage);
-      lb.currentRecord.day = ChooseDay(lb);
+      screen::ShowMessage(p, kFormMessage);
+      lb.currentRecord.day = ChooseDay(p);
       ShowChosenDay(lb);
     } else {
       EditTextField(lb, kTextFields[f - kTimeField]);

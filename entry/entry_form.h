@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "log/log_book.h"
+#include "screen/program.h"
 
 namespace entry {
 
@@ -16,9 +16,9 @@ constexpr int kValidated = 0, kAborted = -1;
 // Runs the form on currentRecord, which the panel already shows. Returns 1
 // when the user validated it with F1, 0 when aborted with ESC; either way
 // currentRecord holds every change made.
-int16_t EditEntry(logbook::LogBook& lb);
+int16_t EditEntry(screen::Program& p);
 // The day chooser: returns the code (1..10) of the day highlighted at its end.
-int16_t ChooseDay(logbook::LogBook& lb);
+int16_t ChooseDay(screen::Program& p);
 // The field after field f, from the key that ended it (keyScan, keyChar).
 int NextField(const ui::UiBlock& b, int f);
 

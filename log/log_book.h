@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "log/array_manager.h"
@@ -30,19 +29,6 @@ struct LogBook {
   // The files live in the current directory; tests point them elsewhere.
   std::string logPath = kLogFileName;
   std::string exportPath = kExportFileName;
-
-  // The main screen sits above the log; the program connects these so that
-  // the log's operations can refresh the status line and show message n of
-  // the message panel. Unset, they do nothing.
-  std::function<void()> statusLineChanged;
-  std::function<void(int16_t)> showMessage;
 };
-
-inline void StatusLineChanged(LogBook& lb) {
-  if (lb.statusLineChanged) lb.statusLineChanged();
-}
-inline void ShowMessage(LogBook& lb, int16_t n) {
-  if (lb.showMessage) lb.showMessage(n);
-}
 
 }  // namespace logbook

@@ -36,7 +36,6 @@ void WriteRecord(LogBook& lb, int32_t n) {
   file.writeRecord(n, lb.currentRecord);
   file.close();
   StoreRecord(lb, n, lb.currentRecord);
-  StatusLineChanged(lb);
 }
 
 }  // namespace logbook

@@ -18,7 +18,7 @@ void LoadLog(LogBook& lb);
 void ReadEntry(LogBook& lb, int32_t n, LogRecord& r);
 
 // Writes currentRecord as record n (1 or more) of ORLX.LOG, on disk before
-// it goes on, then as element n of the store, then redraws the status line.
+// it goes on, then as element n of the store. The caller redraws the status line.
 void WriteRecord(LogBook& lb, int32_t n);
 
 }  // namespace logbook

@@ -7,6 +7,7 @@
 #include "log/log_file.h"
 #include "log/record_store.h"
 #include "platform/dos_file.h"
+#include "screen/main_screen.h"
 
 namespace ops {
 
@@ -17,8 +18,9 @@ constexpr size_t kFlushBytes = 64 * 1024;
 
 }  // namespace
 
-void ExportLog(logbook::LogBook& lb) {
-  logbook::ShowMessage(lb, kExportMessage);
+void ExportLog(screen::Program& p) {
+  logbook::LogBook& lb = p.log;
+  screen::ShowMessage(p, kExportMessage);
   platform::ReplacementFile out;
   logbook::Check(out.open(lb.exportPath));
   std::optional<logbook::LogFile> log;  // opened only for records past the store

@@ -2,13 +2,13 @@
 // each ended by CR LF, bytes as stored.
 #pragma once
 
-#include "log/log_book.h"
+#include "screen/program.h"
 
 namespace ops {
 
 // Replaces ORLX.TXT with lines 1 to recordCount. Records the store holds
 // come from the store; any past maxRecords come from ORLX.LOG, so the text
 // always holds the whole log. currentRecord holds the last record written.
-void ExportLog(logbook::LogBook& lb);
+void ExportLog(screen::Program& p);
 
 }  // namespace ops

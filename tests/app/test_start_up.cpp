@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
-#include "app/main_screen.h"
+#include "screen/main_screen.h"
 #include "support/headless.h"
 
 using testing_support::Headless;
@@ -42,14 +42,14 @@ TEST_F(StartUp, LoadsTheLogOnTheMainScreenAndNotesTheDay) {
   EXPECT_EQ(h.program.clock.timeZoneName, "PST");
   EXPECT_EQ(h.program.clock.startDayCode, 7);
   EXPECT_EQ(h.program.clock.utcDayCode, 7);
-  EXPECT_EQ(h.text(18, 17, 67), app::MessageText(1));
+  EXPECT_EQ(h.text(18, 17, 67), screen::MessageText(1));
   EXPECT_EQ(h.text(23, 53, 56), "Beta");
   EXPECT_EQ(h.attr(23, 53), 20);
   EXPECT_EQ(h.text(13, 20, 37), "Location - Station");  // the main screen is up
 
   h.host.key(kF9, 0);
   EXPECT_EQ(app::WaitForMenuKey(h.program), kF9);
-  EXPECT_EQ(h.text(18, 17, 67), app::MessageText(2));
+  EXPECT_EQ(h.text(18, 17, 67), screen::MessageText(2));
   EXPECT_EQ(h.text(4, 24, 63), "Records : 3       Max Records : 5000    ");
   EXPECT_EQ(h.text(6, 18, 32), "Time Zone : PST");
 }
@@ -59,7 +59,7 @@ TEST_F(StartUp, MainLoopBlanksTheFormAndExportsOnF6) {
   app::StartUp(h.program, "");
   h.program.log.currentRecord = logbook::BlankRecord();
   h.program.log.currentRecord.day = 4;
-  app::ShowFormFields(h.program);  // something for the loop to blank
+  screen::ShowFormFields(h.program);  // something for the loop to blank
   h.host.text("x\r");
   h.host.key(kF6, 0);
   h.host.key(kF8, 0);

@@ -56,7 +56,7 @@ TEST(BrowseWindow, LeftAndRightMoveBy500) {
 TEST(ListBrowser, EmptyLogReturnsAtOnceWithTheMessage) {
   Started s(0);
   const auto before = Screen(s.h.machine);
-  EXPECT_EQ(browse::BrowseEntries(s.lb()), 0);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program), 0);
   EXPECT_EQ(s.h.text(18, 17, 67), "                One Moment Please...               ");
   auto after = Screen(s.h.machine);
   for (int c = 16; c < 67; ++c) after[17 * 80 + size_t(c)] = before[17 * 80 + size_t(c)];
@@ -78,7 +78,7 @@ TEST(ListBrowser, ThreeRecordsOpenOnTheLastAndEnterPicks) {
   Key(s, kRight);  // same list again
   Key(s, kUp, 2);
   Key(s, kEnter);
-  EXPECT_EQ(browse::BrowseEntries(s.lb()), 1);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program), 1);
   EXPECT_TRUE(checked);
   EXPECT_EQ(s.h.ui().keyScan, 0);
   EXPECT_EQ(s.h.ui().keyChar, 0);
@@ -88,7 +88,7 @@ TEST(ListBrowser, EscRestoresTheWholeScreen) {
   Started s(3);
   const auto before = Screen(s.h.machine);
   Key(s, kEsc);
-  EXPECT_EQ(browse::BrowseEntries(s.lb()), 0);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program), 0);
   auto after = Screen(s.h.machine);
   for (int c = 16; c < 67; ++c) after[17 * 80 + size_t(c)] = before[17 * 80 + size_t(c)];
   EXPECT_EQ(after, before);
@@ -100,7 +100,7 @@ TEST(ListBrowser, WindowsOf1200Records) {
   Key(s, kHome);
   Key(s, kDown, 9);
   Key(s, kEnter);
-  EXPECT_EQ(browse::BrowseEntries(s.lb()), 210);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program), 210);
   EXPECT_EQ(s.lb().currentRecord.day, SampleEntry(700).day);  // last record of the window
 }
 

@@ -17,7 +17,7 @@ namespace {
 struct EntryForm : ::testing::Test {
   Started s;
   logbook::LogRecord& rec() { return s.lb().currentRecord; }
-  int16_t run() { return entry::EditEntry(s.lb()); }
+  int16_t run() { return entry::EditEntry(s.h.program); }
   void enter() { s.h.host.key(kEnter, 13); }
 };
 

@@ -65,13 +65,11 @@ TEST_F(LogIo, MissingLogLoadsEmptyAndIsLeftBehind) {
 TEST_F(LogIo, WriteRecordAppendsOrReplacesOnlyItsBytes) {
   WriteFile(lb.logPath, SampleLog(3));
   LoadLog(lb);
-  h.program.clock.timeZoneName = "EST";
   lb.currentRecord = SampleEntry(40);
   lb.recordCount = 4;
   WriteRecord(lb, 4);
   EXPECT_EQ(ReadFile(lb.logPath), SampleLog(3) + RecordBytes(SampleEntry(40)));
   EXPECT_EQ(stored(4), RecordBytes(SampleEntry(40)));
-  EXPECT_EQ(h.text(4, 34, 39), "4     ");  // the status line was redrawn
 
   lb.currentRecord = SampleEntry(20);
   WriteRecord(lb, 2);

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/main_screen.h"
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
+#include "screen/main_screen.h"
 #include "support/headless.h"
 
 using namespace logbook;
@@ -54,7 +54,7 @@ TEST_F(Export, LinesAreEntryLinesWithCrLfAndNoConversion) {
   load({Entry(10, "0100", "Vatican - Radio", "9645 11625"), Entry(4, "2330", full, "6000"),
         Entry(0, "", "", ""), Entry(1, "\x82\xB0\t\x01", "Caf\x82 \xCD", "\x7F"), odd});
   const std::string log = ReadFile(lb.logPath);
-  ops::ExportLog(lb);
+  ops::ExportLog(h.program);
   const std::string out = ReadFile(lb.exportPath);
   ASSERT_EQ(out.size(), 5u * 78);
   auto line = [&](int k) { return out.substr(size_t(k - 1) * 78, 78); };
@@ -75,24 +75,24 @@ TEST_F(Export, LinesAreEntryLinesWithCrLfAndNoConversion) {
 TEST_F(Export, ShowsMessageFiveAndFollowsTheStoreOrder) {
   load({Entry(2, "0100", "A", ""), Entry(3, "0200", "B", "")});
   StoreRecord(lb, 1, Entry(5, "0300", "Sorted first", ""));  // as a sort leaves the store
-  ops::ExportLog(lb);
-  EXPECT_EQ(h.text(18, 17, 67), app::MessageText(5));
+  ops::ExportLog(h.program);
+  EXPECT_EQ(h.text(18, 17, 67), screen::MessageText(5));
   EXPECT_EQ(ReadFile(lb.exportPath).substr(0, 27), "Thursday  0300 Sorted first");
 }
 
 TEST_F(Export, EachExportReplacesTheFileWhole) {
   WriteFile(lb.exportPath, std::string(1000, 'o'));
   load({});
-  ops::ExportLog(lb);
+  ops::ExportLog(h.program);
   EXPECT_EQ(ReadFile(lb.exportPath), "");
 
   load({Entry(1, "1", "a", ""), Entry(2, "2", "b", ""), Entry(3, "3", "c", "")});
-  ops::ExportLog(lb);
+  ops::ExportLog(h.program);
   const std::string first = ReadFile(lb.exportPath);
-  ops::ExportLog(lb);
+  ops::ExportLog(h.program);
   EXPECT_EQ(ReadFile(lb.exportPath), first);
   lb.recordCount = 1;  // as after a deletion
-  ops::ExportLog(lb);
+  ops::ExportLog(h.program);
   EXPECT_EQ(ReadFile(lb.exportPath), first.substr(0, 78));
   EXPECT_FALSE(std::filesystem::exists(lb.exportPath + ".new"));
 }
@@ -100,13 +100,13 @@ TEST_F(Export, EachExportReplacesTheFileWhole) {
 TEST_F(Export, FailureEndsTheProgramAndKeepsTheOldFile) {
   lb.exportPath = dir.file("no such directory/ORLX.TXT");
   load({Entry(1, "1", "a", "")});
-  EXPECT_THROW(ops::ExportLog(lb), platform::ProgramExit);
+  EXPECT_THROW(ops::ExportLog(h.program), platform::ProgramExit);
 
   lb.exportPath = dir.file("ORLX.TXT");
   WriteFile(lb.exportPath, "old");
   std::filesystem::create_directory(lb.exportPath + ".new");  // the temporary cannot be made
   try {
-    ops::ExportLog(lb);
+    ops::ExportLog(h.program);
     FAIL() << "the program should have ended";
   } catch (const platform::ProgramExit& e) {
     EXPECT_FALSE(e.message.empty());
@@ -124,7 +124,7 @@ TEST_F(ExportPastTheStore, RecordsPastMaxRecordsComeFromTheFile) {
   load(records);
   ASSERT_EQ(lb.recordCount, 1150);
   const std::string log = ReadFile(lb.logPath);
-  ops::ExportLog(lb);
+  ops::ExportLog(h.program);
   const std::string out = ReadFile(lb.exportPath);
   ASSERT_EQ(out.size(), 1150u * 78);
   for (int k : {1, 1147, 1148, 1150})

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/main_screen.h"
 #include "app/screen_images.h"
 #include "log/log_io.h"
 #include "log/record_store.h"
+#include "screen/main_screen.h"
 #include "ui/screen_image.h"
 
 namespace testing_support {
@@ -61,7 +61,7 @@ Started::Started(int count, int emsPages) : h(emsPages) {
   ui::ShowScreenImage(h.tk(), app::MainScreenImageBytes(), 0, 0);
   logbook::CreateStore(log);
   logbook::LoadLog(log);
-  app::DrawStatusLine(h.program);
+  screen::DrawStatusLine(h.program);
 }
 
 std::string Started::logBytes() const {

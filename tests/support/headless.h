@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "screen/program.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "ui/muinit.h"
@@ -30,7 +30,7 @@ struct Headless {
 
   platform::HeadlessHost host;
   platform::Machine machine;
-  app::Program program;
+  screen::Program program;
   ui::Toolkit& tk() { return program.tk; }
   ui::UiBlock& ui() { return program.ui; }
 };

@@ -1,9 +1,9 @@
-#include "app/utc_clock.h"
+#include "screen/utc_clock.h"
 
 #include <array>
 #include <cstdio>
 
-namespace app {
+namespace screen {
 
 namespace {
 
@@ -101,4 +101,4 @@ void SetDayCodesOfRun(platform::Machine& m, ClockState& clock) {
   clock.startDayCode = today;
 }
 
-}  // namespace app
+}  // namespace screen

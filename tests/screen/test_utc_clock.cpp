@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/utc_clock.h"
+#include "screen/utc_clock.h"
 #include "support/headless.h"
 
 using testing_support::Headless;
@@ -30,7 +30,7 @@ TEST(UtcClock, WeekdayOfDate) {
       {"01-01-2000 extra 7", 7},
       {"01-01-99999999999", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::WeekdayOfDate(c.date), c.day) << c.date;
+  for (const Case& c : cases) EXPECT_EQ(screen::WeekdayOfDate(c.date), c.day) << c.date;
 }
 
 TEST(UtcClock, ZoneTable) {
@@ -39,7 +39,7 @@ TEST(UtcClock, ZoneTable) {
     int hours;
   } cases[] = {{"EST", 5}, {"DST", 4}, {"CST", 6},  {"MST", 7}, {"PST", 8},
                {"GMT", 5}, {"pst", 5}, {"PST ", 5}, {"", 5}};
-  for (const Case& c : cases) EXPECT_EQ(app::ZoneOffsetHours(c.name), c.hours) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(screen::ZoneOffsetHours(c.name), c.hours) << c.name;
 }
 
 // Slots and the day codes they leave, from a start on Saturday 12-19-2026.
@@ -62,11 +62,12 @@ TEST(UtcClock, SlotsAndTheFirstWrap) {
     Headless h;
     h.program.clock.timeZoneName = c.zone;
     h.host.setNow({2026, 12, 19, 8, 0, 0});
-    app::SetDayCodesOfRun(h.machine, h.program.clock);
+    screen::SetDayCodesOfRun(h.machine, h.program.clock);
     EXPECT_EQ(h.program.clock.startDayCode, 7);
     for (const Step& s : c.steps) {
       h.host.setNow({2026, 12, 19, s.hour, s.minute, 30});
-      EXPECT_EQ(app::UtcSlotTime(h.program), s.slot) << c.zone << " " << s.hour << ":" << s.minute;
+      EXPECT_EQ(screen::UtcSlotTime(h.program), s.slot)
+          << c.zone << " " << s.hour << ":" << s.minute;
       EXPECT_EQ(h.program.clock.utcDayCode, s.utcDay) << c.zone << " " << s.hour;
       EXPECT_EQ(h.program.clock.startDayCode, 7);
     }
@@ -76,11 +77,11 @@ TEST(UtcClock, SlotsAndTheFirstWrap) {
 TEST(UtcClock, DayCodesOfTheRunAreSetOnce) {
   Headless h;
   h.host.setNow({2000, 1, 2, 12, 0, 0});
-  app::SetDayCodesOfRun(h.machine, h.program.clock);
+  screen::SetDayCodesOfRun(h.machine, h.program.clock);
   EXPECT_EQ(h.program.clock.startDayCode, 1);
   EXPECT_EQ(h.program.clock.utcDayCode, 1);
   h.host.setNow({2000, 1, 4, 12, 0, 0});
-  app::SetDayCodesOfRun(h.machine, h.program.clock);  // already set: kept
+  screen::SetDayCodesOfRun(h.machine, h.program.clock);  // already set: kept
   EXPECT_EQ(h.program.clock.startDayCode, 1);
 }
 
@@ -89,15 +90,15 @@ TEST(UtcClock, DayCodesOfTheRunAreSetOnce) {
 TEST(UtcClock, ARunOfThreeDaysKeepsTheUtcDay) {
   for (const char* zone : {"EST", "PST", "DST"}) {
     Headless h;
-    app::ClockState& clock = h.program.clock;
+    screen::ClockState& clock = h.program.clock;
     clock.timeZoneName = zone;
-    const int offset = app::ZoneOffsetHours(zone);
+    const int offset = screen::ZoneOffsetHours(zone);
     h.host.setNow({2026, 12, 19, 15, 0, 0});  // Saturday
-    app::SetDayCodesOfRun(h.machine, clock);
+    screen::SetDayCodesOfRun(h.machine, clock);
     const int startMinute = 15 * 60;
     int wraps = 0;
     for (int elapsed = 0; elapsed <= 3 * 24 * 60; elapsed += 5) {
-      const std::string slot = app::UtcSlotTime(h.program);
+      const std::string slot = screen::UtcSlotTime(h.program);
       if (clock.utcDayCode == 8) clock.utcDayCode = 1;  // as Track Mode reads it
       const int utc = startMinute + elapsed + offset * 60;
       const int utcDayIndex = utc / 1440, minuteOfDay = utc % 1440;

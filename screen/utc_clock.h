@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "screen/program.h"
 
-namespace app {
+namespace screen {
 
 // Day code (1 Sunday .. 7 Saturday) of a date "mm-dd-yyyy"; 0 when the text
 // is not a valid date.
@@ -30,4 +30,4 @@ inline std::string UtcSlotTime(Program& p) {
 // Start-up: both day codes from the system date, when not yet set.
 void SetDayCodesOfRun(platform::Machine& m, ClockState& clock);
 
-}  // namespace app
+}  // namespace screen

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/main_screen.h"
 #include "app/screen_images.h"
+#include "screen/main_screen.h"
 #include "support/headless.h"
 #include "ui/screen_image.h"
 
@@ -16,7 +16,7 @@ struct MainScreen : ::testing::Test {
     ui::ShowScreenImage(h.tk(), app::MainScreenImageBytes(), 0, 0);
   }
   Headless h;
-  app::Program& p = h.program;
+  screen::Program& p = h.program;
 };
 
 }  // namespace
@@ -113,8 +113,8 @@ TEST_F(MainScreen, MessagesAreFiftyOneCharactersCentredAsListed) {
   for (const Case& c : cases) {
     std::string expect = std::string(size_t(c.leading), ' ') + c.words;
     expect.resize(51, ' ');
-    EXPECT_EQ(app::MessageText(c.n), expect) << c.n;
-    app::ShowMessage(p, int16_t(c.n));
+    EXPECT_EQ(screen::MessageText(c.n), expect) << c.n;
+    screen::ShowMessage(p, int16_t(c.n));
     EXPECT_EQ(h.text(18, 17, 67), expect) << c.n;
     EXPECT_EQ(h.attr(18, 17), 15);
     EXPECT_EQ(h.attr(18, 67), 15);
@@ -123,12 +123,12 @@ TEST_F(MainScreen, MessagesAreFiftyOneCharactersCentredAsListed) {
 }
 
 TEST_F(MainScreen, MessageNumbersOutsideTheTableChangeNothing) {
-  app::ShowMessage(p, 2);
+  screen::ShowMessage(p, 2);
   const std::string before = h.text(18);
   for (int16_t n : {0, 15, -1}) {
-    app::ShowMessage(p, n);
+    screen::ShowMessage(p, n);
     EXPECT_EQ(h.text(18), before) << n;
-    EXPECT_EQ(app::MessageText(n), "");
+    EXPECT_EQ(screen::MessageText(n), "");
   }
 }
 
@@ -136,24 +136,24 @@ TEST_F(MainScreen, StatusLineLeavesNoDigitBehind) {
   p.log.recordCount = 100;
   p.log.maxRecords = 5000;
   p.clock.timeZoneName = "GMT";
-  app::DrawStatusLine(p);
+  screen::DrawStatusLine(p);
   EXPECT_EQ(h.text(4, 24, 63), "Records : 100     Max Records : 5000    ");
   EXPECT_EQ(h.text(6, 18, 32), "Time Zone : GMT");
   EXPECT_EQ(h.attr(4, 34), 14);
   EXPECT_EQ(h.attr(6, 30), 14);
   p.log.recordCount = 98;
   p.log.maxRecords = 1147;
-  app::DrawStatusLine(p);
+  screen::DrawStatusLine(p);
   EXPECT_EQ(h.text(4, 34, 39), "98    ");
   EXPECT_EQ(h.text(4, 56, 63), "1147    ");
   p.log.recordCount = -3;
-  app::DrawStatusLine(p);
+  screen::DrawStatusLine(p);
   EXPECT_EQ(h.text(4, 34, 39), "-3    ");
 }
 
 TEST_F(MainScreen, OverlongZoneNameStopsInsideTheFrame) {
   p.clock.timeZoneName = std::string(70, 'Z');
-  app::DrawStatusLine(p);
+  screen::DrawStatusLine(p);
   EXPECT_EQ(h.text(6, 30, 79), std::string(50, 'Z'));
   EXPECT_EQ(h.ch(6, 80), 0xBA);
   EXPECT_EQ(h.text(7, 1, 3), "\xBA\xBA ");
@@ -166,8 +166,8 @@ TEST_F(MainScreen, FormFieldsShowTheRecord) {
   logbook::SetField(r.time, "2330");
   logbook::SetField(r.station, "123456789012345678901234567890");
   logbook::SetField(r.frequencies, "9645 11625");
-  app::ClearFormFields(p);
-  app::ShowFormFields(p);
+  screen::ClearFormFields(p);
+  screen::ShowFormFields(p);
   EXPECT_EQ(h.text(9, 27, 35), "Wednesday");
   EXPECT_EQ(h.text(11, 27, 30), "2330");
   EXPECT_EQ(h.text(13, 37, 68), "n123456789012345678901234567890 ");
@@ -176,23 +176,23 @@ TEST_F(MainScreen, FormFieldsShowTheRecord) {
 
   // A shorter name leaves the rest of its field as it was...
   r.day = 10;
-  app::ShowFormFields(p);
+  screen::ShowFormFields(p);
   EXPECT_EQ(h.text(9, 27, 35), "Dailysday");
   // ...so callers clear first.
-  app::ClearFormFields(p);
-  app::ShowFormFields(p);
+  screen::ClearFormFields(p);
+  screen::ShowFormFields(p);
   EXPECT_EQ(h.text(9, 27, 35), "Daily    ");
   EXPECT_EQ(h.text(9, 36, 38), "UTC");
 
   // No day, and a day code without a name, show as blanks.
   for (int16_t day : {0, 11, -1, 0x2020}) {
     r.day = 4;
-    app::ShowFormFields(p);
+    screen::ShowFormFields(p);
     r.day = day;
-    app::ShowFormFields(p);
+    screen::ShowFormFields(p);
     EXPECT_EQ(h.text(9, 27, 35), "         ") << day;
   }
-  app::ClearFormFields(p);
+  screen::ClearFormFields(p);
   EXPECT_EQ(h.text(13, 38, 67), std::string(30, ' '));
   EXPECT_EQ(h.text(11, 27, 30), "    ");
 }

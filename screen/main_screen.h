@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "screen/program.h"
 
-namespace app {
+namespace screen {
 
 constexpr int kMessageLength = 51;
 constexpr int kMessageCount = 14;
@@ -24,4 +24,4 @@ void ClearFormFields(Program& p);
 // Shows CurrentRecord in the entry panel.
 void ShowFormFields(Program& p);
 
-}  // namespace app
+}  // namespace screen

@@ -1,4 +1,7 @@
-// The program-wide state, owned by main and handed to every operation.
+// The program-wide state, owned by main and handed by reference to every
+// operation: the machine, the toolkit with its parameter block, the log and
+// the clock of the run. It sits below the operations and the entry form so
+// that all of them see the same one.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +11,7 @@
 #include "platform/machine.h"
 #include "ui/ui_block.h"
 
-namespace app {
+namespace screen {
 
 // The time zone of the run and the day codes of the UTC clock.
 struct ClockState {
@@ -17,14 +20,8 @@ struct ClockState {
   int16_t utcDayCode = 0;
 };
 
-struct Program;
-// Connects the log's status-line and message hooks to the main screen.
-void ConnectMainScreen(Program& p);
-
 struct Program {
-  explicit Program(platform::Machine& m) : machine(m), tk(m), log(tk, ui) {
-    ConnectMainScreen(*this);
-  }
+  explicit Program(platform::Machine& m) : machine(m), tk(m), log(tk, ui) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -35,4 +32,4 @@ struct Program {
   ClockState clock;
 };
 
-}  // namespace app
+}  // namespace screen

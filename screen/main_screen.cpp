@@ -1,11 +1,11 @@
-#include "app/main_screen.h"
+#include "screen/main_screen.h"
 
 #include <array>
 #include <string_view>
 
 #include "ui/screen_output.h"
 
-namespace app {
+namespace screen {
 
 namespace {
 
@@ -110,9 +110,4 @@ void ShowFormFields(Program& p) {
         logbook::FieldText(r.frequencies));
 }
 
-void ConnectMainScreen(Program& p) {
-  p.log.statusLineChanged = [&p] { DrawStatusLine(p); };
-  p.log.showMessage = [&p](int16_t n) { ShowMessage(p, n); };
-}
-
-}  // namespace app
+}  // namespace screen
