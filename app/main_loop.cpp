@@ -6,6 +6,9 @@
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
+#include "ops/sort_log.h"
+#include "ops/tag_screen.h"
+#include "ops/track_mode.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "screen/utc_clock.h"
@@ -109,11 +112,23 @@ void MainLoop(Program& p) {
       case platform::scan::kF1:
         EnterNewEntries(p);
         break;
+      case platform::scan::kF2:
+        ops::TagForEdit(p);
+        break;
       case platform::scan::kF3:
         ListAndEdit(p);
         break;
+      case platform::scan::kF4:
+        ops::SortLog(p);
+        break;
+      case platform::scan::kF5:
+        ops::TrackMode(p);
+        break;
       case platform::scan::kF6:
         ops::ExportLog(p);
+        break;
+      case platform::scan::kF7:
+        ops::DeleteTagged(p);
         break;
       case platform::scan::kF8:
         return;

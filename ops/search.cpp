@@ -1,0 +1,133 @@
+#include "ops/search.h"
+
+#include <cstring>
+
+#include "entry/entry_form.h"
+#include "log/record_store.h"
+#include "screen/main_screen.h"
+#include "ui/field_editor.h"
+#include "ui/ptbox.h"
+#include "ui/screen_output.h"
+
+namespace ops {
+
+namespace {
+
+constexpr int16_t kDayMessage = 8, kTimeMessage = 9, kStationMessage = 10;
+constexpr int16_t kMenuTextColour = 14;         // yellow on black
+constexpr int16_t kMenuFrameColour = 15 + 16;   // white on blue
+constexpr int kHiddenTailBlanks = 14;
+constexpr int kTimeKeyPosition = 3, kStationKeyPosition = 7;
+constexpr int kStationValueLength = 25;
+
+// Types the value of a text criterion into the entry panel at row/col and
+// puts it, blank-filled, into `field`. Returns the length of the value
+// without its blanks at both ends; the key is compared from the field's
+// first character over that many bytes, so leading blanks stay in place.
+template <size_t N>
+int16_t TypeSearchValue(screen::Program& p, char (&field)[N], int16_t row, int16_t col,
+                        int16_t length) {
+  ui::UiBlock& b = p.ui;
+  b.top = row;
+  b.left = col;
+  b.length = length;
+  b.auxA = 0;
+  b.auxB = 0;
+  b.auxC = 0;
+  b.auxD = 1;
+  // The field holds NUL characters: it starts empty, its free places blank.
+  const std::string text = ui::EditField(p.tk, std::string(size_t(length), '\0'), b);
+  logbook::SetField(field, text);
+  return int16_t(ui::Trim(std::string_view(field, N)).size());
+}
+
+}  // namespace
+
+SearchKey EmptySearchKey() {
+  SearchKey k;
+  std::memset(&k.key, 0, sizeof k.key);
+  return k;
+}
+
+int32_t MatchRecordNumber(const std::string& line) {
+  if (line.size() < 6) return 0;
+  return int32_t(std::strtol(line.substr(line.size() - 6).c_str(), nullptr, 10));
+}
+
+int16_t ChooseSearchCriterion(screen::Program& p) {
+  ui::UiBlock& b = p.ui;
+  const int16_t left = b.left, textColor = b.textColor;
+  b.top = 10;
+  b.bottom = 14;
+  b.left = 55;
+  b.right = 75;
+  b.textColor = kMenuTextColour;
+  b.frameColor = kMenuFrameColour;
+  b.choice = 1;
+  b.keepOnScreen = 0;
+  ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr, {"\r", "\x1b"});
+  const int16_t result = b.choice;
+  b.left = left;
+  b.textColor = textColor;
+  return result;
+}
+
+MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
+  logbook::LogBook& lb = p.log;
+  ui::UiBlock& b = p.ui;
+  b.arrayHandle = lb.storeHandle;
+  b.auxB = key.position;
+  b.length = key.length;
+  b.auxC = key.kind;
+  b.caseSensitive = 0;
+  b.auxLongB = lb.recordCount;
+  MatchList lines;
+  int32_t from = 1;
+  for (;;) {
+    b.auxLongA = from;
+    const int32_t r = logbook::FindNextMatch(lb, &key.key);
+    if (r == logbook::kNoMatch) break;
+    if (r >= 1) {
+      logbook::FetchRecord(lb, r, lb.currentRecord);
+      lines.push_back(logbook::EntryLine(lb.currentRecord, lb.dayNames) +
+                      std::string(kHiddenTailBlanks, ' ') + " " + std::to_string(r));
+      if (int(lines.size()) == kMaxMatches) break;
+      from = r + 1;
+    } else if (++from > lb.recordCount) {
+      break;  // a store failure: step past it
+    }
+  }
+  return lines;
+}
+
+std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage) {
+  screen::ShowMessage(p, firstMessage);
+  const int16_t criterion = ChooseSearchCriterion(p);
+  if (p.ui.keyChar == 27) return std::nullopt;
+  SearchKey k = EmptySearchKey();
+  switch (criterion) {
+    case kDaysCriterion:
+      screen::ShowMessage(p, kDayMessage);
+      k.key.day = entry::ChooseDay(p);
+      if (p.ui.keyChar == 27) return std::nullopt;
+      k.position = 1;
+      k.length = 2;
+      k.kind = kIntegerKey;
+      break;
+    case kTimeCriterion:
+      screen::ShowMessage(p, kTimeMessage);
+      k.length = TypeSearchValue(p, k.key.time, 11, 27, 4);
+      k.position = kTimeKeyPosition;
+      k.kind = kTextKey;
+      break;
+    default:
+      screen::ShowMessage(p, kStationMessage);
+      k.length = TypeSearchValue(p, k.key.station, 13, 38, kStationValueLength);
+      k.position = kStationKeyPosition;
+      k.kind = kTextKey;
+      break;
+  }
+  return CollectMatches(p, k);
+}
+
+}  // namespace ops

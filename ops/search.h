@@ -1,0 +1,46 @@
+// Search: the criteria menu, the value typed into the entry panel where the
+// field sits, and the list of matching entries (at most 500, in record
+// order). F2 and F7 run it before their tag screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log/log_record.h"
+#include "screen/program.h"
+
+namespace ops {
+
+constexpr int kMaxMatches = 500;
+constexpr int16_t kDaysCriterion = 1, kTimeCriterion = 2, kStationCriterion = 3;
+constexpr int16_t kIntegerKey = 0, kTextKey = 2;
+
+// The record-shaped key, all zero bytes but for the one field searched, and
+// where that field lies: 1-based byte position, length (0 = to the end of
+// the record) and kind.
+struct SearchKey {
+  logbook::LogRecord key;
+  int16_t position = 0, length = 0, kind = kIntegerKey;
+};
+SearchKey EmptySearchKey();
+
+// Line i is the EntryLine of the i-th match followed by a hidden tail that
+// ends in its record number.
+using MatchList = std::vector<std::string>;
+
+// The record number a match line carries in its last 6 characters.
+int32_t MatchRecordNumber(const std::string& line);
+
+// The criteria menu; returns the highlighted criterion (1..3). Whether ESC
+// ended it is left in keyChar.
+int16_t ChooseSearchCriterion(screen::Program& p);
+// Every stored entry whose key field equals the key's, up to 500, in record
+// order. currentRecord holds the last match.
+MatchList CollectMatches(screen::Program& p, const SearchKey& key);
+// Shows message `firstMessage`, asks for the criterion and the value and
+// returns the matches; nothing when ESC ended the menu or the day chooser.
+std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage);
+
+}  // namespace ops

@@ -1,0 +1,70 @@
+#include "ops/sort_log.h"
+
+#include "log/log_rewrite.h"
+#include "log/record_store.h"
+#include "platform/keyboard.h"
+#include "screen/main_screen.h"
+#include "ui/muinky.h"
+#include "ui/ptbox.h"
+
+namespace ops {
+
+namespace {
+
+constexpr int16_t kSortingMessage = 4, kWritingMessage = 11, kChooseMessage = 13;
+constexpr int16_t kChooserColour = 14;  // yellow on black
+
+// The key of each criterion in the 66-byte record.
+struct SortCriterion {
+  int16_t position, length, kind;
+};
+constexpr SortCriterion kCriteria[] = {
+    {1, 2, 0},   // DAYS: the day code, a 16-bit integer
+    {3, 4, 2},   // TIME: text
+    {7, 30, 2},  // LOCATION-PROGRAM: text
+};
+
+}  // namespace
+
+int16_t ChooseSortKey(screen::Program& p) {
+  ui::UiBlock& b = p.ui;
+  const int16_t left = b.left, textColor = b.textColor;
+  screen::ShowMessage(p, kChooseMessage);
+  b.textColor = kChooserColour;
+  b.top = 10;
+  b.bottom = 14;
+  b.left = 55;
+  b.right = 75;
+  b.keepOnScreen = 0;
+  b.choice = 0;
+  ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr,
+              {"\r", "\x1b", ui::ExtendedKey(platform::scan::kF1)});
+  const int16_t result = b.keyChar == 27 ? 0 : b.choice;
+  b.left = left;
+  b.textColor = textColor;
+  return result;
+}
+
+void SortLog(screen::Program& p) {
+  const int16_t choice = ChooseSortKey(p);
+  if (choice < 1 || choice > 3) return;
+  const SortCriterion& c = kCriteria[choice - 1];
+  ui::UiBlock& b = p.ui;
+  logbook::LogBook& lb = p.log;
+  b.auxB = c.position;
+  b.length = c.length;
+  b.auxC = c.kind;
+  screen::ShowMessage(p, kSortingMessage);
+  b.arrayHandle = lb.storeHandle;
+  b.auxLongA = 1;
+  b.auxLongB = lb.recordCount;
+  b.auxD = 0;
+  logbook::SortStore(lb);
+  // Every sort is written back, whatever its criterion: a later edit is
+  // written at the entry's store number, which is only right while the file
+  // holds the entries in the store's order.
+  screen::ShowMessage(p, kWritingMessage);
+  logbook::RewriteLog(lb, {});
+}
+
+}  // namespace ops

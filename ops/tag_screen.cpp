@@ -1,0 +1,149 @@
+#include "ops/tag_screen.h"
+
+#include <algorithm>
+
+#include "entry/entry_form.h"
+#include "log/log_io.h"
+#include "log/log_rewrite.h"
+#include "log/record_store.h"
+#include "screen/main_screen.h"
+#include "ui/ptbox.h"
+#include "ui/screen_output.h"
+
+namespace ops {
+
+const std::string kEditTagPrompt = std::string(6, ' ') +
+                                   "Tag Items To Edit with SPACEBAR, then press ENTER  - ESC Aborts" +
+                                   std::string(11, ' ');
+const std::string kDeleteTagPrompt =
+    std::string(6, ' ') + "Tag Items To DELETE with SPACEBAR, then press ENTER  - ESC Aborts" +
+    std::string(9, ' ');
+
+namespace {
+
+constexpr int16_t kEditSearchMessage = 7, kDeleteSearchMessage = 14, kDeletingMessage = 12;
+constexpr int16_t kListColour = 14;            // yellow on black
+constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
+constexpr int16_t kTagColour = 11 + 16 * 4;    // light cyan on red
+
+void SetWholeScreen(ui::UiBlock& b, int16_t bottom) {
+  b.top = 1;
+  b.left = 1;
+  b.bottom = bottom;
+  b.right = 80;
+}
+
+// Saves rows 1..25 with the list's frame and colours set; returns the handle.
+int32_t SaveWholeScreen(screen::Program& p) {
+  ui::UiBlock& b = p.ui;
+  b.frameStyle = 4;
+  b.textColor = kListColour;
+  b.frameColor = kFrameColour;
+  SetWholeScreen(b, 25);
+  b.saveBuffer = 0;
+  b.auxA = 0;
+  return ui::SaveWindow(p.tk, b);
+}
+
+void RestoreWholeScreen(screen::Program& p, int32_t handle) {
+  ui::UiBlock& b = p.ui;
+  SetWholeScreen(b, 25);
+  b.saveBuffer = handle;
+  b.auxA = 0;
+  b.auxB = 0;
+  ui::RestoreWindow(p.tk, b);
+}
+
+// Search, then the tag screen under the prompt; the tagged record numbers,
+// or nothing when the search was cancelled. `escaped` tells whether the tag
+// screen (or the search value, with no match) was left with ESC.
+std::optional<std::vector<int32_t>> SearchAndTag(screen::Program& p, int16_t message,
+                                                 const std::string& prompt, bool* escaped) {
+  const std::optional<MatchList> lines = RunSearch(p, message);
+  if (!lines) return std::nullopt;
+  const int32_t saved = SaveWholeScreen(p);
+  const TagResult t = ShowTagScreen(p, *lines, prompt);
+  RestoreWholeScreen(p, saved);
+  *escaped = t.escaped;
+  if (t.escaped) return std::vector<int32_t>{};
+  return TaggedRecords(*lines, t.tags);
+}
+
+}  // namespace
+
+TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::string& prompt) {
+  ui::UiBlock& b = p.ui;
+  TagResult t;
+  t.tags.assign(lines.size(), 0);
+  if (lines.empty()) {
+    t.escaped = b.keyChar == 27;
+    return t;
+  }
+  b.top = 25;
+  b.left = 1;
+  b.textColor = kListColour;
+  ui::PrintAt(p.tk, std::string_view(prompt).substr(0, 80), b);
+
+  SetWholeScreen(b, 24);
+  b.frameStyle = 4;
+  b.frameColor = kFrameColour;
+  b.tagColor = kTagColour;
+  b.choice = int16_t(lines.size());
+  b.keepOnScreen = 1;
+  b.auxLongA = ui::kNoListMark;  // a fresh layout: the highlight on the last line
+  ui::PickBox(p.tk, b, lines, &t.tags, {"\r", "\x1b"});
+  t.escaped = b.keyChar == 27;
+  return t;
+}
+
+std::vector<int32_t> TaggedRecords(const MatchList& lines, const std::vector<int16_t>& tags) {
+  std::vector<int32_t> records;
+  for (size_t j = 0; j < lines.size() && j < tags.size(); ++j)
+    if (tags[j] == -1) records.push_back(MatchRecordNumber(lines[j]));
+  std::sort(records.begin(), records.end());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
+  return records;
+}
+
+void TagForEdit(screen::Program& p) {
+  logbook::LogBook& lb = p.log;
+  bool escaped = false;
+  const auto records = SearchAndTag(p, kEditSearchMessage, kEditTagPrompt, &escaped);
+  if (!records) return;
+  for (int32_t r : *records) {
+    logbook::FetchRecord(lb, r, lb.currentRecord);
+    screen::ClearFormFields(p);
+    screen::ShowFormFields(p);
+    if (entry::EditEntry(p) == 1) {
+      logbook::WriteRecord(lb, r);
+      screen::DrawStatusLine(p);
+    }
+  }
+  screen::ClearFormFields(p);
+  screen::ShowFormFields(p);
+  p.ui.keyChar = 0;
+  p.ui.keyScan = 0;
+}
+
+void DeleteTagged(screen::Program& p) {
+  logbook::LogBook& lb = p.log;
+  bool escaped = false;
+  const auto records = SearchAndTag(p, kDeleteSearchMessage, kDeleteTagPrompt, &escaped);
+  if (!records) return;
+  if (!escaped) {
+    screen::ShowMessage(p, kDeletingMessage);
+    // The tagged entries are left out by their record numbers, so an entry
+    // whose text happens to look like a mark is never dropped.
+    logbook::RewriteLog(lb, *records);
+  }
+  // The store is built again from the file in every case, so both hold the
+  // same entries in the same order afterwards.
+  screen::ClearFormFields(p);
+  logbook::ReleaseStore(lb);
+  logbook::CreateStore(lb);
+  logbook::LoadLog(lb);
+  p.ui.keyChar = 0;
+  p.ui.keyScan = 0;
+}
+
+}  // namespace ops

@@ -1,0 +1,108 @@
+#include "ops/track_mode.h"
+
+#include <cstring>
+
+#include "log/record_store.h"
+#include "ops/search.h"
+#include "screen/utc_clock.h"
+#include "ui/screen_output.h"
+
+namespace ops {
+
+namespace {
+
+constexpr uint8_t kTrackColours = 14;  // yellow on black
+constexpr int kTrackRows = 50;
+// How long one wait for a key lasts before the clock is read again: a slot
+// change is seen within this time, a key at once.
+constexpr int kClockCheckMs = 500;
+
+}  // namespace
+
+bool DayMatches(int16_t entryDay, int16_t c) {
+  if (entryDay == c) return true;
+  switch (entryDay) {
+    case logbook::kDaily:
+      return true;
+    case logbook::kWeekends:
+      return c == logbook::kSunday || c == logbook::kSaturday;
+    case logbook::kWeekdays:
+      return c >= 2 && c <= 6;
+    default:
+      return false;
+  }
+}
+
+void ListSlot(screen::Program& p, const std::string& slot) {
+  logbook::LogBook& lb = p.log;
+  // Saturday evening local can be past midnight UTC: day 8 is Sunday.
+  if (p.clock.utcDayCode == 8) p.clock.utcDayCode = logbook::kSunday;
+  const int16_t c = p.clock.utcDayCode;
+
+  SearchKey k = EmptySearchKey();
+  std::memcpy(k.key.time, slot.data(), std::min(slot.size(), sizeof k.key.time));
+  ui::UiBlock& b = p.ui;
+  b.arrayHandle = lb.storeHandle;
+  b.auxB = 3;
+  b.length = 3;
+  b.auxC = kTextKey;
+  b.caseSensitive = 0;
+  b.auxLongB = lb.recordCount;
+  int32_t from = 1;
+  for (;;) {
+    b.auxLongA = from;
+    const int32_t r = logbook::FindNextMatch(lb, &k.key);
+    if (r == logbook::kNoMatch) break;
+    if (r >= 1) {
+      logbook::FetchRecord(lb, r, lb.currentRecord);
+      if (DayMatches(lb.currentRecord.day, c))
+        p.machine.ttyWrite(logbook::EntryLine(lb.currentRecord, lb.dayNames) + "\r\n");
+      from = r + 1;
+    } else if (++from > lb.recordCount) {
+      break;  // a store failure: step past it
+    }
+  }
+}
+
+void TrackMode(screen::Program& p) {
+  platform::Machine& m = p.machine;
+  ui::UiBlock& b = p.ui;
+  b.top = 1;
+  b.left = 1;
+  b.bottom = 25;
+  b.right = 80;
+  b.saveBuffer = 0;
+  b.auxA = 0;
+  const int32_t saved = ui::SaveWindow(p.tk, b);
+  const uint8_t plainAttr = m.screen.plainAttr;
+
+  m.screen.plainAttr = kTrackColours;
+  m.screen.setRowMode(kTrackRows);
+  m.screen.clear(kTrackColours);
+  // Output goes on at the start of the bottom line.
+  m.screen.setCursor(kTrackRows - 2, 0);
+  m.ttyWrite("\r\n");
+
+  for (bool done = false; !done;) {
+    const std::string slot = screen::UtcSlotTime(p);
+    ListSlot(p, slot);
+    while (!done && screen::UtcSlotTime(p) == slot) {
+      if (!m.waitForKey(kClockCheckMs)) continue;
+      done = m.keyboard.pop().ch == 27;  // any other key is dropped
+    }
+  }
+
+  m.screen.clear(kTrackColours);
+  m.screen.setRowMode(25);
+  m.screen.plainAttr = plainAttr;
+  b.top = 1;
+  b.left = 1;
+  b.bottom = 25;
+  b.right = 80;
+  b.saveBuffer = saved;
+  b.auxA = 0;
+  b.auxB = 0;
+  ui::RestoreWindow(p.tk, b);
+}
+
+}  // namespace ops

@@ -1,0 +1,21 @@
+// F5, Track Mode: the logged broadcasts of the current UTC ten-minute slot
+// and day, listed on an 80 x 50 text screen that scrolls up like a
+// terminal, with the next slot's entries added below at every slot change.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/program.h"
+
+namespace ops {
+
+// Whether an entry of day code `entryDay` is on the air on day c (1 Sunday
+// .. 7 Saturday, 0 when the date was unreadable).
+bool DayMatches(int16_t entryDay, int16_t c);
+// One scan: every stored entry whose time matches `slot` on its first three
+// characters and whose day matches, written at the cursor in record order.
+void ListSlot(screen::Program& p, const std::string& slot);
+// The whole F5 operation, until ESC.
+void TrackMode(screen::Program& p);
+
+}  // namespace ops

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "log/log_io.h"
+#include "ops/search.h"
+#include "screen/main_screen.h"
+#include "support/headless.h"
+
+using namespace platform::scan;
+using testing_support::Started;
+using testing_support::WriteFile;
+
+namespace {
+
+struct Entry {
+  int16_t day;
+  const char* time;
+  const char* station;
+};
+
+logbook::LogRecord Record(const Entry& e) {
+  logbook::LogRecord r = logbook::BlankRecord();
+  r.day = e.day;
+  logbook::SetField(r.time, e.time);
+  logbook::SetField(r.station, e.station);
+  return r;
+}
+
+struct Search : ::testing::Test {
+  Started s;
+  void load(const std::vector<Entry>& entries) {
+    std::string bytes;
+    for (const Entry& e : entries) bytes += testing_support::RecordBytes(Record(e));
+    WriteFile(s.lb().logPath, bytes);
+    logbook::LoadLog(s.lb());
+  }
+  // Record numbers of a match list.
+  static std::vector<int32_t> numbers(const ops::MatchList& l) {
+    std::vector<int32_t> n;
+    for (const std::string& line : l) n.push_back(ops::MatchRecordNumber(line));
+    return n;
+  }
+  std::vector<int32_t> run() {
+    auto l = ops::RunSearch(s.h.program, 7);
+    EXPECT_TRUE(l.has_value());
+    return l ? numbers(*l) : std::vector<int32_t>{};
+  }
+  void criterion(int downs) {
+    for (int i = 0; i < downs; ++i) s.h.host.key(kDown, 0);
+    s.h.host.key(kEnter, 13);
+  }
+};
+
+const std::vector<Entry> kLog = {
+    {2, "1400", "BBC London"},       // 1
+    {8, "1430", "bbc World Service"},  // 2
+    {10, "14  ", " BBC Relay"},        // 3
+    {2, "1530", "Radio BBC"},          // 4
+    {3, "0930", "Bbc Ascension"},      // 5
+    {2, "09  ", "[Test] Station"},     // 6
+};
+
+}  // namespace
+
+TEST_F(Search, MatchLinesCarryTheRecordNumberInAHiddenTail) {
+  load(kLog);
+  ops::SearchKey k = ops::EmptySearchKey();
+  k.key.day = 3;
+  k.position = 1;
+  k.length = 2;
+  const ops::MatchList l = ops::CollectMatches(s.h.program, k);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0], logbook::EntryLine(Record(kLog[4]), s.lb().dayNames) + std::string(14, ' ') +
+                      " 5");
+  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station), logbook::FieldText(Record(kLog[4]).station));
+}
+
+TEST_F(Search, DaysListOnlyThatDayCode) {
+  load(kLog);
+  criterion(0);
+  s.h.host.key(kDown, 0);  // Monday
+  s.h.host.key(kEnter, 13);
+  EXPECT_EQ(run(), (std::vector<int32_t>{1, 4, 6}));  // not Weekdays, not Daily
+}
+
+TEST_F(Search, TimeIsAPrefixOverTheTypedLength) {
+  struct Case {
+    std::string typed;
+    std::vector<int32_t> found;
+  } cases[] = {{"14", {1, 2, 3}}, {"1430", {2}}, {"", {}}, {"  ", {}}, {" 9", {}}, {"09", {5, 6}}};
+  load(kLog);
+  for (const Case& c : cases) {
+    criterion(1);
+    s.h.host.text(c.typed + "\r");
+    EXPECT_EQ(run(), c.found) << "'" << c.typed << "'";
+  }
+}
+
+TEST_F(Search, EscInTheTimeFieldStillSearches) {
+  load(kLog);
+  criterion(1);
+  s.h.host.text("09");
+  s.h.host.key(kEsc, 27);
+  EXPECT_EQ(run(), (std::vector<int32_t>{5, 6}));
+}
+
+TEST_F(Search, StationFoldsCaseAndKeepsLeadingBlanks) {
+  load(kLog);
+  criterion(2);
+  s.h.host.text("bbc\r");
+  EXPECT_EQ(run(), (std::vector<int32_t>{1, 2, 5}));  // not " BBC Relay", not "Radio BBC"
+  criterion(2);
+  s.h.host.text(" bbc\r");
+  EXPECT_EQ(run(), (std::vector<int32_t>{3}));
+  criterion(2);
+  s.h.host.text("[test]\r");
+  EXPECT_EQ(run(), (std::vector<int32_t>{6}));
+}
+
+TEST_F(Search, AStationValueIsComparedOverAtMost25Characters) {
+  load({{1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123"}, {1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXY----"}});
+  criterion(2);
+  s.h.host.text("ABCDEFGHIJKLMNOPQRSTUVWXYZ\r");  // the 26th letter does not fit
+  EXPECT_EQ(run(), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(Search, SixHundredMatchesListTheFirstFiveHundred) {
+  std::vector<Entry> many(600, Entry{4, "1200", "Same"});
+  load(many);
+  ops::SearchKey k = ops::EmptySearchKey();
+  k.key.day = 4;
+  k.position = 1;
+  k.length = 2;
+  const std::vector<int32_t> n = numbers(ops::CollectMatches(s.h.program, k));
+  ASSERT_EQ(n.size(), 500u);
+  EXPECT_EQ(n.front(), 1);
+  EXPECT_EQ(n.back(), 500);
+}
+
+TEST_F(Search, TheLastRecordIsFoundWhenItIsTheOnlyOneLeft) {
+  load({{5, "0100", "A"}, {5, "0100", "B"}, {5, "0100", "C"}});
+  ops::SearchKey k = ops::EmptySearchKey();
+  k.key.day = 5;
+  k.position = 1;
+  k.length = 2;
+  EXPECT_EQ(numbers(ops::CollectMatches(s.h.program, k)), (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(Search, EscInTheMenuOrTheDayChooserCancels) {
+  load(kLog);
+  s.h.host.key(kEsc, 27);
+  EXPECT_FALSE(ops::RunSearch(s.h.program, 14).has_value());
+  EXPECT_EQ(s.h.text(18, 17, 67), screen::MessageText(14));  // no second message
+
+  criterion(0);
+  s.h.host.key(kEsc, 27);
+  EXPECT_FALSE(ops::RunSearch(s.h.program, 7).has_value());
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "log/log_io.h"
+#include "log/record_store.h"
+#include "ops/sort_log.h"
+#include "support/headless.h"
+
+using namespace platform::scan;
+using logbook::FieldText;
+using testing_support::RecordAt;
+using testing_support::RecordBytes;
+using testing_support::SampleEntry;
+using testing_support::SampleLog;
+using testing_support::Started;
+using testing_support::WriteFile;
+
+namespace {
+
+std::string Log(const std::vector<logbook::LogRecord>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes += RecordBytes(r);
+  return bytes;
+}
+
+logbook::LogRecord Entry(int16_t day, const char* time, const char* station) {
+  logbook::LogRecord r = logbook::BlankRecord();
+  r.day = day;
+  logbook::SetField(r.time, time);
+  logbook::SetField(r.station, station);
+  return r;
+}
+
+const std::vector<logbook::LogRecord> kLog = {
+    Entry(3, "1200", "radio b"), Entry(1, "    ", "Radio A"), Entry(2, "0000", "[x]")};
+
+void Choose(Started& s, int downs, uint8_t scan = kEnter, uint8_t ch = 13) {
+  for (int i = 0; i < downs; ++i) s.h.host.key(kDown, 0);
+  s.h.host.key(scan, ch);
+}
+
+}  // namespace
+
+TEST(SortLog, EachCriterionWritesTheStoreOrderBack) {
+  struct Case {
+    int downs;
+    std::vector<int> order;  // old record numbers, in the new order
+  } cases[] = {{0, {2, 3, 1}}, {1, {2, 3, 1}}, {2, {3, 2, 1}}};
+  for (const Case& c : cases) {
+    Started s;
+    WriteFile(s.lb().logPath, Log(kLog));
+    logbook::LoadLog(s.lb());
+    Choose(s, c.downs);
+    ops::SortLog(s.h.program);
+    std::vector<logbook::LogRecord> expect;
+    for (int n : c.order) expect.push_back(kLog[size_t(n - 1)]);
+    EXPECT_EQ(s.logBytes(), Log(expect)) << "criterion " << c.downs + 1;
+    for (int32_t n = 1; n <= 3; ++n) {
+      logbook::LogRecord r;
+      logbook::FetchRecord(s.lb(), n, r);
+      EXPECT_EQ(RecordBytes(r), RecordBytes(expect[size_t(n - 1)]));
+    }
+    EXPECT_EQ(s.h.text(18, 17, 67).find("Writing Sorted Data to Disk") != std::string::npos, true);
+  }
+}
+
+TEST(SortLog, F1AcceptsLikeEnterAndEscChangesNothing) {
+  Started s;
+  WriteFile(s.lb().logPath, Log(kLog));
+  logbook::LoadLog(s.lb());
+  s.h.host.key(kEsc, 27);
+  EXPECT_EQ(ops::ChooseSortKey(s.h.program), 0);
+  Choose(s, 2, kF1, 0);
+  EXPECT_EQ(ops::ChooseSortKey(s.h.program), 3);
+
+  s.h.host.key(kEsc, 27);
+  ops::SortLog(s.h.program);
+  EXPECT_EQ(s.logBytes(), Log(kLog));
+  EXPECT_EQ(s.h.text(18, 17, 67).find("Select Sort Criteria") != std::string::npos, true);
+}
+
+TEST(SortLog, AnEditAfterTheSortLandsOnTheRightEntry) {
+  Started s;
+  WriteFile(s.lb().logPath, Log(kLog));
+  logbook::LoadLog(s.lb());
+  Choose(s, 0);  // DAYS: Radio A first
+  ops::SortLog(s.h.program);
+  logbook::FetchRecord(s.lb(), 1, s.lb().currentRecord);
+  logbook::SetField(s.lb().currentRecord.frequencies, "9999");
+  logbook::WriteRecord(s.lb(), 1);
+  const std::string file = s.logBytes();
+  EXPECT_EQ(FieldText(RecordAt(file, 1).station), FieldText(kLog[1].station));
+  EXPECT_EQ(FieldText(RecordAt(file, 1).frequencies).substr(0, 4), "9999");
+  EXPECT_EQ(RecordBytes(RecordAt(file, 3)), RecordBytes(kLog[0]));
+}
+
+TEST(SortLog, RecordsPastTheStoreSurviveUnchanged) {
+  Started s(1150, 7);  // the store holds 1147
+  Choose(s, 2);        // LOCATION-PROGRAM
+  ops::SortLog(s.h.program);
+  const std::string file = s.logBytes();
+  ASSERT_EQ(file.size(), 1150u * 66);
+  EXPECT_EQ(file.substr(1147 * 66), SampleLog(1150).substr(1147 * 66));
+  // "Station 1" < "Station 10" < "Station 100" ...: the stored ones sorted.
+  EXPECT_EQ(FieldText(RecordAt(file, 1).station).substr(0, 10), "Station 1 ");
+  EXPECT_EQ(FieldText(RecordAt(file, 2).station).substr(0, 11), "Station 10 ");
+}
