@@ -45,7 +45,7 @@ TEST_F(Replacement, ReadOnlyTargetOrDirectoryIsRefusedBeforeAnythingIsWritten) {
     bool target;
     int targetMode, dirMode;
   } cases[] = {{"read-only target", true, 0444, 0755},
-               {"target writable by others only", true, 0066, 0755},
+               {"target writable by others only", true, 0466, 0755},
                {"read-only directory", true, 0644, 0555},
                {"read-only directory, no target", false, 0, 0555}};
   for (const Case& c : cases) {
