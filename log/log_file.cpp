@@ -33,11 +33,15 @@ int32_t LogFile::countRecords() {
 }
 
 void LogFile::readRecord(int32_t n, LogRecord& r) {
-  char buf[kRecordSize];
+  readRecords(n, 1, &r);
+}
+
+void LogFile::readRecords(int32_t first, int32_t count, LogRecord* out) {
+  const size_t bytes = size_t(count) * kRecordSize;
+  char* p = reinterpret_cast<char*>(out);
   size_t got = 0;
-  Check(file_.readAt(int64_t(n - 1) * kRecordSize, buf, sizeof buf, &got));
-  std::memset(buf + got, ' ', sizeof buf - got);
-  std::memcpy(&r, buf, sizeof buf);
+  Check(file_.readAt(int64_t(first - 1) * kRecordSize, p, bytes, &got));
+  std::memset(p + got, ' ', bytes - got);
 }
 
 void LogFile::writeRecord(int32_t n, const LogRecord& r) {

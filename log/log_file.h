@@ -34,6 +34,8 @@ class LogFile {
   int32_t countRecords();
   // Record n (1-based); bytes past the end of the file read as blanks.
   void readRecord(int32_t n, LogRecord& r);
+  // Records first to first + count - 1 into out[0..count - 1], in one read.
+  void readRecords(int32_t first, int32_t count, LogRecord* out);
   // Writing record count + 1 appends; bytes missing before record n (a
   // damaged, partial last record) are written as blanks.
   void writeRecord(int32_t n, const LogRecord& r);

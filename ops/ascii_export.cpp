@@ -22,7 +22,14 @@ void ExportLog(screen::Program& p) {
   logbook::LogBook& lb = p.log;
   screen::ShowMessage(p, kExportMessage);
   platform::ReplacementFile out;
-  logbook::Check(out.open(lb.exportPath));
+  platform::DosError e = out.open(lb.exportPath);
+  // ORLX.TXT is made from the log and can be made again: where the
+  // directory takes no new file, an existing writable one is rewritten in
+  // place. A read-only ORLX.TXT is refused either way.
+  if (e == platform::DosError::kPermissionDenied &&
+      out.openInPlace(lb.exportPath) == platform::DosError::kNone)
+    e = platform::DosError::kNone;
+  logbook::Check(e);
   std::optional<logbook::LogFile> log;  // opened only for records past the store
   std::string text;
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);

@@ -1,6 +1,7 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,14 +58,23 @@ DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
   return DosError::kNone;
 }
 
-DosError SyncDirectoryOf(const std::string& path) {
+std::string DirectoryOf(const std::string& path) {
   auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// Read-only for a DOS user; see ReplacementFile.
+bool ReadOnly(const std::string& path, const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+DosError SyncDirectoryOf(const std::string& path) {
+  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosError::kNone;  // nothing to flush through
-  ::fsync(fd);
+  DosError e = DosError::kNone;
+  if (::fsync(fd) != 0 && errno != EINVAL) e = FromErrno(errno);
   ::close(fd);
-  return DosError::kNone;
+  return e;
 }
 
 }  // namespace
@@ -145,32 +155,72 @@ DosError RandomFile::close() {
 }
 
 ReplacementFile::~ReplacementFile() {
+  fail(DosError::kNone);
+}
+
+DosError ReplacementFile::fail(DosError e) {
   if (fd_ >= 0) {
     ::close(fd_);
-    ::unlink(temp_.c_str());
+    if (!inPlace_) ::unlink(temp_.c_str());
+    fd_ = -1;
   }
+  return e;
 }
 
 DosError ReplacementFile::open(const std::string& path) {
+  fail(DosError::kNone);
   path_ = path;
   temp_ = path + ".new";
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  inPlace_ = false;
+  struct stat old, dir;
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return FromErrno(errno);
+  if (exists && S_ISDIR(old.st_mode)) return DosError::kPathFileAccess;
+  if (exists && ReadOnly(path, old)) return DosError::kPermissionDenied;
+  const std::string dirPath = DirectoryOf(path);
+  if (::stat(dirPath.c_str(), &dir) != 0) return FromErrno(errno);
+  if (ReadOnly(dirPath, dir)) return DosError::kPermissionDenied;
+  // A temporary left behind by a run that ended half-way is removed
+  // whatever its permissions; anything else by that name stays and fails
+  // the exclusive create.
+  ::unlink(temp_.c_str());
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) return FromErrno(errno);
+  if (exists && ::fchmod(fd_, old.st_mode & 0777) != 0) return fail(FromErrno(errno));
+  return DosError::kNone;
+}
+
+DosError ReplacementFile::openInPlace(const std::string& path) {
+  fail(DosError::kNone);
+  path_ = path;
+  temp_.clear();
+  inPlace_ = true;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return DosError::kPathFileAccess;
+  if (ReadOnly(path, st)) return DosError::kPermissionDenied;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd_ < 0) return FromErrno(errno);
   return DosError::kNone;
 }
 
 DosError ReplacementFile::write(std::string_view bytes) {
-  return WriteAll(fd_, bytes.data(), bytes.size(), -1);
+  if (fd_ < 0) return DosError::kPathFileAccess;
+  DosError e = WriteAll(fd_, bytes.data(), bytes.size(), -1);
+  return e == DosError::kNone ? e : fail(e);
 }
 
 DosError ReplacementFile::commit() {
-  if (::fsync(fd_) != 0 && errno != EINVAL) return FromErrno(errno);
-  if (::close(fd_) != 0 && errno != EINTR) {
-    fd_ = -1;
-    ::unlink(temp_.c_str());
-    return FromErrno(errno);
-  }
+  if (fd_ < 0) return DosError::kPathFileAccess;
+  if (::fsync(fd_) != 0 && errno != EINVAL) return fail(FromErrno(errno));
+  const int closed = ::close(fd_);
+  const int closeErrno = errno;
   fd_ = -1;
+  if (closed != 0 && closeErrno != EINTR) {
+    if (!inPlace_) ::unlink(temp_.c_str());
+    return FromErrno(closeErrno);
+  }
+  if (inPlace_) return DosError::kNone;
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
     DosError e = FromErrno(errno);
     ::unlink(temp_.c_str());

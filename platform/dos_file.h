@@ -49,7 +49,16 @@ class RandomFile {
 };
 
 // Writes a whole file so that the old one stays intact until the new one is
-// complete on disk: a temporary beside it, flushed, then renamed over it.
+// complete on disk: a temporary beside it (the name with ".new" added),
+// flushed, renamed over it, and the directory flushed. A read-only target,
+// or a read-only directory, is refused with kPermissionDenied before
+// anything is written; the new file keeps the old one's permission bits.
+// On every failure the temporary is removed and the old file is untouched.
+//
+// Read-only means what it means to a DOS user: the owner's write
+// permission bit is off (the bit DOS file systems map the read-only
+// attribute to), or this process may not write. The bit is looked at on its
+// own because root may write whatever the bits say.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -58,13 +67,21 @@ class ReplacementFile {
   ~ReplacementFile();  // an unfinished replacement is thrown away
 
   DosError open(const std::string& path);
+  // Rewrites an existing, writable file where it is instead: emptied at
+  // once, then written and flushed. Not safe against a failure half-way;
+  // only for data that can be made again, where the directory takes no
+  // new file.
+  DosError openInPlace(const std::string& path);
   DosError write(std::string_view bytes);
-  // Flushes, renames over the target and flushes the directory.
+  // Flushes and, for a replacement, renames over the target and flushes
+  // the directory.
   DosError commit();
 
  private:
+  DosError fail(DosError e);  // throws the unfinished file away
   std::string path_, temp_;
   int fd_ = -1;
+  bool inPlace_ = false;
 };
 
 DosError DeleteFile(const std::string& path);

@@ -35,6 +35,9 @@ struct Export : ::testing::Test {
     lb.logPath = dir.file("ORLX.LOG");
     lb.exportPath = dir.file("ORLX.TXT");
   }
+  void TearDown() override {  // a test may have closed the directory
+    std::filesystem::permissions(dir.path, std::filesystem::perms(0755));
+  }
   void load(const std::vector<LogRecord>& records) {
     std::string file;
     for (const LogRecord& r : records) file += RecordBytes(r);
@@ -112,6 +115,46 @@ TEST_F(Export, FailureEndsTheProgramAndKeepsTheOldFile) {
     EXPECT_FALSE(e.message.empty());
   }
   EXPECT_EQ(ReadFile(lb.exportPath), "old");
+}
+
+// Root may write whatever the permission bits say; these hold for it too.
+TEST_F(Export, ReadOnlyTextIsRefusedAndAClosedDirectoryRewritesItInPlace) {
+  namespace fs = std::filesystem;
+  load({Entry(1, "1", "a", ""), Entry(2, "2", "b", "")});
+  auto expectEnd = [&](const char* words) {
+    try {
+      ops::ExportLog(h.program);
+      FAIL() << "the program should have ended";
+    } catch (const platform::ProgramExit& e) {
+      EXPECT_EQ(e.message, words);
+    }
+  };
+  WriteFile(lb.exportPath, "old");
+  fs::permissions(lb.exportPath, fs::perms(0444));
+  expectEnd("Permission denied");
+  EXPECT_EQ(ReadFile(lb.exportPath), "old");
+  EXPECT_EQ(fs::status(lb.exportPath).permissions(), fs::perms(0444));
+
+  // A directory that takes no new file: the writable text is rewritten where it is.
+  fs::permissions(lb.exportPath, fs::perms(0640));
+  WriteFile(lb.exportPath, std::string(1000, 'o'));
+  fs::permissions(dir.path, fs::perms(0555));
+  ops::ExportLog(h.program);
+  const std::string out = ReadFile(lb.exportPath);
+  EXPECT_EQ(out.size(), 2u * 78);
+  EXPECT_EQ(out.substr(0, 16), "Sunday    1    a");
+  EXPECT_EQ(fs::status(lb.exportPath).permissions(), fs::perms(0640));
+  EXPECT_FALSE(fs::exists(lb.exportPath + ".new"));
+
+  // There, a read-only or a missing text cannot be written at all.
+  fs::permissions(lb.exportPath, fs::perms(0444));
+  expectEnd("Permission denied");
+  EXPECT_EQ(ReadFile(lb.exportPath), out);
+  fs::permissions(dir.path, fs::perms(0755));
+  fs::remove(lb.exportPath);
+  fs::permissions(dir.path, fs::perms(0555));
+  expectEnd("Permission denied");
+  EXPECT_FALSE(fs::exists(lb.exportPath));
 }
 
 struct ExportPastTheStore : Export {

@@ -1,0 +1,87 @@
+#include "log/log_rewrite.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "log/log_file.h"
+#include "log/record_store.h"
+#include "platform/dos_file.h"
+
+namespace logbook {
+
+namespace {
+
+// Records gathered for one write to the new file, and read at a time from
+// the old one: 64 KiB and a little.
+constexpr int32_t kChunkRecords = 1000;
+
+// The new file, filled a chunk at a time.
+class NewLog {
+ public:
+  explicit NewLog(const std::string& path) {
+    Check(out_.open(path));
+    chunk_.reserve(size_t(kChunkRecords) * kRecordSize);
+  }
+
+  void add(const LogRecord& r) {
+    chunk_.append(reinterpret_cast<const char*>(&r), sizeof r);
+    last_ = r;
+    ++written_;
+    if (chunk_.size() >= size_t(kChunkRecords) * kRecordSize) flush();
+  }
+
+  // Puts the new file in the old one's place; returns the records written.
+  int32_t finish(LogRecord& current) {
+    flush();
+    Check(out_.commit());
+    if (written_ > 0) current = last_;
+    return written_;
+  }
+
+ private:
+  void flush() {
+    Check(out_.write(chunk_));
+    chunk_.clear();
+  }
+
+  platform::ReplacementFile out_;  // thrown away unless finished
+  std::string chunk_;
+  LogRecord last_ = BlankRecord();
+  int32_t written_ = 0;
+};
+
+}  // namespace
+
+int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
+  const int32_t count = std::max(lb.recordCount, 0);
+  std::vector<bool> left(size_t(count) + 1);
+  for (int32_t n : leaveOut)
+    if (n >= 1 && n <= count) left[size_t(n)] = true;
+
+  NewLog out(lb.logPath);
+  const int32_t held = std::min(count, lb.maxRecords);
+  LogRecord r = BlankRecord();
+  for (int32_t n = 1; n <= held; ++n) {
+    if (left[size_t(n)]) continue;
+    FetchRecord(lb, n, r);
+    out.add(r);
+  }
+
+  // Records the store has no element for are copied from the old log, which
+  // stays where it is until the new one replaces it.
+  if (count > held) {
+    LogFile old(lb.logPath);
+    std::vector<LogRecord> chunk(static_cast<size_t>(kChunkRecords));
+    for (int32_t first = held + 1; first <= count; first += kChunkRecords) {
+      const int32_t k = std::min(kChunkRecords, count - first + 1);
+      old.readRecords(first, k, chunk.data());
+      for (int32_t i = 0; i < k; ++i)
+        if (!left[size_t(first + i)]) out.add(chunk[size_t(i)]);
+    }
+    old.close();
+  }
+  return out.finish(lb.currentRecord);
+}
+
+}  // namespace logbook

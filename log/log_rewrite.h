@@ -1,0 +1,24 @@
+// Full rewrites of ORLX.LOG from the record store, for the sort and the
+// deletion. The new log is written beside the old one and takes its place
+// only when it is complete on disk, so a failure half-way (a full disk)
+// leaves the old log whole.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "log/log_book.h"
+
+namespace logbook {
+
+// Writes a new ORLX.LOG numbered from 1 without gaps: elements 1 to
+// min(recordCount, maxRecords) of the store in store order, then the
+// records past maxRecords as the old file holds them, leaving out every
+// record number in leaveOut (empty for a sort; numbers outside 1 to
+// recordCount are ignored). currentRecord holds the last record written,
+// and is unchanged when none is. Returns the number of records written;
+// recordCount, the store and the screen are the caller's to bring up to
+// date. A failing file operation ends the program with the old log whole.
+int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut);
+
+}  // namespace logbook
