@@ -85,7 +85,7 @@ MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
   int32_t from = 1;
   for (;;) {
     b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, &key.key);
+    const int32_t r = logbook::FindNextMatch(lb, key.key);
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
       logbook::FetchRecord(lb, r, lb.currentRecord);

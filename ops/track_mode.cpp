@@ -51,7 +51,7 @@ void ListSlot(screen::Program& p, const std::string& slot) {
   int32_t from = 1;
   for (;;) {
     b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, &k.key);
+    const int32_t r = logbook::FindNextMatch(lb, k.key);
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
       logbook::FetchRecord(lb, r, lb.currentRecord);
