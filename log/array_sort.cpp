@@ -18,11 +18,12 @@ constexpr int64_t kCombOnlyFrom = 262144;
 constexpr int64_t kStackBase = 2080;
 constexpr int kUnmapped = INT_MIN;  // a comparison that could not be made
 
+template <typename Compare>
 class Sorter {
  public:
-  Sorter(ArrayManager& arrays, const ArrayRequest& r, bool descending)
+  Sorter(ArrayManager& arrays, const ArrayRequest& r, Compare compare, bool descending)
       : window_(arrays, *r.slot),
-        key_(r.key),
+        compare_(compare),
         size_(r.slot->elementSize),
         first_(r.first),
         last_(r.last),
@@ -38,7 +39,7 @@ class Sorter {
     if (a == b) return 0;
     uint8_t *pa, *pb;
     if (!window_.pair(uint32_t(a), uint32_t(b), &pa, &pb)) return kUnmapped;
-    const int c = CompareKeys(key_, pa, pb);
+    const int c = compare_(pa, pb);
     return descending_ ? -c : c;
   }
   bool exchange(int64_t a, int64_t b) {
@@ -50,7 +51,7 @@ class Sorter {
   }
 
   ElementWindow window_;
-  const ArrayKey key_;
+  const Compare compare_;
   const size_t size_;
   const int64_t first_, last_;
   const bool descending_;
@@ -60,7 +61,8 @@ class Sorter {
 // the stack is its right bound R (one past its end). Each partition puts its
 // pivot in place and pushes the pivot's index, so that the left part is done
 // first; popping a bound moves on to the right part after it.
-int16_t Sorter::quicksort(std::vector<uint32_t>& stack, size_t capacity, bool* stackFull) {
+template <typename Compare>
+int16_t Sorter<Compare>::quicksort(std::vector<uint32_t>& stack, size_t capacity, bool* stackFull) {
   stack.push_back(uint32_t(last_ + 1));
   int64_t left = first_;
   for (;;) {
@@ -89,7 +91,7 @@ int16_t Sorter::quicksort(std::vector<uint32_t>& stack, size_t capacity, bool* s
       if (!exchange(p, i)) return kPageUnmapped;
       if (stack.size() == capacity) {
         *stackFull = true;
-        return kSortDone;
+        return kArrayOk;
       }
       stack.push_back(uint32_t(i));
       continue;
@@ -101,13 +103,14 @@ int16_t Sorter::quicksort(std::vector<uint32_t>& stack, size_t capacity, bool* s
     }
     left = int64_t(stack.back()) + 1;
     stack.pop_back();
-    if (stack.empty()) return kSortDone;
+    if (stack.empty()) return kArrayOk;
   }
 }
 
 // Comb sort over first..last: passes with a gap shrinking by 16/21 (never 9
 // or 10) until a pass with gap 1 exchanges nothing.
-int16_t Sorter::combSort() {
+template <typename Compare>
+int16_t Sorter<Compare>::combSort() {
   int64_t gap = last_ - first_ + 1;
   bool exchanged;
   do {
@@ -124,18 +127,14 @@ int16_t Sorter::combSort() {
       }
     }
   } while (exchanged || gap > 1);
-  return kSortDone;
+  return kArrayOk;
 }
 
-}  // namespace
-
-int16_t SortStore(ArrayManager& arrays, const ui::UiBlock& b) {
-  ArrayRequest r;
-  if (int16_t status = ReadArrayRequest(arrays, b, &r); status != kSortDone) return status;
-  if (r.last == r.first) return kSortDone;
-
-  Sorter sorter(arrays, r, b.auxD != 0);
-  const int64_t n = r.last - r.first;
+// Quicksort with a work stack of max(n, 2080) div 4 entries; the comb sort
+// alone from 262144 elements on or when there is no stack, and after the
+// quicksort when the stack ran full.
+template <typename Compare>
+int16_t SortRange(Sorter<Compare>& sorter, int64_t n) {
   const size_t capacity = size_t(std::max(n, kStackBase) / 4);
   std::vector<uint32_t> stack;
   bool combOnly = n >= kCombOnlyFrom;
@@ -149,8 +148,20 @@ int16_t SortStore(ArrayManager& arrays, const ui::UiBlock& b) {
   if (combOnly) return sorter.combSort();
   bool stackFull = false;
   const int16_t status = sorter.quicksort(stack, capacity, &stackFull);
-  if (status != kSortDone || !stackFull) return status;
+  if (status != kArrayOk || !stackFull) return status;
   return sorter.combSort();
+}
+
+}  // namespace
+
+int16_t SortStore(ArrayManager& arrays, const ui::UiBlock& b) {
+  ArrayRequest r;
+  if (int16_t status = ReadArrayRequest(arrays, b, &r); status != kArrayOk) return status;
+  if (r.last == r.first) return kArrayOk;
+  return WithKeyCompare(r.key, [&](auto compare) {
+    Sorter<decltype(compare)> sorter(arrays, r, compare, b.auxD != 0);
+    return SortRange(sorter, r.last - r.first);
+  });
 }
 
 }  // namespace logbook

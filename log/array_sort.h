@@ -12,8 +12,9 @@ namespace logbook {
 
 // Sorts elements auxLongA..auxLongB of the array arrayHandle by the key at
 // auxB (1-based), length bytes long, of kind auxC (caseSensitive for text);
-// ascending when auxD is 0, else descending. Returns kSortDone,
-// kBadHandleOrKey, kPageUnmapped or kLastBeforeFirst (log/array_key.h).
+// ascending when auxD is 0, else descending. Returns kArrayOk (also for a
+// range of one element), kBadHandleOrKey, kPageUnmapped or
+// kLastBeforeFirst (log/array_key.h).
 int16_t SortStore(ArrayManager& arrays, const ui::UiBlock& b);
 
 }  // namespace logbook

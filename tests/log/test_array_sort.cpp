@@ -241,6 +241,33 @@ TEST_F(SortFixture, TimeAndStationTextOrder) {
   EXPECT_EQ(Stations(stored()), (std::vector<std::string>{"ABC", "[X]", "abc"}));
 }
 
+// Text keys of 30 bytes: the first differing position decides, letters
+// folded unless compared exactly, bytes unsigned.
+TEST(ArrayKey, TextComparison) {
+  struct Case {
+    const char *a, *b;
+    bool foldCase;
+    int sign;
+  } cases[] = {
+      {"Radio Free Asia", "RADIO FREE ASIA", true, 0},
+      {"Radio Free Asia", "RADIO FREE ASIB", true, -1},
+      {"Radio Free Asia", "RADIO FREE ASIA", false, 1},
+      {"Voice of Turkey, Ankara  Emirl", "VOICE OF TURKEY, ANKARA  EMIRK", true, 1},
+      {"BBC", "BBC World", true, -1},
+      {"[X]", "a", true, -1},
+      {"[X]", "A", false, 1},
+      {"\x82t\x82", "zzz", true, 1},
+      {"abc\x01", "abc", true, -1},  // 1 against the padding blank
+  };
+  const ArrayKey fold{6, 30, kKeyText, true}, exact{6, 30, kKeyText, false};
+  for (const Case& c : cases) {
+    const LogRecord a = Entry(1, "", c.a), b = Entry(1, "", c.b);
+    const int got = CompareKeys(c.foldCase ? fold : exact, reinterpret_cast<const uint8_t*>(&a),
+                                reinterpret_cast<const uint8_t*>(&b));
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " / " << c.b;
+  }
+}
+
 // A number key's bytes at offset 4 of a 16-byte element, and back.
 void PutNumber(uint8_t* e, int16_t kind, int16_t length, double v) {
   const int16_t i16 = int16_t(v);
