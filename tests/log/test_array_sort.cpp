@@ -413,17 +413,18 @@ TEST(ArraySort, LargeRangeIsCombSorted) {
   ui::UiBlock& b = h.ui();
   constexpr int32_t kCount = 273263;  // the gaps pass through 10
   struct Element {
-    int16_t key, id;
+    int16_t key, pad;
+    int32_t id;
   };
-  Element fill{0, 0};
-  b.auxA = 4;
+  Element fill{0, 0, 0};
+  b.auxA = 8;
   b.auxB = -1;
   b.auxLongA = kCount;
   const int16_t handle = am.create(&fill, b);
   ASSERT_GT(handle, 0);
   std::vector<Element> model(kCount);
   for (int32_t i = 0; i < kCount; ++i) {
-    model[size_t(i)] = Element{int16_t((i * 7919) % 16), int16_t(i)};
+    model[size_t(i)] = Element{int16_t(int64_t(i) * 7919 % 16), 0, i};
     ASSERT_EQ(am.put(handle, &i, &model[size_t(i)]), 0);
   }
   b.arrayHandle = handle;
