@@ -1,5 +1,6 @@
 #include "schedule_log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -57,7 +58,13 @@ std::string ToCp437(const std::string& latin1) {
 std::vector<logbook::LogRecord> ScheduleEntries() {
   std::vector<logbook::LogRecord> entries;
   const char* dir = std::getenv("ORLX_TEST_DATA");
-  std::ifstream in(std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv", std::ios::binary);
+  const std::string path = std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    // Figures from made-up entries would mean nothing: stop here.
+    std::fprintf(stderr, "benchmark: the broadcast schedule %s cannot be read\n", path.c_str());
+    std::exit(1);
+  }
   std::string line;
   std::getline(in, line);  // the column header
   // One entry per broadcast: station, start time and days; frequencies joined.
@@ -85,6 +92,10 @@ std::vector<logbook::LogRecord> ScheduleEntries() {
     index.emplace(key, entries.size());
     entries.push_back(r);
   }
+  if (entries.empty()) {
+    std::fprintf(stderr, "benchmark: the broadcast schedule %s holds no entries\n", path.c_str());
+    std::exit(1);
+  }
   return entries;
 }
 
@@ -94,14 +105,7 @@ std::string ScheduleLog(int count) {
   static const std::vector<logbook::LogRecord> entries = ScheduleEntries();
   std::string log;
   for (int i = 0; i < count; ++i) {
-    logbook::LogRecord r;
-    if (!entries.empty()) {
-      r = entries[size_t(i) % entries.size()];
-    } else {
-      r = logbook::BlankRecord();
-      r.day = int16_t(i % 10 + 1);
-      logbook::SetField(r.station, "Station " + std::to_string(i));
-    }
+    const logbook::LogRecord& r = entries[size_t(i) % entries.size()];
     log.append(reinterpret_cast<const char*>(&r), sizeof r);
   }
   return log;

@@ -1,7 +1,7 @@
 // Realistic logs for the benchmarks: entries built from the public
 // broadcast schedule in the shared test data (station as "ITU - Station",
-// the frequencies of one broadcast joined), or numbered entries when the
-// data is not there.
+// the frequencies of one broadcast joined). Without the data file the
+// benchmark says which file it missed and stops.
 #pragma once
 
 #include <string>

@@ -16,9 +16,13 @@ ArraySlot* ArrayManager::slotOf(int16_t handle) {
 
 uint8_t* ArrayManager::elementAddress(ArraySlot& s, uint32_t i) {
   if (s.memoryKind > 0) return s.conventional.data() + size_t(i) * s.elementSize;
-  uint8_t* page = ui::MapExpandedPage(tk_, s.memoryHandle, uint16_t(i / s.elementsPerPage));
+  uint8_t* page = mapPage(s, uint16_t(i / s.elementsPerPage), 0);
   if (!page) return nullptr;
   return page + size_t(i % s.elementsPerPage) * s.elementSize;
+}
+
+uint8_t* ArrayManager::mapPage(const ArraySlot& s, uint16_t logical, uint8_t physical) {
+  return ui::MapExpandedPage(tk_, s.memoryHandle, logical, physical);
 }
 
 void ArrayManager::freeSlot(ArraySlot& s) {

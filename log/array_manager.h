@@ -42,9 +42,12 @@ class ArrayManager {
 
   // The slot a valid handle names, or nullptr.
   ArraySlot* slotOf(int16_t handle);
-  // Address of element i of a slot, with its page mapped; nullptr when the
-  // page cannot be mapped.
+  // Address of element i of a slot, with its page mapped into frame page 0;
+  // nullptr when the page cannot be mapped.
   uint8_t* elementAddress(ArraySlot& s, uint32_t i);
+  // Maps a logical page of an expanded-memory slot into a frame page and
+  // returns that window; nullptr when the page cannot be mapped.
+  uint8_t* mapPage(const ArraySlot& s, uint16_t logical, uint8_t physical);
 
   static int16_t HandleOfSlot(int s) { return int16_t((s << 8) | (256 - s)); }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "log/array_search.h"
+#include "log/array_sort.h"
 #include "ui/ems_access.h"
 
 namespace logbook {
@@ -67,6 +69,14 @@ int16_t StoreRecord(LogBook& lb, int32_t n, const LogRecord& buf) {
 
 int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf) {
   return lb.arrays.get(lb.storeHandle, &n, &buf);
+}
+
+int16_t SortStore(LogBook& lb) {
+  return SortStore(lb.arrays, lb.ui);
+}
+
+int32_t FindNextMatch(LogBook& lb, const LogRecord& key) {
+  return FindNextMatch(lb.arrays, &key, lb.ui);
 }
 
 }  // namespace logbook

@@ -20,4 +20,10 @@ int16_t ReleaseStore(LogBook& lb);
 int16_t StoreRecord(LogBook& lb, int32_t n, const LogRecord& buf);
 int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf);
 
+// The store's sort and search on the request the caller has set in lb.ui
+// (arrayHandle, auxLongA, auxLongB, auxB, length, auxC, auxD for the sort,
+// caseSensitive): see log/array_sort.h and log/array_search.h.
+int16_t SortStore(LogBook& lb);
+int32_t FindNextMatch(LogBook& lb, const LogRecord& key);
+
 }  // namespace logbook

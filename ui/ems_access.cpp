@@ -54,9 +54,9 @@ uint8_t ReleaseExpandedPages(Toolkit& tk, uint16_t handle) {
   return tk.m.ems.deallocatePages(handle);
 }
 
-uint8_t* MapExpandedPage(Toolkit& tk, uint16_t handle, uint16_t logical) {
-  if (tk.m.ems.mapPage(handle, logical, 0) != platform::ems::kOk) return nullptr;
-  return tk.m.ems.frame(0);
+uint8_t* MapExpandedPage(Toolkit& tk, uint16_t handle, uint16_t logical, uint8_t physical) {
+  if (tk.m.ems.mapPage(handle, logical, physical) != platform::ems::kOk) return nullptr;
+  return tk.m.ems.frame(physical);
 }
 
 void ReleaseAllExpandedPages(Toolkit& tk) {

@@ -20,9 +20,9 @@ int32_t FreeExpandedPages(Toolkit& tk);
 uint8_t AllocateExpandedPages(Toolkit& tk, uint16_t count, uint16_t* handle);
 // Gives pages back and drops the handle from the list.
 uint8_t ReleaseExpandedPages(Toolkit& tk, uint16_t handle);
-// Maps a logical page into physical page 0 and returns the window, or
-// nullptr when the mapping fails.
-uint8_t* MapExpandedPage(Toolkit& tk, uint16_t handle, uint16_t logical);
+// Maps a logical page into a physical page of the frame (0 unless told) and
+// returns that window, or nullptr when the mapping fails.
+uint8_t* MapExpandedPage(Toolkit& tk, uint16_t handle, uint16_t logical, uint8_t physical = 0);
 // Gives back every allocation the toolkit still holds (at program end).
 void ReleaseAllExpandedPages(Toolkit& tk);
 
