@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/program.h"
+#include "screen/program.h"
 #include "log/array_key.h"
 #include "log/record_store.h"
 #include "platform/headless_host.h"
@@ -59,7 +59,7 @@ struct LoadedStore {
   }
   platform::HeadlessHost host;
   platform::Machine machine;
-  app::Program program;
+  screen::Program program;
   std::vector<logbook::LogRecord> log;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "entry/entry_form.h"
+#include "log/array_key.h"
 #include "log/record_store.h"
 #include "screen/main_screen.h"
 #include "ui/field_editor.h"
@@ -14,8 +15,8 @@ namespace ops {
 namespace {
 
 constexpr int16_t kDayMessage = 8, kTimeMessage = 9, kStationMessage = 10;
-constexpr int16_t kMenuTextColour = 14;         // yellow on black
-constexpr int16_t kMenuFrameColour = 15 + 16;   // white on blue
+constexpr int16_t kMenuTextColour = 14;        // yellow on black
+constexpr int16_t kMenuFrameColour = 15 + 16;  // white on blue
 constexpr int kHiddenTailBlanks = 14;
 constexpr int kTimeKeyPosition = 3, kStationKeyPosition = 7;
 constexpr int kStationValueLength = 25;
@@ -112,19 +113,19 @@ std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage) {
       if (p.ui.keyChar == 27) return std::nullopt;
       k.position = 1;
       k.length = 2;
-      k.kind = kIntegerKey;
+      k.kind = logbook::kKeyInteger;
       break;
     case kTimeCriterion:
       screen::ShowMessage(p, kTimeMessage);
       k.length = TypeSearchValue(p, k.key.time, 11, 27, 4);
       k.position = kTimeKeyPosition;
-      k.kind = kTextKey;
+      k.kind = logbook::kKeyText;
       break;
     default:
       screen::ShowMessage(p, kStationMessage);
       k.length = TypeSearchValue(p, k.key.station, 13, 38, kStationValueLength);
       k.position = kStationKeyPosition;
-      k.kind = kTextKey;
+      k.kind = logbook::kKeyText;
       break;
   }
   return CollectMatches(p, k);

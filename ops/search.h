@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "log/array_key.h"
 #include "log/log_record.h"
 #include "screen/program.h"
 
@@ -15,14 +16,13 @@ namespace ops {
 
 constexpr int kMaxMatches = 500;
 constexpr int16_t kDaysCriterion = 1, kTimeCriterion = 2, kStationCriterion = 3;
-constexpr int16_t kIntegerKey = 0, kTextKey = 2;
 
 // The record-shaped key, all zero bytes but for the one field searched, and
 // where that field lies: 1-based byte position, length (0 = to the end of
 // the record) and kind.
 struct SearchKey {
   logbook::LogRecord key;
-  int16_t position = 0, length = 0, kind = kIntegerKey;
+  int16_t position = 0, length = 0, kind = logbook::kKeyInteger;
 };
 SearchKey EmptySearchKey();
 

@@ -12,9 +12,9 @@
 
 namespace ops {
 
-const std::string kEditTagPrompt = std::string(6, ' ') +
-                                   "Tag Items To Edit with SPACEBAR, then press ENTER  - ESC Aborts" +
-                                   std::string(11, ' ');
+const std::string kEditTagPrompt =
+    std::string(6, ' ') + "Tag Items To Edit with SPACEBAR, then press ENTER  - ESC Aborts" +
+    std::string(11, ' ');
 const std::string kDeleteTagPrompt =
     std::string(6, ' ') + "Tag Items To DELETE with SPACEBAR, then press ENTER  - ESC Aborts" +
     std::string(9, ' ');

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "log/array_key.h"
 #include "log/record_store.h"
 #include "ops/search.h"
 #include "screen/utc_clock.h"
@@ -45,7 +46,7 @@ void ListSlot(screen::Program& p, const std::string& slot) {
   b.arrayHandle = lb.storeHandle;
   b.auxB = 3;
   b.length = 3;
-  b.auxC = kTextKey;
+  b.auxC = logbook::kKeyText;
   b.caseSensitive = 0;
   b.auxLongB = lb.recordCount;
   int32_t from = 1;

@@ -26,11 +26,13 @@ for size in 80x25 80x50; do
   e2e_start -s "$size" -e TZ=EST5 -- EST
   e2e_wait_for "Select Main Menu Option using FUNCTION keys"
   e2e_keys F5
-  rows=${size#*x}
+  # Each line is followed by a line end: the newest sits just above the
+  # bottom row, where the cursor waits.
+  row=$((${size#*x} - 1))
   # The slot may move on while the test runs: either entry is right then.
   deadline=$(($(e2e_now_ms) + 10000))
-  until e2e_shows "Now on the air" "$rows" || e2e_shows "On in the next slot" "$rows"; do
-    (($(e2e_now_ms) < deadline)) || e2e_fail "no entry of the current slot on row $rows"
+  until e2e_shows "Now on the air" "$row" || e2e_shows "On in the next slot" "$row"; do
+    (($(e2e_now_ms) < deadline)) || e2e_fail "no entry of the current slot on row $row"
     sleep 0.05
   done
   e2e_assert_not_shows "Much later"

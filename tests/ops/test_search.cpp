@@ -32,6 +32,7 @@ struct Search : ::testing::Test {
     for (const Entry& e : entries) bytes += testing_support::RecordBytes(Record(e));
     WriteFile(s.lb().logPath, bytes);
     logbook::LoadLog(s.lb());
+    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
   }
   // Record numbers of a match list.
   static std::vector<int32_t> numbers(const ops::MatchList& l) {
@@ -51,7 +52,7 @@ struct Search : ::testing::Test {
 };
 
 const std::vector<Entry> kLog = {
-    {2, "1400", "BBC London"},       // 1
+    {2, "1400", "BBC London"},         // 1
     {8, "1430", "bbc World Service"},  // 2
     {10, "14  ", " BBC Relay"},        // 3
     {2, "1530", "Radio BBC"},          // 4
@@ -69,9 +70,10 @@ TEST_F(Search, MatchLinesCarryTheRecordNumberInAHiddenTail) {
   k.length = 2;
   const ops::MatchList l = ops::CollectMatches(s.h.program, k);
   ASSERT_EQ(l.size(), 1u);
-  EXPECT_EQ(l[0], logbook::EntryLine(Record(kLog[4]), s.lb().dayNames) + std::string(14, ' ') +
-                      " 5");
-  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station), logbook::FieldText(Record(kLog[4]).station));
+  EXPECT_EQ(l[0],
+            logbook::EntryLine(Record(kLog[4]), s.lb().dayNames) + std::string(14, ' ') + " 5");
+  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station),
+            logbook::FieldText(Record(kLog[4]).station));
 }
 
 TEST_F(Search, DaysListOnlyThatDayCode) {
@@ -117,7 +119,8 @@ TEST_F(Search, StationFoldsCaseAndKeepsLeadingBlanks) {
 }
 
 TEST_F(Search, AStationValueIsComparedOverAtMost25Characters) {
-  load({{1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123"}, {1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXY----"}});
+  load(
+      {{1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123"}, {1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXY----"}});
   criterion(2);
   s.h.host.text("ABCDEFGHIJKLMNOPQRSTUVWXYZ\r");  // the 26th letter does not fit
   EXPECT_EQ(run(), (std::vector<int32_t>{1, 2}));

@@ -30,8 +30,8 @@ logbook::LogRecord Entry(int16_t day, const char* time, const char* station) {
   return r;
 }
 
-const std::vector<logbook::LogRecord> kLog = {
-    Entry(3, "1200", "radio b"), Entry(1, "    ", "Radio A"), Entry(2, "0000", "[x]")};
+const std::vector<logbook::LogRecord> kLog = {Entry(3, "1200", "radio b"),
+                                              Entry(1, "    ", "Radio A"), Entry(2, "0000", "[x]")};
 
 void Choose(Started& s, int downs, uint8_t scan = kEnter, uint8_t ch = 13) {
   for (int i = 0; i < downs; ++i) s.h.host.key(kDown, 0);

@@ -32,6 +32,7 @@ struct Tagging : ::testing::Test {
   void load(const std::string& bytes) {
     WriteFile(s.lb().logPath, bytes);
     logbook::LoadLog(s.lb());
+    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
   }
   // DAYS, then the day `code` in the chooser (which opens on Sunday).
   void searchDay(int code) {
@@ -184,6 +185,7 @@ TEST_F(Tagging, DeletingEverythingLeavesAnEmptyLog) {
 TEST_F(Tagging, OnlyTheFiveHundredListedCanGoAndASecondRunTakesTheRest) {
   load(LogWithDays(std::vector<int16_t>(600, 5)));
   for (int run = 0; run < 2; ++run) {
+    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
     searchDay(5);
     const int lines = run == 0 ? 500 : 100;
     for (int i = 0; i < lines; ++i) {

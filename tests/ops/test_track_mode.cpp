@@ -30,12 +30,11 @@ struct Track : ::testing::Test {
     }
     WriteFile(s.lb().logPath, bytes);
     logbook::LoadLog(s.lb());
+    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
     s.h.program.clock.timeZoneName = "EST";
   }
   // Local time in EST (UTC - 5).
-  void localTime(int y, int mo, int d, int h, int mi) {
-    s.h.host.setNow({y, mo, d, h, mi, 0});
-  }
+  void localTime(int y, int mo, int d, int h, int mi) { s.h.host.setNow({y, mo, d, h, mi, 0}); }
   // Stations on the 50-row screen, top to bottom, skipping blank rows.
   std::vector<std::string> shownStations(const platform::Machine& m) const {
     std::vector<std::string> out;
@@ -127,7 +126,7 @@ TEST_F(Track, TheDayKeepsCountingAcrossMidnights) {
   load({{2, "0000", "Monday"}, {3, "0000", "Tuesday"}, {4, "0000", "Wednesday"}});
   localTime(2026, 12, 20, 18, 55);  // Sunday 2355 UTC
   for (int day = 0; day < 3; ++day) {
-    s.h.host.wait(5 * 60 * 1000);          // 0000 UTC of the next day
+    s.h.host.wait(5 * 60 * 1000);               // 0000 UTC of the next day
     s.h.host.wait((23 * 60 + 55) * 60 * 1000);  // 2355 UTC that day
   }
   s.h.host.key(kEsc, 27);
