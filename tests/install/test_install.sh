@@ -13,6 +13,8 @@ cmake --install "$build" --prefix "$prefix" >"$prefix/install.txt" 2>&1 ||
 [[ -f $prefix/share/man/man1/orlx.1 ]] || fail "no share/man/man1/orlx.1 under the prefix"
 version=$("$prefix/bin/orlx" --version) || fail "the installed orlx --version failed"
 [[ $version == "ORLX "* ]] || fail "the installed orlx says \"$version\""
+grep -qF "\"$version\"" "$prefix/share/man/man1/orlx.1" ||
+  fail "the manual page is not for $version"
 echo "ok: program and manual page installed under the prefix"
 
 # The page renders without a warning, and man finds it through MANPATH.
