@@ -19,7 +19,6 @@
 #include <ctime>
 #include <iterator>
 
-#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/monochrome.h"
 
