@@ -5,8 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/tools/check_deps.sh"
-check_test_deps
-stop_if_missing
+ensure_deps check_test_deps
 
 jobs="$(nproc)"
 run_suite() {  # build-dir label cmake-args...

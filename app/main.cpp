@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "platform/machine.h"
 #include "platform/terminal_host.h"
@@ -39,6 +40,8 @@ std::string CommandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
+  if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0) return code;
   int pages = 0;
   std::string error;
   if (!EmsPagesFromEnvironment(&pages, &error)) {

@@ -60,12 +60,15 @@ class HeadlessHost : public Host {
   void beep() override { ++beeps_; }
   void setBreakIgnored(bool ignored) override { breakIgnored_ = ignored; }
   bool mouseAvailable() override { return mouse_; }
+  bool monochrome() override { return monochrome_; }
+  void setMonochrome(bool mono) { monochrome_ = mono; }
 
   // Moves the clock on, carrying into minutes, hours and days.
   void advance(int ms);
 
  private:
   bool mouse_;
+  bool monochrome_ = false;
   std::deque<Step> steps_;
   LocalDateTime now_{2026, 12, 20, 12, 0, 0};
   uint64_t ms_ = 0;

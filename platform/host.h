@@ -29,6 +29,9 @@ class Host {
   virtual void setBreakIgnored(bool ignored) = 0;
   // Whether the terminal reports a mouse.
   virtual bool mouseAvailable() = 0;
+  // Whether the screen is shown without colours: the machine then has a
+  // monochrome display.
+  virtual bool monochrome() { return false; }
 };
 
 }  // namespace platform

@@ -455,6 +455,13 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
     if (CharKey(b, altBit, &k)) key(k);
     return 1;
   }
+  if (charset_ && !charset_->utf8()) {
+    // One byte, one character of the 8-bit set; as with UTF-8, one the code
+    // page lacks gives no key.
+    uint8_t code;
+    if (charset_->toCp437(b, &code)) key(KeyEvent{0, code, altBit});
+    return 1;
+  }
   size_t len = b >= 0xC2 && b <= 0xDF   ? 2
                : b >= 0xE0 && b <= 0xEF ? 3
                : b >= 0xF0 && b <= 0xF4 ? 4

@@ -1,4 +1,4 @@
-// Turns the bytes a terminal sends (UTF-8 text, escape sequences of the
+// Turns the bytes a terminal sends (UTF-8 or 8-bit text, escape sequences of the
 // xterm, VT220, rxvt and Linux console kinds, mouse reports) into PC key
 // events and mouse reports. Pure: no I/O; the caller passes the time.
 #pragma once
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/keyboard.h"
 
 namespace platform {
@@ -43,6 +44,9 @@ class InputDecoder {
   int msUntilFlush(uint64_t nowMs) const;
   bool waiting() const { return !pending_.empty(); }
 
+  // The terminal's character set for text; none (the default) is UTF-8.
+  void setCharset(const Charset* cs) { charset_ = cs; }
+
   bool next(InputEvent* e);
   size_t eventCount() const { return events_.size(); }
 
@@ -60,6 +64,7 @@ class InputDecoder {
   void mouse(int code, int col, int row, MouseForm form);
   void key(KeyEvent k);
 
+  const Charset* charset_ = nullptr;
   std::string pending_;
   uint64_t lastBytesMs_ = 0;
   uint16_t held_ = 0;

@@ -54,6 +54,10 @@ class Machine {
   // Waits ms milliseconds while keeping the screen shown; keys stay queued.
   void pause(int ms);
 
+  // The display the video services report: monochrome when the host shows
+  // no colours, else colour.
+  bool monochromeDisplay() { return host.monochrome(); }
+
   // Plain screen output at the cursor; BEL rings the bell.
   void ttyWrite(std::string_view text);
   void beep() { host.beep(); }

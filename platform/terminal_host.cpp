@@ -19,8 +19,8 @@
 #include <ctime>
 #include <iterator>
 
-#include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/monochrome.h"
 
 namespace platform {
 
@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kScreenCols = TextScreen::kCols;
 constexpr int kMinRows = 25;
+// The codeset of the C and POSIX locales.
+constexpr char kAsciiCodeset[] = "ANSI_X3.4-1968";
 
 // Press, release and drag reports in the SGR form; off again in reverse.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
@@ -175,13 +177,26 @@ bool LocaleIsUtf8() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-// Output is UTF-8 whatever the environment says: the user's locale when it
-// is UTF-8, else C.UTF-8. Only the character type is set, so number
-// formatting stays as the program expects.
-void UseUtf8Locale() {
-  if (std::setlocale(LC_CTYPE, "") && LocaleIsUtf8()) return;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-    if (std::setlocale(LC_CTYPE, name) && LocaleIsUtf8()) return;
+// The terminal's character set is the locale's: UTF-8, or an 8-bit set
+// such as ISO-8859-1. The C and POSIX locales name no set of a terminal,
+// nor does a locale that is not installed: those run as UTF-8, the set of
+// today's terminals, when a UTF-8 locale is there to be had. Only the
+// character type is set, so number formatting stays as the program expects.
+Charset UseLocaleCharset() {
+  std::setlocale(LC_CTYPE, "");
+  if (LocaleIsUtf8()) return Charset();
+  const char* cs = nl_langinfo(CODESET);
+  const std::string name = cs ? cs : "";
+  if (name != kAsciiCodeset) return Charset::EightBit(name);
+  for (const char* utf8 : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (std::setlocale(LC_CTYPE, utf8) && LocaleIsUtf8()) return Charset();
+  return Charset::EightBit(name);
+}
+
+// no-color.org: NO_COLOR set to anything but the empty text turns colours off.
+bool NoColourAsked() {
+  const char* v = std::getenv("NO_COLOR");
+  return v && *v;
 }
 
 bool Capable(const char* s) {
@@ -228,9 +243,6 @@ bool TermNameHasMouse(const char* term) {
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Rough brightness of the PC colours, for the monochrome look.
-constexpr int kBrightness[16] = {0, 1, 4, 5, 2, 3, 4, 6, 3, 4, 6, 7, 5, 6, 7, 8};
-
 }  // namespace
 
 TerminalHost::~TerminalHost() {
@@ -249,7 +261,7 @@ bool TerminalHost::start(std::string* error) {
   if (!term || !*term || std::strcmp(term, "dumb") == 0)
     return fail("ORLX needs a full-screen terminal, and TERM is \"" +
                 std::string(term ? term : "") + "\"");
-  UseUtf8Locale();
+  charset_ = UseLocaleCharset();
   if (tcgetattr(STDIN_FILENO, &g.saved) != 0) return fail("cannot read the terminal settings");
   g.fd = STDIN_FILENO;
   g.running = g.saved;
@@ -286,6 +298,7 @@ bool TerminalHost::start(std::string* error) {
     return fail("the terminal \"" + std::string(term) + "\" cannot show a full screen");
   }
   screen_ = scr;
+  for (int c = 0; c < 128; ++c) lineDrawing_[size_t(c)] = (acs_map[c] & A_ALTCHARSET) != 0;
 
   mouse_ = !TermNameLacksMouse(term) && (Capable(tigetstr("kmous")) || TermNameHasMouse(term));
   g.resetLen = 0;
@@ -326,6 +339,7 @@ bool TerminalHost::start(std::string* error) {
   cursorY_ = cursorX_ = -1;
   mouseHeld_ = mouseAccepted_ = mouseDelivered_ = 0;
   decoder_ = InputDecoder{};
+  decoder_.setCharset(&charset_);
   return true;
 }
 
@@ -348,7 +362,7 @@ void TerminalHost::stop() {
 
 void TerminalHost::setUpColours() {
   colours_ = Colours::kMono;
-  if (!has_colors() || start_color() != OK) return;
+  if (NoColourAsked() || !has_colors() || start_color() != OK) return;
   int perBackground;
   if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16) {
     colours_ = Colours::k16;
@@ -516,9 +530,10 @@ void TerminalHost::present(const TextScreen& s) {
   int row = s.cursorRow(), col = s.cursorCol();
   bool visible =
       s.cursorVisible() && row >= l.firstShown && row < l.rows && col >= 0 && col < kScreenCols;
-  // A cursor starting in the upper half of the 8 scan lines is the tall
-  // insert cursor; otherwise the thin underline.
-  int shape = !visible ? 0 : s.cursorStart() <= 4 ? 2 : 1;
+  // A cursor of four scan lines or more is the tall insert cursor (4-7 of
+  // a colour screen's 8, 5-13 of a monochrome one's 14); otherwise the thin
+  // underline.
+  int shape = !visible ? 0 : s.cursorEnd() - s.cursorStart() >= 3 ? 2 : 1;
   if (visible) {
     int y = l.top + row - l.firstShown, x = l.left + col;
     if (y != cursorY_ || x != cursorX_) dirty = true;
@@ -546,13 +561,21 @@ void TerminalHost::drawCell(int y, int x, Cell c) {
       pair = short(bg * 8 + (fg & 7));
       if (fg & 8) at |= A_BOLD;
       break;
-    case Colours::kMono:
-      if (kBrightness[bg] > kBrightness[fg]) at |= A_REVERSE;
-      if (fg & 8) at |= A_BOLD;
-      if (fg == bg) ch = ' ';  // text in its own background colour is not seen
+    case Colours::kMono: {
+      const MonoLook look = MonochromeLook(c.attr);
+      if (look.bold) at |= A_BOLD;
+      if (look.reverse) at |= A_REVERSE;
+      if (look.underline) at |= A_UNDERLINE;
+      if (look.hidden) ch = ' ';
       break;
+    }
   }
-  wchar_t text[2] = {wchar_t(Cp437ToUnicode(ch)), 0};
+  const Glyph& g = charset_.glyph(ch);
+  if (g.kind == Glyph::kLine && lineDrawing_[uint8_t(g.line)]) {
+    mvwaddch(stdscr, y, x, NCURSES_ACS(g.line) | at | COLOR_PAIR(pair));
+    return;
+  }
+  wchar_t text[2] = {wchar_t(g.ch), 0};
   cchar_t cc;
   setcchar(&cc, text, at, pair, nullptr);
   mvwadd_wch(stdscr, y, x, &cc);
@@ -610,6 +633,10 @@ void TerminalHost::beep() {
 
 void TerminalHost::setBreakIgnored(bool ignored) {
   g.breakIgnored = ignored ? 1 : 0;
+}
+
+bool TerminalHost::monochrome() {
+  return started_ ? colours_ == Colours::kMono : NoColourAsked();
 }
 
 bool TerminalHost::mouseAvailable() {

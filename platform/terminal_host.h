@@ -1,12 +1,16 @@
-// The real terminal behind the PC: shows the text screen through ncursesw,
-// reads the keyboard and the mouse from the terminal itself, tells the
-// local time and turns the end signals into a tidy exit.
+// The real terminal behind the PC: shows the text screen through ncursesw
+// in the locale's character set, in colour or, on a terminal without
+// colours (or with NO_COLOR set), as a monochrome screen; reads the keyboard
+// and the mouse from the terminal itself, tells the local time and turns
+// the end signals into a tidy exit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/host.h"
 #include "platform/input_decoder.h"
 #include "platform/text_screen.h"
@@ -35,6 +39,8 @@ class TerminalHost : public Host {
   void beep() override;
   void setBreakIgnored(bool ignored) override;
   bool mouseAvailable() override;
+  // No colours: the terminal has none, or NO_COLOR asks for none.
+  bool monochrome() override;
 
  private:
   // Where the PC screen stands in the terminal.
@@ -62,6 +68,8 @@ class TerminalHost : public Host {
   bool mouse_ = false;
   Colours colours_ = Colours::kMono;
   InputDecoder decoder_;
+  Charset charset_;                      // the locale's
+  std::array<bool, 128> lineDrawing_{};  // line-drawing letters the terminal has
 
   Layout layout_;
   bool fullRedraw_ = true;

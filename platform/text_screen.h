@@ -37,7 +37,7 @@ class TextScreen {
   void set(int row, int col, Cell c);
 
   // Cursor, 0-based. The shape is the scan-line range of the PC cursor;
-  // a start line at or above 6 of 8 reads as the thin overwrite cursor.
+  // a range of four lines or more reads as the tall insert cursor.
   void setCursor(int row, int col);
   int cursorRow() const { return curRow_; }
   int cursorCol() const { return curCol_; }

@@ -1,18 +1,30 @@
-# Checks for the tools and libraries ORLX needs, naming the Debian package of
-# whatever is missing. Sourced by run.sh and test.sh; call need_* functions.
+# Checks for the tools and libraries ORLX needs and installs what is
+# missing from Debian's packages when it can (as root, with apt-get);
+# otherwise names the missing packages and stops. Sourced by run.sh and
+# test.sh: ensure_deps check_build_deps (or check_test_deps).
 
-missing=()
+missing=()   # what is missing, with its package, for the message
+packages=()  # the Debian packages that bring it
+
+need() {  # what package
+  missing+=("$1 (Debian package $2)")
+  packages+=("$2")
+}
 
 need_command() {  # command package
-  command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2)")
+  command -v "$1" >/dev/null 2>&1 || need "$1" "$2"
+}
+
+need_file() {  # path package
+  [ -e "$1" ] || need "$1" "$2"
 }
 
 need_header() {  # header package
-  local found=""
+  local dir
   for dir in /usr/include /usr/local/include /usr/include/x86_64-linux-gnu /usr/include/aarch64-linux-gnu; do
-    [ -e "$dir/$1" ] && found=yes
+    [ -e "$dir/$1" ] && return 0
   done
-  [ -n "$found" ] || missing+=("$1 (Debian package $2)")
+  need "$1" "$2"
 }
 
 check_build_deps() {
@@ -26,15 +38,38 @@ check_test_deps() {
   check_build_deps
   need_header gtest/gtest.h libgtest-dev
   need_command tmux tmux
+  # The charset test drives the program on a pseudo-terminal of its own and
+  # builds an ISO-8859-1 locale into a temporary folder.
+  need_command python3 python3
+  need_command localedef libc-bin
+  need_file /usr/share/i18n/locales/en_US locales
+  need_file /usr/share/i18n/charmaps/ISO-8859-1.gz locales
 }
 
-stop_if_missing() {
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "ORLX cannot be built here; missing:" >&2
-    for m in "${missing[@]}"; do echo "  - $m" >&2; done
-    echo "Install with: apt-get install <package>" >&2
-    exit 1
+# ensure_deps CHECK: runs the check; installs what is missing when it may,
+# then checks again; stops with the list when something is still missing.
+ensure_deps() {
+  missing=()
+  packages=()
+  "$1"
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    local unique
+    unique=$(printf '%s\n' "${packages[@]}" | sort -u | tr '\n' ' ')
+    echo "Installing the Debian packages ORLX needs: $unique"
+    # shellcheck disable=SC2086
+    if apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $unique >/dev/null; then
+      missing=()
+      packages=()
+      "$1"
+      [ ${#missing[@]} -eq 0 ] && return 0
+    fi
   fi
+  echo "ORLX cannot be built here; missing:" >&2
+  local m
+  for m in "${missing[@]}"; do echo "  - $m" >&2; done
+  echo "Install with: apt-get install <package>" >&2
+  exit 1
 }
 
 # Ninja when present, else make.

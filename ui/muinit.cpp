@@ -7,10 +7,34 @@ namespace ui {
 
 namespace {
 
-// Adapter bits: VGA with a colour display, as this machine's screen is.
+// Adapter bits: a VGA, with a colour display or with video memory for a
+// monochrome one.
+constexpr int16_t kAdapterMonoMemory = 0x02;
 constexpr int16_t kAdapterVga = 0x10;
 constexpr int16_t kAdapterColourDisplay = 0x80;
 constexpr int16_t kTextMode80x25Colour = 3;
+constexpr int16_t kTextModeMonochrome = 7;
+constexpr int16_t kTextMode80x25Grey = 2;
+
+struct ColourSet {
+  int16_t frame, text, highlight, tag;
+};
+constexpr ColourSet kColourSet = {0x34, 0x30, 0x4F, 0x31};
+constexpr ColourSet kMonochromeSet = {0x07, 0x07, 0x70, 0x0F};
+
+// The stand-in display: a VGA in colour text mode 3, or in the monochrome
+// mode 7 when the machine's display is monochrome; 80 columns, the
+// machine's rows.
+void DetectVideo(Toolkit& tk, UiBlock& b) {
+  const bool mono = tk.m.monochromeDisplay();
+  b.adapterFlags = mono ? int16_t(kAdapterVga | kAdapterMonoMemory)
+                        : int16_t(kAdapterColourDisplay | kAdapterVga);
+  b.screenRows = int16_t(tk.m.screen.rows());
+  b.screenCols = int16_t(tk.m.screen.cols());
+  b.videoMode = mono ? kTextModeMonochrome : kTextMode80x25Colour;
+  b.videoSegment = mono ? kMonoVideoSegment : kColourVideoSegment;
+  b.snowCheck = 0;
+}
 
 }  // namespace
 
@@ -19,15 +43,7 @@ void InitToolkit(Toolkit& tk, UiBlock& b) {
   tk.lastError = 0;
 
   DetectExpandedMemory(tk);
-
-  // The stand-in display: colour text mode 3, 80 columns, the machine's rows.
-  b.adapterFlags = kAdapterColourDisplay | kAdapterVga;
-  b.screenRows = int16_t(tk.m.screen.rows());
-  b.screenCols = int16_t(tk.m.screen.cols());
-  b.videoMode = kTextMode80x25Colour;
-  b.videoSegment = kColourVideoSegment;
-  b.snowCheck = 0;
-
+  DetectVideo(tk, b);
   b.mouseButtons = int16_t(ResetMouse(tk));
 
   if (tk.lastError != 0) platform::Machine::endProgram(1);
@@ -45,15 +61,19 @@ void InitToolkit(Toolkit& tk, UiBlock& b) {
   b.rightClickScan = 1;
   b.shadowColor = 8;
 
-  b.frameColor = 0x34;
-  b.textColor = 0x30;
-  b.highlightColor = 0x4F;
-  b.tagColor = 0x31;
+  const bool monoSet = b.videoSegment == kMonoVideoSegment || b.videoMode == kTextMode80x25Grey;
+  const ColourSet& set = monoSet ? kMonochromeSet : kColourSet;
+  b.frameColor = set.frame;
+  b.textColor = set.text;
+  b.highlightColor = set.highlight;
+  b.tagColor = set.tag;
 
-  b.cursorStart = 6;
-  b.cursorEnd = 7;
-  b.insCursorStart = 4;
-  b.insCursorEnd = 7;
+  // Scan lines of the cursor: 8 to a colour cell, 14 to a monochrome one.
+  const bool colourCell = b.videoSegment == kColourVideoSegment;
+  b.cursorStart = colourCell ? 6 : 12;
+  b.cursorEnd = colourCell ? 7 : 13;
+  b.insCursorStart = colourCell ? 4 : 5;
+  b.insCursorEnd = colourCell ? 7 : 13;
 
   if (b.mouseButtons > 0) {
     b.top = 1;

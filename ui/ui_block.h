@@ -63,6 +63,7 @@ constexpr int32_t kNoListMark = 0x7FFF0000;
 
 // Video segment values InitToolkit reports.
 constexpr int16_t kColourVideoSegment = int16_t(0xB800);
+constexpr int16_t kMonoVideoSegment = int16_t(0xB000);
 
 struct HitRect {
   int16_t top = 0, bottom = 0, left = 0, right = 0;

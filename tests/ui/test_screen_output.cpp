@@ -177,3 +177,31 @@ TEST_F(ScreenOutput, ReadScreenTextModesAndTrim) {
   EXPECT_EQ(ui::Trim(std::string("\0 x\0", 4)), "x");
   EXPECT_EQ(ui::Trim("    "), "");
 }
+
+// InitToolkit on a machine whose display is monochrome: mode 7 with the
+// monochrome colours and the cursor of a 14-line cell.
+TEST(InitToolkit, MonochromeDisplayTakesTheMonochromeSet) {
+  struct Expect {
+    bool mono;
+    int16_t mode, segment, frame, text, highlight, tag, cursorStart, cursorEnd, insStart, insEnd;
+  };
+  for (const Expect& e :
+       {Expect{false, 3, int16_t(0xB800), 0x34, 0x30, 0x4F, 0x31, 6, 7, 4, 7},
+        Expect{true, 7, int16_t(0xB000), 0x07, 0x07, 0x70, 0x0F, 12, 13, 5, 13}}) {
+    Headless h;
+    h.host.setMonochrome(e.mono);
+    h.initToolkit();
+    const ui::UiBlock& b = h.ui();
+    EXPECT_EQ(b.videoMode, e.mode);
+    EXPECT_EQ(b.videoSegment, e.segment);
+    EXPECT_EQ(b.frameColor, e.frame);
+    EXPECT_EQ(b.textColor, e.text);
+    EXPECT_EQ(b.highlightColor, e.highlight);
+    EXPECT_EQ(b.tagColor, e.tag);
+    EXPECT_EQ(b.cursorStart, e.cursorStart);
+    EXPECT_EQ(b.cursorEnd, e.cursorEnd);
+    EXPECT_EQ(b.insCursorStart, e.insStart);
+    EXPECT_EQ(b.insCursorEnd, e.insEnd);
+    EXPECT_EQ(b.adapterFlags & 0x80, e.mono ? 0 : 0x80) << "colour display bit";
+  }
+}

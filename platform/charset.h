@@ -1,0 +1,54 @@
+// The terminal's character set and the PC code page: how each character of
+// the text screen goes out to the terminal, and how a byte the terminal
+// sends comes back as a code page 437 character. A UTF-8 terminal shows the
+// whole code page; an 8-bit one (ISO-8859-1, KOI8-R, ...) shows what its
+// set has, draws lines and blocks with the terminal's line-drawing set, and
+// shows the rest as a fixed replacement.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// What the terminal is sent for one code page 437 character.
+struct Glyph {
+  enum Kind : uint8_t {
+    kChar,         // ch, which the terminal's character set has (as byte)
+    kLine,         // the line-drawing set's character `line`; ch where the terminal has none
+    kReplacement,  // ch, kReplacementChar: neither side has the character
+  };
+  Kind kind = kReplacement;
+  char32_t ch = '?';
+  uint8_t byte = '?';  // kChar in an 8-bit set: the byte that carries ch
+  char line = 0;       // kLine: the VT100 alternate-character letter ('q' is the line)
+  bool operator==(const Glyph&) const = default;
+};
+
+constexpr char32_t kReplacementChar = '?';
+
+class Charset {
+ public:
+  // UTF-8: every character goes out as itself.
+  Charset();
+  // An 8-bit set by the name iconv knows (the locale's codeset). A name
+  // iconv does not know, or a multi-byte set, is taken as ASCII.
+  static Charset EightBit(const std::string& name);
+
+  bool utf8() const { return utf8_; }
+  const std::string& name() const { return name_; }
+
+  const Glyph& glyph(uint8_t code) const { return out_[code]; }
+  // The code page 437 character for a byte above 0x7F that an 8-bit
+  // terminal sent; false when the code page lacks it. Not for UTF-8.
+  bool toCp437(uint8_t byte, uint8_t* code) const;
+
+ private:
+  bool utf8_ = true;
+  std::string name_ = "UTF-8";
+  std::array<Glyph, 256> out_{};
+  std::array<int16_t, 128> in_{};  // bytes 0x80..0xFF: code page 437 code, or -1
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// How a monochrome screen shows a PC colour attribute, in the looks that a
+// terminal without colours has: normal, bright (bold), reverse, underline,
+// blinking, or nothing at all.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct MonoLook {
+  bool bold = false, reverse = false, underline = false, blink = false;
+  bool hidden = false;  // text in its own background colour: only the background shows
+  bool operator==(const MonoLook&) const = default;
+};
+
+// The rules, from the colours' grey levels:
+// - reverse when the background is lighter than the text (black on grey,
+//   the highlight of every list);
+// - underline for blue text on black, as on the PC's monochrome display,
+//   and for text on a middle-grey ground (green, cyan, red, magenta, brown)
+//   that is not reversed: that ground is the one thing a terminal cannot
+//   show, and it is what marks tagged lines and the key labels;
+// - bold for the bright colours, dark grey excepted;
+// - blink for bit 7; hidden when text and background are the same colour.
+MonoLook MonochromeLook(uint8_t attr);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# cmake --install under a temporary prefix puts the program in bin/ and the
+# manual page in share/man/man1/, and both work from there.
+set -u
+build=${1:?usage: $0 build-dir}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/orlx-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$prefix/install.txt" 2>&1 ||
+  { cat "$prefix/install.txt" >&2; fail "cmake --install failed"; }
+[[ -x $prefix/bin/orlx ]] || fail "no bin/orlx under the prefix"
+[[ -f $prefix/share/man/man1/orlx.1 ]] || fail "no share/man/man1/orlx.1 under the prefix"
+version=$("$prefix/bin/orlx" --version) || fail "the installed orlx --version failed"
+[[ $version == "ORLX "* ]] || fail "the installed orlx says \"$version\""
+grep -qF "\"$version\"" "$prefix/share/man/man1/orlx.1" ||
+  fail "the manual page is not for $version"
+echo "ok: program and manual page installed under the prefix"
+
+# The page renders without a warning, and man finds it through MANPATH.
+if command -v groff >/dev/null 2>&1; then
+  warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/orlx.1" 2>&1)
+  [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
+fi
+if command -v man >/dev/null 2>&1; then
+  page=$(MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat orlx 2>&1) ||
+    fail "man does not find orlx under the prefix: $page"
+  grep -q "log book for shortwave listeners" <<<"$page" || fail "man shows another page: $page"
+  grep -q "ORLX_EMS_PAGES" <<<"$page" || fail "the page lacks ORLX_EMS_PAGES"
+  echo "ok: man orlx shows the page"
+fi

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/charset.h"
+#include "platform/input_decoder.h"
+
+namespace platform {
+namespace {
+
+Glyph Char(char32_t ch, uint8_t byte) {
+  return Glyph{Glyph::kChar, ch, byte, 0};
+}
+Glyph Line(char letter, char plain) {
+  return Glyph{Glyph::kLine, char32_t(plain), uint8_t(plain), letter};
+}
+const Glyph kReplaced{Glyph::kReplacement, '?', '?', 0};
+
+TEST(Charset, Utf8ShowsTheWholeCodePage) {
+  const Charset cs;
+  EXPECT_TRUE(cs.utf8());
+  EXPECT_EQ(cs.glyph(0xCD).ch, U'═');
+  EXPECT_EQ(cs.glyph(0x82).ch, U'é');
+  EXPECT_EQ(cs.glyph(0x01).ch, U'☺');
+  EXPECT_EQ(cs.glyph(0).ch, U' ');
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(cs.glyph(uint8_t(c)).kind, Glyph::kChar) << c;
+}
+
+// Out: the screen's code page 437 character, per 8-bit set.
+TEST(Charset, CodePageCharactersGoOutInTheTerminalsSet) {
+  struct Case {
+    const char* set;
+    uint8_t code;
+    Glyph out;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", 'A', Char('A', 'A')},
+      {"ISO-8859-1", 0x82, Char(U'é', 0xE9)},
+      {"ISO-8859-1", 0x8F, Char(U'Å', 0xC5)},
+      {"ISO-8859-1", 0xA0, Char(U'á', 0xE1)},
+      {"ISO-8859-1", 0xAB, Char(U'½', 0xBD)},
+      {"ISO-8859-1", 0xE1, Char(U'ß', 0xDF)},
+      {"ISO-8859-1", 0xFF, Char(U'\u00A0', 0xA0)},
+      {"ISO-8859-1", 0x15, Char(U'§', 0xA7)},
+      {"ISO-8859-15", 0xAB, kReplaced},  // ½ gave way to œ
+      {"ISO-8859-15", 0x82, Char(U'é', 0xE9)},
+      {"KOI8-R", 0xCD, Char(U'═', 0xA0)},  // KOI8-R has its own lines
+      {"KOI8-R", 0xC4, Char(U'─', 0x80)},
+      {"KOI8-R", 0xB0, Char(U'░', 0x90)},
+      {"KOI8-R", 0x82, kReplaced},
+      // Lines and blocks a set lacks go through the line-drawing set.
+      {"ISO-8859-1", 0xC4, Line('q', '-')},
+      {"ISO-8859-1", 0xCD, Line('q', '=')},
+      {"ISO-8859-1", 0xB3, Line('x', '|')},
+      {"ISO-8859-1", 0xBA, Line('x', '|')},
+      {"ISO-8859-1", 0xC9, Line('l', '+')},
+      {"ISO-8859-1", 0xBB, Line('k', '+')},
+      {"ISO-8859-1", 0xC8, Line('m', '+')},
+      {"ISO-8859-1", 0xBC, Line('j', '+')},
+      {"ISO-8859-1", 0xCC, Line('t', '+')},
+      {"ISO-8859-1", 0xB9, Line('u', '+')},
+      {"ISO-8859-1", 0xCB, Line('w', '+')},
+      {"ISO-8859-1", 0xCA, Line('v', '+')},
+      {"ISO-8859-1", 0xCE, Line('n', '+')},
+      {"ISO-8859-1", 0xB0, Line('a', '.')},
+      {"ISO-8859-1", 0xB2, Line('a', '#')},
+      {"ISO-8859-1", 0xDB, Line('0', '#')},
+      {"ISO-8859-1", 0x18, Line('-', '^')},
+      {"ISO-8859-1", 0x19, Line('.', 'v')},
+      // Neither side: the fixed replacement.
+      {"ISO-8859-1", 0x01, kReplaced},
+      {"ISO-8859-1", 0x7F, kReplaced},
+      {"ISO-8859-1", 0xE0, kReplaced},  // α
+      {"ANSI_X3.4-1968", 0x82, kReplaced},
+      {"ANSI_X3.4-1968", 0xCD, Line('q', '=')},
+      {"no such set", 0x82, kReplaced},
+      {"no such set", 'z', Char('z', 'z')},
+  };
+  for (const Case& c : cases) {
+    const Charset cs = Charset::EightBit(c.set);
+    EXPECT_FALSE(cs.utf8());
+    EXPECT_EQ(cs.glyph(c.code), c.out) << c.set << " code 0x" << std::hex << int(c.code);
+  }
+}
+
+// Not one character of the code page goes out as a control byte: C0, DEL
+// or (in ISO-8859-1, where 0x80 to 0x9F are controls) C1.
+TEST(Charset, NoControlByteEverGoesOut) {
+  for (const char* set : {"ISO-8859-1", "ANSI_X3.4-1968"}) {
+    const Charset cs = Charset::EightBit(set);
+    for (int c = 0; c < 256; ++c) {
+      const uint8_t b = cs.glyph(uint8_t(c)).byte;
+      EXPECT_TRUE((b >= 0x20 && b < 0x7F) || b >= 0xA0) << set << " code " << c;
+    }
+  }
+}
+
+// In: a byte an 8-bit terminal sends.
+TEST(Charset, TypedBytesComeBackInTheCodePage) {
+  struct Case {
+    const char* set;
+    uint8_t byte;
+    int code;  // -1: the code page lacks it
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", 0xE9, 0x82},  {"ISO-8859-1", 0xC5, 0x8F},   {"ISO-8859-1", 0xE1, 0xA0},
+      {"ISO-8859-1", 0xFC, 0x81},  {"ISO-8859-1", 0xDF, 0xE1},   {"ISO-8859-1", 0xA3, 0x9C},
+      {"ISO-8859-1", 0xA4, -1},    {"ISO-8859-1", 0x9B, -1},     {"ISO-8859-15", 0xA4, -1},
+      {"ISO-8859-15", 0xE9, 0x82}, {"KOI8-R", 0xC1, -1},         {"KOI8-R", 0xA0, 0xCD},
+      {"KOI8-R", 0x9C, 0xF8},      {"ANSI_X3.4-1968", 0xE9, -1},
+  };
+  for (const Case& c : cases) {
+    const Charset cs = Charset::EightBit(c.set);
+    uint8_t code = 0;
+    const bool has = cs.toCp437(c.byte, &code);
+    EXPECT_EQ(has ? int(code) : -1, c.code) << c.set << " byte 0x" << std::hex << int(c.byte);
+  }
+}
+
+TEST(Charset, EveryCharacterThatGoesOutComesBack) {
+  for (const char* set : {"ISO-8859-1", "ISO-8859-15", "KOI8-R"}) {
+    const Charset cs = Charset::EightBit(set);
+    for (int c = 0x80; c < 256; ++c) {
+      const Glyph& g = cs.glyph(uint8_t(c));
+      if (g.kind != Glyph::kChar || g.byte < 0x80) continue;
+      uint8_t back = 0;
+      EXPECT_TRUE(cs.toCp437(g.byte, &back) && back == c) << set << " code " << c;
+    }
+  }
+}
+
+TEST(Charset, DecoderTakesTheTerminalsSet) {
+  std::vector<KeyEvent> got;
+  auto keys = [&got](InputDecoder& d, std::string_view bytes) {
+    got.clear();
+    d.feed(bytes, 0);
+    d.flush(1000);
+    for (InputEvent e; d.next(&e);) got.push_back(e.key);
+  };
+  const Charset latin1 = Charset::EightBit("ISO-8859-1");
+  InputDecoder d;
+  d.setCharset(&latin1);
+  keys(d, "Z\xe9\xa4r\x1b\xe9");  // ¤ is not in the code page; Esc é is Alt+é
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].ch, 'Z');
+  EXPECT_EQ(got[1], (KeyEvent{0, 0x82, 0}));
+  EXPECT_EQ(got[2].ch, 'r');
+  EXPECT_EQ(got[3], (KeyEvent{0, 0x82, kAlt}));
+  // UTF-8 as before: the two bytes of é are one character.
+  InputDecoder utf8;
+  keys(utf8, "\xc3\xa9");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], (KeyEvent{0, 0x82, 0}));
+}
+
+}  // namespace
+}  // namespace platform
