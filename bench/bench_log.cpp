@@ -9,6 +9,7 @@
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
+#include "ops/search.h"
 #include "platform/headless_host.h"
 #include "schedule_log.h"
 #include "screen/program.h"
@@ -35,6 +36,21 @@ struct LoadedLog {
   screen::Program program;
   std::filesystem::path dir;
 };
+
+// A whole search: every entry whose time begins with "00", up to 500 lines.
+void BM_CollectMatches5000(benchmark::State& state) {
+  LoadedLog l(5000);
+  ops::SearchKey k = ops::EmptySearchKey();
+  logbook::SetField(k.key.time, "00");
+  k.position = 3;
+  k.length = 2;
+  k.kind = logbook::kKeyText;
+  size_t lines = 0;
+  for (auto _ : state) lines = ops::CollectMatches(l.program, k).size();
+  state.counters["lines"] = double(lines);
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_CollectMatches5000)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLog5000(benchmark::State& state) {
   LoadedLog l(5000);
