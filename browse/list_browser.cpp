@@ -73,10 +73,7 @@ int32_t BrowseEntries(screen::Program& p) {
   b.frameStyle = 4;
   b.textColor = kListColour;
   b.frameColor = kFrameColour;
-  SetWholeScreen(b, 25);
-  b.saveBuffer = 0;
-  b.auxA = 0;
-  const int32_t saved = ui::SaveWindow(lb.tk, b);
+  const int32_t saved = ui::SaveWholeScreen(lb.tk, b);
 
   b.top = 25;
   b.left = 1;
@@ -104,11 +101,7 @@ int32_t BrowseEntries(screen::Program& p) {
     if (b.keyScan == platform::scan::kRight) w = WindowRight(w, lb.recordCount);
   }
 
-  SetWholeScreen(b, 25);
-  b.saveBuffer = saved;
-  b.auxA = 0;
-  b.auxB = 0;
-  ui::RestoreWindow(lb.tk, b);
+  ui::RestoreWholeScreen(lb.tk, b, saved);
   b.keyChar = 0;
   b.keyScan = 0;
   return result;

@@ -26,32 +26,20 @@ constexpr int16_t kListColour = 14;            // yellow on black
 constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
 constexpr int16_t kTagColour = 11 + 16 * 4;    // light cyan on red
 
-void SetWholeScreen(ui::UiBlock& b, int16_t bottom) {
+void SetListBox(ui::UiBlock& b) {
   b.top = 1;
   b.left = 1;
-  b.bottom = bottom;
+  b.bottom = 24;
   b.right = 80;
 }
 
 // Saves rows 1..25 with the list's frame and colours set; returns the handle.
-int32_t SaveWholeScreen(screen::Program& p) {
+int32_t SaveListScreen(screen::Program& p) {
   ui::UiBlock& b = p.ui;
   b.frameStyle = 4;
   b.textColor = kListColour;
   b.frameColor = kFrameColour;
-  SetWholeScreen(b, 25);
-  b.saveBuffer = 0;
-  b.auxA = 0;
-  return ui::SaveWindow(p.tk, b);
-}
-
-void RestoreWholeScreen(screen::Program& p, int32_t handle) {
-  ui::UiBlock& b = p.ui;
-  SetWholeScreen(b, 25);
-  b.saveBuffer = handle;
-  b.auxA = 0;
-  b.auxB = 0;
-  ui::RestoreWindow(p.tk, b);
+  return ui::SaveWholeScreen(p.tk, b);
 }
 
 // Search, then the tag screen under the prompt; the tagged record numbers,
@@ -61,9 +49,9 @@ std::optional<std::vector<int32_t>> SearchAndTag(screen::Program& p, int16_t mes
                                                  const std::string& prompt, bool* escaped) {
   const std::optional<MatchList> lines = RunSearch(p, message);
   if (!lines) return std::nullopt;
-  const int32_t saved = SaveWholeScreen(p);
+  const int32_t saved = SaveListScreen(p);
   const TagResult t = ShowTagScreen(p, *lines, prompt);
-  RestoreWholeScreen(p, saved);
+  ui::RestoreWholeScreen(p.tk, p.ui, saved);
   *escaped = t.escaped;
   if (t.escaped) return std::vector<int32_t>{};
   return TaggedRecords(*lines, t.tags);
@@ -84,7 +72,7 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   b.textColor = kListColour;
   ui::PrintAt(p.tk, std::string_view(prompt).substr(0, 80), b);
 
-  SetWholeScreen(b, 24);
+  SetListBox(b);
   b.frameStyle = 4;
   b.frameColor = kFrameColour;
   b.tagColor = kTagColour;

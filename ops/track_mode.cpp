@@ -68,13 +68,7 @@ void ListSlot(screen::Program& p, const std::string& slot) {
 void TrackMode(screen::Program& p) {
   platform::Machine& m = p.machine;
   ui::UiBlock& b = p.ui;
-  b.top = 1;
-  b.left = 1;
-  b.bottom = 25;
-  b.right = 80;
-  b.saveBuffer = 0;
-  b.auxA = 0;
-  const int32_t saved = ui::SaveWindow(p.tk, b);
+  const int32_t saved = ui::SaveWholeScreen(p.tk, b);
   const uint8_t plainAttr = m.screen.plainAttr;
 
   m.screen.plainAttr = kTrackColours;
@@ -96,14 +90,7 @@ void TrackMode(screen::Program& p) {
   m.screen.clear(kTrackColours);
   m.screen.setRowMode(25);
   m.screen.plainAttr = plainAttr;
-  b.top = 1;
-  b.left = 1;
-  b.bottom = 25;
-  b.right = 80;
-  b.saveBuffer = saved;
-  b.auxA = 0;
-  b.auxB = 0;
-  ui::RestoreWindow(p.tk, b);
+  ui::RestoreWholeScreen(p.tk, b, saved);
 }
 
 }  // namespace ops

@@ -129,6 +129,30 @@ int32_t SaveWindow(Toolkit& tk, UiBlock& b) {
   return handle;
 }
 
+namespace {
+void SetWholeScreen(UiBlock& b) {
+  b.top = 1;
+  b.left = 1;
+  b.bottom = 25;
+  b.right = 80;
+}
+}  // namespace
+
+int32_t SaveWholeScreen(Toolkit& tk, UiBlock& b) {
+  SetWholeScreen(b);
+  b.saveBuffer = 0;
+  b.auxA = 0;
+  return SaveWindow(tk, b);
+}
+
+void RestoreWholeScreen(Toolkit& tk, UiBlock& b, int32_t handle) {
+  SetWholeScreen(b);
+  b.saveBuffer = handle;
+  b.auxA = 0;
+  b.auxB = 0;
+  RestoreWindow(tk, b);
+}
+
 int16_t RestoreWindow(Toolkit& tk, UiBlock& b) {
   auto it = tk.savedWindows.find(b.saveBuffer);
   if (it == tk.savedWindows.end() || it->second.size() < kSavedWindowHeaderSize ||

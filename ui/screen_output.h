@@ -12,6 +12,10 @@ namespace ui {
 
 void PrintAt(Toolkit& tk, std::string_view text, const UiBlock& b);
 int32_t SaveWindow(Toolkit& tk, UiBlock& b);
+// Saves or restores rows 1..25, columns 1..80: the screen under a
+// full-screen list or mode. Leaves that rectangle in the block.
+int32_t SaveWholeScreen(Toolkit& tk, UiBlock& b);
+void RestoreWholeScreen(Toolkit& tk, UiBlock& b, int32_t handle);
 int16_t RestoreWindow(Toolkit& tk, UiBlock& b);
 void DrawFrame(Toolkit& tk, const UiBlock& b);
 std::string ReadScreenText(Toolkit& tk, const UiBlock& b);

@@ -15,11 +15,7 @@ using testing_support::Headless;
 namespace {
 
 LogRecord Entry(int16_t day, const std::string& time, const std::string& station) {
-  LogRecord r = BlankRecord();
-  r.day = day;
-  SetField(r.time, time);
-  SetField(r.station, station);
-  return r;
+  return testing_support::MakeEntry(day, time, station);
 }
 
 // A zero-filled search key with one field set, as a search builds it.

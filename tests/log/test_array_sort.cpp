@@ -17,11 +17,7 @@ using testing_support::RecordBytes;
 namespace {
 
 LogRecord Entry(int16_t day, const std::string& time, const std::string& station) {
-  LogRecord r = BlankRecord();
-  r.day = day;
-  SetField(r.time, time);
-  SetField(r.station, station);
-  return r;
+  return testing_support::MakeEntry(day, time, station);
 }
 
 std::string Station(const LogRecord& r) {

@@ -6,34 +6,14 @@
 #include "support/headless.h"
 
 using namespace platform::scan;
+using testing_support::LogOf;
+using testing_support::MakeEntry;
 using testing_support::Started;
-using testing_support::WriteFile;
 
 namespace {
 
-struct Entry {
-  int16_t day;
-  const char* time;
-  const char* station;
-};
-
-logbook::LogRecord Record(const Entry& e) {
-  logbook::LogRecord r = logbook::BlankRecord();
-  r.day = e.day;
-  logbook::SetField(r.time, e.time);
-  logbook::SetField(r.station, e.station);
-  return r;
-}
-
 struct Search : ::testing::Test {
   Started s;
-  void load(const std::vector<Entry>& entries) {
-    std::string bytes;
-    for (const Entry& e : entries) bytes += testing_support::RecordBytes(Record(e));
-    WriteFile(s.lb().logPath, bytes);
-    logbook::LoadLog(s.lb());
-    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
-  }
   // Record numbers of a match list.
   static std::vector<int32_t> numbers(const ops::MatchList& l) {
     std::vector<int32_t> n;
@@ -51,33 +31,31 @@ struct Search : ::testing::Test {
   }
 };
 
-const std::vector<Entry> kLog = {
-    {2, "1400", "BBC London"},         // 1
-    {8, "1430", "bbc World Service"},  // 2
-    {10, "14  ", " BBC Relay"},        // 3
-    {2, "1530", "Radio BBC"},          // 4
-    {3, "0930", "Bbc Ascension"},      // 5
-    {2, "09  ", "[Test] Station"},     // 6
+const std::vector<logbook::LogRecord> kLog = {
+    MakeEntry(2, "1400", "BBC London"),         // 1
+    MakeEntry(8, "1430", "bbc World Service"),  // 2
+    MakeEntry(10, "14  ", " BBC Relay"),        // 3
+    MakeEntry(2, "1530", "Radio BBC"),          // 4
+    MakeEntry(3, "0930", "Bbc Ascension"),      // 5
+    MakeEntry(2, "09  ", "[Test] Station"),     // 6
 };
 
 }  // namespace
 
 TEST_F(Search, MatchLinesCarryTheRecordNumberInAHiddenTail) {
-  load(kLog);
+  s.load(LogOf(kLog));
   ops::SearchKey k = ops::EmptySearchKey();
   k.key.day = 3;
   k.position = 1;
   k.length = 2;
   const ops::MatchList l = ops::CollectMatches(s.h.program, k);
   ASSERT_EQ(l.size(), 1u);
-  EXPECT_EQ(l[0],
-            logbook::EntryLine(Record(kLog[4]), s.lb().dayNames) + std::string(14, ' ') + " 5");
-  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station),
-            logbook::FieldText(Record(kLog[4]).station));
+  EXPECT_EQ(l[0], logbook::EntryLine(kLog[4], s.lb().dayNames) + std::string(14, ' ') + " 5");
+  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station), logbook::FieldText(kLog[4].station));
 }
 
 TEST_F(Search, DaysListOnlyThatDayCode) {
-  load(kLog);
+  s.load(LogOf(kLog));
   criterion(0);
   s.h.host.key(kDown, 0);  // Monday
   s.h.host.key(kEnter, 13);
@@ -89,7 +67,7 @@ TEST_F(Search, TimeIsAPrefixOverTheTypedLength) {
     std::string typed;
     std::vector<int32_t> found;
   } cases[] = {{"14", {1, 2, 3}}, {"1430", {2}}, {"", {}}, {"  ", {}}, {" 9", {}}, {"09", {5, 6}}};
-  load(kLog);
+  s.load(LogOf(kLog));
   for (const Case& c : cases) {
     criterion(1);
     s.h.host.text(c.typed + "\r");
@@ -98,7 +76,7 @@ TEST_F(Search, TimeIsAPrefixOverTheTypedLength) {
 }
 
 TEST_F(Search, EscInTheTimeFieldStillSearches) {
-  load(kLog);
+  s.load(LogOf(kLog));
   criterion(1);
   s.h.host.text("09");
   s.h.host.key(kEsc, 27);
@@ -106,7 +84,7 @@ TEST_F(Search, EscInTheTimeFieldStillSearches) {
 }
 
 TEST_F(Search, StationFoldsCaseAndKeepsLeadingBlanks) {
-  load(kLog);
+  s.load(LogOf(kLog));
   criterion(2);
   s.h.host.text("bbc\r");
   EXPECT_EQ(run(), (std::vector<int32_t>{1, 2, 5}));  // not " BBC Relay", not "Radio BBC"
@@ -119,16 +97,15 @@ TEST_F(Search, StationFoldsCaseAndKeepsLeadingBlanks) {
 }
 
 TEST_F(Search, AStationValueIsComparedOverAtMost25Characters) {
-  load(
-      {{1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123"}, {1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXY----"}});
+  s.load(LogOf({MakeEntry(1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123"),
+                MakeEntry(1, "0000", "ABCDEFGHIJKLMNOPQRSTUVWXY----")}));
   criterion(2);
   s.h.host.text("ABCDEFGHIJKLMNOPQRSTUVWXYZ\r");  // the 26th letter does not fit
   EXPECT_EQ(run(), (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(Search, SixHundredMatchesListTheFirstFiveHundred) {
-  std::vector<Entry> many(600, Entry{4, "1200", "Same"});
-  load(many);
+  s.load(LogOf(std::vector<logbook::LogRecord>(600, MakeEntry(4, "1200", "Same"))));
   ops::SearchKey k = ops::EmptySearchKey();
   k.key.day = 4;
   k.position = 1;
@@ -140,7 +117,7 @@ TEST_F(Search, SixHundredMatchesListTheFirstFiveHundred) {
 }
 
 TEST_F(Search, TheLastRecordIsFoundWhenItIsTheOnlyOneLeft) {
-  load({{5, "0100", "A"}, {5, "0100", "B"}, {5, "0100", "C"}});
+  s.load(LogOf({MakeEntry(5, "0100", "A"), MakeEntry(5, "0100", "B"), MakeEntry(5, "0100", "C")}));
   ops::SearchKey k = ops::EmptySearchKey();
   k.key.day = 5;
   k.position = 1;
@@ -149,7 +126,7 @@ TEST_F(Search, TheLastRecordIsFoundWhenItIsTheOnlyOneLeft) {
 }
 
 TEST_F(Search, EscInTheMenuOrTheDayChooserCancels) {
-  load(kLog);
+  s.load(LogOf(kLog));
   s.h.host.key(kEsc, 27);
   EXPECT_FALSE(ops::RunSearch(s.h.program, 14).has_value());
   EXPECT_EQ(s.h.text(18, 17, 67), screen::MessageText(14));  // no second message

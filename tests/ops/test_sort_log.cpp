@@ -7,31 +7,18 @@
 
 using namespace platform::scan;
 using logbook::FieldText;
+using testing_support::LogOf;
+using testing_support::MakeEntry;
 using testing_support::RecordAt;
 using testing_support::RecordBytes;
 using testing_support::SampleEntry;
 using testing_support::SampleLog;
 using testing_support::Started;
-using testing_support::WriteFile;
 
 namespace {
 
-std::string Log(const std::vector<logbook::LogRecord>& records) {
-  std::string bytes;
-  for (const auto& r : records) bytes += RecordBytes(r);
-  return bytes;
-}
-
-logbook::LogRecord Entry(int16_t day, const char* time, const char* station) {
-  logbook::LogRecord r = logbook::BlankRecord();
-  r.day = day;
-  logbook::SetField(r.time, time);
-  logbook::SetField(r.station, station);
-  return r;
-}
-
-const std::vector<logbook::LogRecord> kLog = {Entry(3, "1200", "radio b"),
-                                              Entry(1, "    ", "Radio A"), Entry(2, "0000", "[x]")};
+const std::vector<logbook::LogRecord> kLog = {
+    MakeEntry(3, "1200", "radio b"), MakeEntry(1, "    ", "Radio A"), MakeEntry(2, "0000", "[x]")};
 
 void Choose(Started& s, int downs, uint8_t scan = kEnter, uint8_t ch = 13) {
   for (int i = 0; i < downs; ++i) s.h.host.key(kDown, 0);
@@ -47,13 +34,12 @@ TEST(SortLog, EachCriterionWritesTheStoreOrderBack) {
   } cases[] = {{0, {2, 3, 1}}, {1, {2, 3, 1}}, {2, {3, 2, 1}}};
   for (const Case& c : cases) {
     Started s;
-    WriteFile(s.lb().logPath, Log(kLog));
-    logbook::LoadLog(s.lb());
+    s.load(LogOf(kLog));
     Choose(s, c.downs);
     ops::SortLog(s.h.program);
     std::vector<logbook::LogRecord> expect;
     for (int n : c.order) expect.push_back(kLog[size_t(n - 1)]);
-    EXPECT_EQ(s.logBytes(), Log(expect)) << "criterion " << c.downs + 1;
+    EXPECT_EQ(s.logBytes(), LogOf(expect)) << "criterion " << c.downs + 1;
     for (int32_t n = 1; n <= 3; ++n) {
       logbook::LogRecord r;
       logbook::FetchRecord(s.lb(), n, r);
@@ -65,8 +51,7 @@ TEST(SortLog, EachCriterionWritesTheStoreOrderBack) {
 
 TEST(SortLog, F1AcceptsLikeEnterAndEscChangesNothing) {
   Started s;
-  WriteFile(s.lb().logPath, Log(kLog));
-  logbook::LoadLog(s.lb());
+  s.load(LogOf(kLog));
   s.h.host.key(kEsc, 27);
   EXPECT_EQ(ops::ChooseSortKey(s.h.program), 0);
   Choose(s, 2, kF1, 0);
@@ -74,14 +59,13 @@ TEST(SortLog, F1AcceptsLikeEnterAndEscChangesNothing) {
 
   s.h.host.key(kEsc, 27);
   ops::SortLog(s.h.program);
-  EXPECT_EQ(s.logBytes(), Log(kLog));
+  EXPECT_EQ(s.logBytes(), LogOf(kLog));
   EXPECT_EQ(s.h.text(18, 17, 67).find("Select Sort Criteria") != std::string::npos, true);
 }
 
 TEST(SortLog, AnEditAfterTheSortLandsOnTheRightEntry) {
   Started s;
-  WriteFile(s.lb().logPath, Log(kLog));
-  logbook::LoadLog(s.lb());
+  s.load(LogOf(kLog));
   Choose(s, 0);  // DAYS: Radio A first
   ops::SortLog(s.h.program);
   logbook::FetchRecord(s.lb(), 1, s.lb().currentRecord);

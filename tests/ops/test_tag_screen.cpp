@@ -12,7 +12,6 @@ using testing_support::RecordBytes;
 using testing_support::SampleEntry;
 using testing_support::SampleLog;
 using testing_support::Started;
-using testing_support::WriteFile;
 
 namespace {
 
@@ -29,11 +28,6 @@ std::string LogWithDays(const std::vector<int16_t>& days) {
 
 struct Tagging : ::testing::Test {
   Started s;
-  void load(const std::string& bytes) {
-    WriteFile(s.lb().logPath, bytes);
-    logbook::LoadLog(s.lb());
-    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
-  }
   // DAYS, then the day `code` in the chooser (which opens on Sunday).
   void searchDay(int code) {
     s.h.host.key(kEnter, 13);
@@ -61,7 +55,7 @@ const std::vector<int16_t> kTenDays = {1, 1, 4, 2, 4, 3, 6, 4, 7, 10};  // Wedne
 }  // namespace
 
 TEST_F(Tagging, EditTwoOfThreeMatchesInRecordOrder) {
-  load(LogWithDays(kTenDays));
+  s.load(LogWithDays(kTenDays));
   bool lastHighlighted = false;
   s.h.host.onPump = [&](const platform::Machine& m) {
     if (m.screen.at(24, 6).ch == 'T' && m.screen.at(3, 2).attr == 0x4F) lastHighlighted = true;
@@ -92,7 +86,7 @@ TEST_F(Tagging, EditTwoOfThreeMatchesInRecordOrder) {
 }
 
 TEST_F(Tagging, EscInAFormSkipsOnlyThatEntryAndEscOnTheListEditsNothing) {
-  load(LogWithDays(kTenDays));
+  s.load(LogWithDays(kTenDays));
   searchDay(4);
   space();
   up();
@@ -118,7 +112,7 @@ TEST_F(Tagging, EscInAFormSkipsOnlyThatEntryAndEscOnTheListEditsNothing) {
 }
 
 TEST_F(Tagging, DeleteThreeTaggedOfTen) {
-  load(LogWithDays(kTenDays));
+  s.load(LogWithDays(kTenDays));
   searchDay(4);
   space();
   up();
@@ -138,7 +132,7 @@ TEST_F(Tagging, DeleteThreeTaggedOfTen) {
 }
 
 TEST_F(Tagging, TaggingTwiceAndEscKeepEveryEntry) {
-  load(LogWithDays(kTenDays));
+  s.load(LogWithDays(kTenDays));
   searchDay(4);
   space();
   space();  // line 3 untagged again
@@ -161,7 +155,7 @@ TEST_F(Tagging, AnUntaggedEntryTimedGoneStays) {
   logbook::LogRecord gone = RecordAt(bytes, 2);
   logbook::SetField(gone.time, "GONE");
   bytes.replace(66, 66, RecordBytes(gone));
-  load(bytes);
+  s.load(bytes);
   searchDay(4);
   up();
   space();  // line 1: record 1 only
@@ -171,7 +165,7 @@ TEST_F(Tagging, AnUntaggedEntryTimedGoneStays) {
 }
 
 TEST_F(Tagging, DeletingEverythingLeavesAnEmptyLog) {
-  load(LogWithDays({9, 9}));
+  s.load(LogWithDays({9, 9}));
   searchDay(9);
   space();
   up();
@@ -183,7 +177,7 @@ TEST_F(Tagging, DeletingEverythingLeavesAnEmptyLog) {
 }
 
 TEST_F(Tagging, OnlyTheFiveHundredListedCanGoAndASecondRunTakesTheRest) {
-  load(LogWithDays(std::vector<int16_t>(600, 5)));
+  s.load(LogWithDays(std::vector<int16_t>(600, 5)));
   for (int run = 0; run < 2; ++run) {
     s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
     searchDay(5);

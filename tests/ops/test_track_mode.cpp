@@ -5,32 +5,15 @@
 #include "support/headless.h"
 
 using namespace platform::scan;
-using testing_support::RecordBytes;
+using testing_support::MakeEntry;
 using testing_support::Started;
-using testing_support::WriteFile;
 
 namespace {
 
-struct Entry {
-  int16_t day;
-  const char* time;
-  const char* station;
-};
-
 struct Track : ::testing::Test {
   Started s;
-  void load(const std::vector<Entry>& entries) {
-    std::string bytes;
-    for (const Entry& e : entries) {
-      logbook::LogRecord r = logbook::BlankRecord();
-      r.day = e.day;
-      logbook::SetField(r.time, e.time);
-      logbook::SetField(r.station, e.station);
-      bytes += RecordBytes(r);
-    }
-    WriteFile(s.lb().logPath, bytes);
-    logbook::LoadLog(s.lb());
-    s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
+  void load(const std::vector<logbook::LogRecord>& entries) {
+    s.load(testing_support::LogOf(entries));
     s.h.program.clock.timeZoneName = "EST";
   }
   // Local time in EST (UTC - 5).
@@ -62,12 +45,9 @@ TEST(DayMatches, DayTable) {
 }
 
 TEST_F(Track, ASlotMatchesOnTheFirstThreeCharactersOfTheTime) {
-  load({{8, "1435", "Weekdays 1435"},
-        {3, "1400", "Tuesday 1400"},
-        {3, "1410", "Tuesday 1410"},
-        {3, "143 ", "Tuesday 143"},
-        {10, "14 3", "Blank inside"},
-        {9, "1430", "Weekends 1430"}});
+  load({MakeEntry(8, "1435", "Weekdays 1435"), MakeEntry(3, "1400", "Tuesday 1400"),
+        MakeEntry(3, "1410", "Tuesday 1410"), MakeEntry(3, "143 ", "Tuesday 143"),
+        MakeEntry(10, "14 3", "Blank inside"), MakeEntry(9, "1430", "Weekends 1430")});
   localTime(2026, 12, 22, 9, 37);  // Tuesday, 1437 UTC
   s.h.host.key(kEsc, 27);
   std::vector<std::string> seen;
@@ -79,11 +59,9 @@ TEST_F(Track, ASlotMatchesOnTheFirstThreeCharactersOfTheTime) {
 }
 
 TEST_F(Track, SaturdayEveningInEstIsSundayUtc) {
-  load({{1, "0000", "Sunday"},
-        {9, "0005", "Weekends"},
-        {7, "0000", "Saturday"},
-        {10, "0000", "Daily"},
-        {8, "0000", "Weekdays"}});
+  load({MakeEntry(1, "0000", "Sunday"), MakeEntry(9, "0005", "Weekends"),
+        MakeEntry(7, "0000", "Saturday"), MakeEntry(10, "0000", "Daily"),
+        MakeEntry(8, "0000", "Weekdays")});
   localTime(2026, 12, 19, 19, 0);  // Saturday 19:00 EST
   s.h.host.key(kEsc, 27);
   std::vector<std::string> seen;
@@ -95,11 +73,8 @@ TEST_F(Track, SaturdayEveningInEstIsSundayUtc) {
 }
 
 TEST_F(Track, ANewSlotIsListedBelowTheOldOneAndKeysAreDropped) {
-  load({{10, "1430", "A"},
-        {10, "1440", "D"},
-        {10, "1431", "B"},
-        {10, "1449", "E"},
-        {10, "1439", "C"}});
+  load({MakeEntry(10, "1430", "A"), MakeEntry(10, "1440", "D"), MakeEntry(10, "1431", "B"),
+        MakeEntry(10, "1449", "E"), MakeEntry(10, "1439", "C")});
   localTime(2026, 12, 21, 9, 35);  // 1435 UTC
   s.h.host.text("xq");
   s.h.host.key(kEnter, 13);
@@ -123,7 +98,8 @@ TEST_F(Track, ANewSlotIsListedBelowTheOldOneAndKeysAreDropped) {
 }
 
 TEST_F(Track, TheDayKeepsCountingAcrossMidnights) {
-  load({{2, "0000", "Monday"}, {3, "0000", "Tuesday"}, {4, "0000", "Wednesday"}});
+  load({MakeEntry(2, "0000", "Monday"), MakeEntry(3, "0000", "Tuesday"),
+        MakeEntry(4, "0000", "Wednesday")});
   localTime(2026, 12, 20, 18, 55);  // Sunday 2355 UTC
   for (int day = 0; day < 3; ++day) {
     s.h.host.wait(5 * 60 * 1000);               // 0000 UTC of the next day

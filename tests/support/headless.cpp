@@ -45,6 +45,22 @@ std::string SampleLog(int count) {
   return s;
 }
 
+logbook::LogRecord MakeEntry(int16_t day, std::string_view time, std::string_view station,
+                             std::string_view frequencies) {
+  logbook::LogRecord r = logbook::BlankRecord();
+  r.day = day;
+  logbook::SetField(r.time, time);
+  logbook::SetField(r.station, station);
+  logbook::SetField(r.frequencies, frequencies);
+  return r;
+}
+
+std::string LogOf(const std::vector<logbook::LogRecord>& records) {
+  std::string bytes;
+  for (const logbook::LogRecord& r : records) bytes += RecordBytes(r);
+  return bytes;
+}
+
 logbook::LogRecord RecordAt(const std::string& file, int n) {
   logbook::LogRecord r = logbook::BlankRecord();
   std::memcpy(&r, file.data() + size_t(n - 1) * sizeof r, sizeof r);
@@ -62,6 +78,12 @@ Started::Started(int count, int emsPages) : h(emsPages) {
   logbook::CreateStore(log);
   logbook::LoadLog(log);
   screen::DrawStatusLine(h.program);
+}
+
+void Started::load(const std::string& bytes) {
+  WriteFile(lb().logPath, bytes);
+  logbook::LoadLog(lb());
+  lb().currentRecord = logbook::BlankRecord();
 }
 
 std::string Started::logBytes() const {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "screen/program.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
+#include "screen/program.h"
 #include "ui/muinit.h"
 #include "ui/screen_output.h"
 
@@ -48,6 +50,10 @@ struct TempDir {
 logbook::LogRecord SampleEntry(int i);
 std::string RecordBytes(const logbook::LogRecord& r);
 std::string SampleLog(int count);
+// An entry with the given fields (blank-filled), and the bytes of a log.
+logbook::LogRecord MakeEntry(int16_t day, std::string_view time, std::string_view station,
+                             std::string_view frequencies = "");
+std::string LogOf(const std::vector<logbook::LogRecord>& records);
 // Record n (1-based) of log file bytes.
 logbook::LogRecord RecordAt(const std::string& file, int n);
 
@@ -58,6 +64,9 @@ struct Started {
   TempDir dir;
   Headless h;
   logbook::LogBook& lb() { return h.program.log; }
+  // Replaces ORLX.LOG, loads it into the store and blanks currentRecord as
+  // the main menu leaves it.
+  void load(const std::string& bytes);
   std::string logBytes() const;
 };
 
