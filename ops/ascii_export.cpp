@@ -29,7 +29,7 @@ void ExportLog(screen::Program& p) {
   if (e == platform::DosError::kPermissionDenied &&
       out.openInPlace(lb.exportPath) == platform::DosError::kNone)
     e = platform::DosError::kNone;
-  logbook::Check(e);
+  logbook::Check(e, "write", lb.exportPath);
   std::optional<logbook::LogFile> log;  // opened only for records past the store
   std::string text;
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
@@ -43,13 +43,13 @@ void ExportLog(screen::Program& p) {
     text += logbook::EntryLine(lb.currentRecord, lb.dayNames);
     text += "\r\n";
     if (text.size() >= kFlushBytes) {
-      logbook::Check(out.write(text));
+      logbook::Check(out.write(text), "write", lb.exportPath);
       text.clear();
     }
   }
   if (log) log->close();
-  logbook::Check(out.write(text));
-  logbook::Check(out.commit());
+  logbook::Check(out.write(text), "write", lb.exportPath);
+  logbook::Check(out.commit(), "write", lb.exportPath);
 }
 
 }  // namespace ops
