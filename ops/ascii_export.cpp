@@ -25,10 +25,12 @@ void ExportLog(screen::Program& p) {
   platform::DosError e = out.open(lb.exportPath);
   // ORLX.TXT is made from the log and can be made again: where the
   // directory takes no new file, an existing writable one is rewritten in
-  // place. A read-only ORLX.TXT is refused either way.
-  if (e == platform::DosError::kPermissionDenied &&
-      out.openInPlace(lb.exportPath) == platform::DosError::kNone)
-    e = platform::DosError::kNone;
+  // place. A read-only ORLX.TXT is refused either way. Where there is no
+  // ORLX.TXT to rewrite, the directory's refusal is the failure.
+  if (e == platform::DosError::kPermissionDenied) {
+    const platform::DosError inPlace = out.openInPlace(lb.exportPath);
+    if (inPlace != platform::DosError::kPathNotFound) e = inPlace;
+  }
   logbook::Check(e, "write", lb.exportPath);
   std::optional<logbook::LogFile> log;  // opened only for records past the store
   std::string text;

@@ -9,7 +9,7 @@
 // anything.
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 
 namespace platform {
 
@@ -26,7 +26,7 @@ struct DiskFaultRule {
 };
 
 // Replaces the rules (at most 8) and starts every count again at zero.
-void ArmDiskFaults(std::initializer_list<DiskFaultRule> rules);
+void ArmDiskFaults(const std::vector<DiskFaultRule>& rules);
 inline void DisarmDiskFaults() {
   ArmDiskFaults({});
 }

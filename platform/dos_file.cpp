@@ -136,7 +136,7 @@ DosError SyncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-void ArmDiskFaults(std::initializer_list<DiskFaultRule> rules) {
+void ArmDiskFaults(const std::vector<DiskFaultRule>& rules) {
   Disk& d = TheDisk();
   d = Disk{};
   for (const DiskFaultRule& r : rules)
