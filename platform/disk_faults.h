@@ -31,6 +31,6 @@ inline void DisarmDiskFaults() {
   ArmDiskFaults({});
 }
 // Calls of op since the rules were last armed.
-int DiskCalls(DiskOp op);
+long long DiskCalls(DiskOp op);
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
@@ -19,7 +18,7 @@ namespace {
 struct Disk {
   DiskFaultRule rules[8];
   size_t ruleCount = 0;
-  int calls[kDiskOps] = {};
+  long long calls[kDiskOps] = {};  // never wraps, however long the run
 };
 
 Disk& TheDisk() {
@@ -46,7 +45,7 @@ int ErrnoOf(DiskFault f) {
 // Counts a call of op: the error number a rule fails it with, or 0.
 int Injected(DiskOp op) {
   Disk& d = TheDisk();
-  const int n = ++d.calls[int(op)];
+  const long long n = ++d.calls[int(op)];
   for (size_t i = 0; i < d.ruleCount; ++i)
     if (d.rules[i].op == op && d.rules[i].nth == n) return ErrnoOf(d.rules[i].fault);
   return 0;
@@ -102,7 +101,7 @@ DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
   return injected ? FromErrno(injected) : DosError::kNone;
 }
 
-// fsync, where a file system that cannot flush (EINVAL) has nothing to do.
+// fsync; a file system that cannot flush (EINVAL, EROFS) has nothing to do.
 DosError Flush(int fd) {
   if (int e = Injected(DiskOp::kFlush)) return FromErrno(e);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return FromErrno(errno);
@@ -143,7 +142,7 @@ void ArmDiskFaults(const std::vector<DiskFaultRule>& rules) {
     if (d.ruleCount < std::size(d.rules)) d.rules[d.ruleCount++] = r;
 }
 
-int DiskCalls(DiskOp op) {
+long long DiskCalls(DiskOp op) {
   return TheDisk().calls[int(op)];
 }
 

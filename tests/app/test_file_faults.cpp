@@ -120,7 +120,7 @@ struct Outcome {
   std::string message, context;
   std::string log, text;
   bool temporaryLeft = false;
-  int calls[platform::kDiskOps] = {};
+  long long calls[platform::kDiskOps] = {};
 };
 
 Outcome RunOn(const Operation& op, Rules rules) {
