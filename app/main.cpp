@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "platform/machine.h"
+#include "platform/run_lock.h"
 #include "platform/terminal_host.h"
 #include "screen/program.h"
 
@@ -48,13 +49,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());
     return 2;
   }
+  // A second run in the same directory would write over the first one's
+  // new entries: it stops here, before anything is drawn or read.
+  platform::RunLock lock;
+  if (lock.take(".") == platform::RunLock::Result::kHeld) {
+    std::fprintf(stderr, "ORLX is already running in this directory\n");
+    return 1;
+  }
   platform::TerminalHost host;
   if (!host.start(&error)) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());
     return 2;
   }
   int code = 0;
-  std::string message;
+  std::string message, context;
   try {
     platform::Machine machine(host, pages);
     screen::Program program(machine);
@@ -62,11 +70,15 @@ int main(int argc, char** argv) {
   } catch (const platform::ProgramExit& e) {
     code = e.code;
     message = e.message;
+    context = e.context;
   } catch (const std::exception& e) {
     code = 3;
     message = std::string("internal error: ") + e.what();
   }
   host.stop();
-  if (!message.empty()) std::printf("%s\n", message.c_str());
+  if (!context.empty())
+    std::fprintf(stderr, "orlx: %s: %s\n", context.c_str(), message.c_str());
+  else if (!message.empty())
+    std::printf("%s\n", message.c_str());
   return code;
 }

@@ -1,5 +1,6 @@
 #include "log/log_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -7,8 +8,9 @@
 
 namespace logbook {
 
-void FileFailure(platform::DosError e) {
-  platform::Machine::endProgram(1, platform::DosErrorText(e));
+void FileFailure(platform::DosError e, const char* doing, const std::string& path) {
+  platform::Machine::endProgram(1, platform::DosErrorText(e),
+                                std::string("cannot ") + doing + " " + path);
 }
 
 int32_t RecordCountForLength(int64_t bytes) {
@@ -17,8 +19,8 @@ int32_t RecordCountForLength(int64_t bytes) {
   return int32_t(whole);
 }
 
-LogFile::LogFile(const std::string& path) {
-  Check(file_.open(path));
+LogFile::LogFile(const std::string& path) : path_(path) {
+  Check(file_.open(path), "open", path_);
   open_ = true;
 }
 
@@ -26,9 +28,15 @@ LogFile::~LogFile() {
   if (open_) file_.close();
 }
 
+void LogFile::check(platform::DosError e, const char* doing) {
+  if (e == platform::DosError::kNone) return;
+  undoWrite();
+  FileFailure(e, doing, path_);
+}
+
 int32_t LogFile::countRecords() {
   int64_t bytes = 0;
-  Check(file_.length(&bytes));
+  check(file_.length(&bytes), "read");
   return RecordCountForLength(bytes);
 }
 
@@ -40,28 +48,53 @@ void LogFile::readRecords(int32_t first, int32_t count, LogRecord* out) {
   const size_t bytes = size_t(count) * kRecordSize;
   char* p = reinterpret_cast<char*>(out);
   size_t got = 0;
-  Check(file_.readAt(int64_t(first - 1) * kRecordSize, p, bytes, &got));
+  check(file_.readAt(int64_t(first - 1) * kRecordSize, p, bytes, &got), "read");
   std::memset(p + got, ' ', bytes - got);
 }
 
 void LogFile::writeRecord(int32_t n, const LogRecord& r) {
   const int64_t at = int64_t(n - 1) * kRecordSize;
+  int64_t bytes = 0;
+  check(file_.length(&bytes), "write");
+  // What the write changes, kept until it is on disk so that a failure can
+  // put it back.
+  std::string old;
+  if (at < bytes) {
+    old.resize(size_t(std::min<int64_t>(kRecordSize, bytes - at)));
+    size_t got = 0;
+    check(file_.readAt(at, old.data(), old.size(), &got), "read");
+    old.resize(got);
+  }
+  written_ = true;
+  oldLength_ = bytes;
+  at_ = at;
+  overwritten_ = std::move(old);
   // A damaged log can end inside the record before this one; its missing
   // bytes are written as the blanks readRecord gave for them, never left
   // as a hole of zero bytes.
-  int64_t bytes = 0;
-  Check(file_.length(&bytes));
   if (bytes < at) {
     const std::string blanks(size_t(at - bytes), ' ');
-    Check(file_.writeAt(bytes, blanks.data(), blanks.size()));
+    check(file_.writeAt(bytes, blanks.data(), blanks.size()), "write");
   }
-  Check(file_.writeAt(at, &r, sizeof r));
+  check(file_.writeAt(at, &r, sizeof r), "write");
+}
+
+// As much as the disk still allows: the old bytes back, the old length,
+// and both flushed. A failure here changes nothing about the ending.
+void LogFile::undoWrite() {
+  if (!written_) return;
+  written_ = false;
+  if (!overwritten_.empty()) file_.writeAt(at_, overwritten_.data(), overwritten_.size());
+  file_.truncate(oldLength_);
+  file_.flush();
 }
 
 void LogFile::close() {
   if (!open_) return;
+  check(file_.flush(), "write");
+  written_ = false;
   open_ = false;
-  Check(file_.close());
+  check(file_.close(), "write");
 }
 
 }  // namespace logbook

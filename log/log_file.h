@@ -14,10 +14,12 @@ namespace logbook {
 constexpr const char* kLogFileName = "ORLX.LOG";
 constexpr const char* kExportFileName = "ORLX.TXT";
 
-// Ends the program with the error words of a failed file operation.
-[[noreturn]] void FileFailure(platform::DosError e);
-inline void Check(platform::DosError e) {
-  if (e != platform::DosError::kNone) FileFailure(e);
+// Ends the program with the error words of a failed file operation; what
+// was being done ("write") and the file's name are told once the terminal
+// is back, as "cannot write ORLX.LOG".
+[[noreturn]] void FileFailure(platform::DosError e, const char* doing, const std::string& path);
+inline void Check(platform::DosError e, const char* doing, const std::string& path) {
+  if (e != platform::DosError::kNone) FileFailure(e, doing, path);
 }
 
 // Records in a file of the given length: length / 66 rounded to the nearest
@@ -37,13 +39,26 @@ class LogFile {
   // Records first to first + count - 1 into out[0..count - 1], in one read.
   void readRecords(int32_t first, int32_t count, LogRecord* out);
   // Writing record count + 1 appends; bytes missing before record n (a
-  // damaged, partial last record) are written as blanks.
+  // damaged, partial last record) are written as blanks. When the write or
+  // the flush at close fails, the file is put back as it was before the
+  // write (its old length, the old bytes of the record) before the
+  // program ends, so no part of a record is left behind.
   void writeRecord(int32_t n, const LogRecord& r);
   void close();
 
  private:
+  // Ends the program on a failure, putting back the last write first.
+  void check(platform::DosError e, const char* doing);
+  void undoWrite();
+
   platform::RandomFile file_;
+  std::string path_;
   bool open_ = false;
+  // The last write until it is on disk: the length before it and the bytes
+  // it overwrote at `at`.
+  bool written_ = false;
+  int64_t oldLength_ = 0, at_ = 0;
+  std::string overwritten_;
 };
 
 }  // namespace logbook

@@ -19,8 +19,8 @@ constexpr int32_t kChunkRecords = 1000;
 // The new file, filled a chunk at a time.
 class NewLog {
  public:
-  explicit NewLog(const std::string& path) {
-    Check(out_.open(path));
+  explicit NewLog(const std::string& path) : path_(path) {
+    Check(out_.open(path), "write", path_);
     chunk_.reserve(size_t(kChunkRecords) * kRecordSize);
   }
 
@@ -34,17 +34,18 @@ class NewLog {
   // Puts the new file in the old one's place; returns the records written.
   int32_t finish(LogRecord& current) {
     flush();
-    Check(out_.commit());
+    Check(out_.commit(), "write", path_);
     if (written_ > 0) current = last_;
     return written_;
   }
 
  private:
   void flush() {
-    Check(out_.write(chunk_));
+    Check(out_.write(chunk_), "write", path_);
     chunk_.clear();
   }
 
+  std::string path_;
   platform::ReplacementFile out_;  // thrown away unless finished
   std::string chunk_;
   LogRecord last_ = BlankRecord();

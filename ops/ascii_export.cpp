@@ -25,11 +25,13 @@ void ExportLog(screen::Program& p) {
   platform::DosError e = out.open(lb.exportPath);
   // ORLX.TXT is made from the log and can be made again: where the
   // directory takes no new file, an existing writable one is rewritten in
-  // place. A read-only ORLX.TXT is refused either way.
-  if (e == platform::DosError::kPermissionDenied &&
-      out.openInPlace(lb.exportPath) == platform::DosError::kNone)
-    e = platform::DosError::kNone;
-  logbook::Check(e);
+  // place. A read-only ORLX.TXT is refused either way. Where there is no
+  // ORLX.TXT to rewrite, the directory's refusal is the failure.
+  if (e == platform::DosError::kPermissionDenied) {
+    const platform::DosError inPlace = out.openInPlace(lb.exportPath);
+    if (inPlace != platform::DosError::kPathNotFound) e = inPlace;
+  }
+  logbook::Check(e, "write", lb.exportPath);
   std::optional<logbook::LogFile> log;  // opened only for records past the store
   std::string text;
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
@@ -43,13 +45,13 @@ void ExportLog(screen::Program& p) {
     text += logbook::EntryLine(lb.currentRecord, lb.dayNames);
     text += "\r\n";
     if (text.size() >= kFlushBytes) {
-      logbook::Check(out.write(text));
+      logbook::Check(out.write(text), "write", lb.exportPath);
       text.clear();
     }
   }
   if (log) log->close();
-  logbook::Check(out.write(text));
-  logbook::Check(out.commit());
+  logbook::Check(out.write(text), "write", lb.exportPath);
+  logbook::Check(out.commit(), "write", lb.exportPath);
 }
 
 }  // namespace ops

@@ -6,10 +6,50 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
+
+#include "platform/disk_faults.h"
 
 namespace platform {
 
 namespace {
+
+// The disk's fault rules and its counts of calls, one per process.
+struct Disk {
+  DiskFaultRule rules[8];
+  size_t ruleCount = 0;
+  long long calls[kDiskOps] = {};  // never wraps, however long the run
+};
+
+Disk& TheDisk() {
+  static Disk disk;
+  return disk;
+}
+
+int ErrnoOf(DiskFault f) {
+  switch (f) {
+    case DiskFault::kNoSpace:
+      return ENOSPC;
+    case DiskFault::kDeviceIo:
+      return EIO;
+    case DiskFault::kAccess:
+      return EACCES;
+    case DiskFault::kTooBig:
+      return EFBIG;
+    case DiskFault::kTooManyFiles:
+      return EMFILE;
+  }
+  return EIO;
+}
+
+// Counts a call of op: the error number a rule fails it with, or 0.
+int Injected(DiskOp op) {
+  Disk& d = TheDisk();
+  const long long n = ++d.calls[int(op)];
+  for (size_t i = 0; i < d.ruleCount; ++i)
+    if (d.rules[i].op == op && d.rules[i].nth == n) return ErrnoOf(d.rules[i].fault);
+  return 0;
+}
 
 DosError FromErrno(int e) {
   switch (e) {
@@ -45,6 +85,9 @@ DosError FromErrno(int e) {
 }
 
 DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
+  // A failing disk takes half the bytes, then gives the error.
+  const int injected = Injected(DiskOp::kWrite);
+  if (injected) n /= 2;
   while (n > 0) {
     ssize_t w = offset >= 0 ? ::pwrite(fd, p, n, offset) : ::write(fd, p, n);
     if (w < 0) {
@@ -55,6 +98,20 @@ DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
     n -= size_t(w);
     if (offset >= 0) offset += w;
   }
+  return injected ? FromErrno(injected) : DosError::kNone;
+}
+
+// fsync; a file system that cannot flush (EINVAL, EROFS) has nothing to do.
+DosError Flush(int fd) {
+  if (int e = Injected(DiskOp::kFlush)) return FromErrno(e);
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return FromErrno(errno);
+  return DosError::kNone;
+}
+
+// unlink; a missing file is no failure.
+DosError Remove(const std::string& path) {
+  if (int e = Injected(DiskOp::kDelete)) return FromErrno(e);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FromErrno(errno);
   return DosError::kNone;
 }
 
@@ -71,13 +128,23 @@ bool ReadOnly(const std::string& path, const struct stat& st) {
 DosError SyncDirectoryOf(const std::string& path) {
   int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosError::kNone;  // nothing to flush through
-  DosError e = DosError::kNone;
-  if (::fsync(fd) != 0 && errno != EINVAL) e = FromErrno(errno);
+  DosError e = Flush(fd);
   ::close(fd);
   return e;
 }
 
 }  // namespace
+
+void ArmDiskFaults(const std::vector<DiskFaultRule>& rules) {
+  Disk& d = TheDisk();
+  d = Disk{};
+  for (const DiskFaultRule& r : rules)
+    if (d.ruleCount < std::size(d.rules)) d.rules[d.ruleCount++] = r;
+}
+
+long long DiskCalls(DiskOp op) {
+  return TheDisk().calls[int(op)];
+}
 
 const char* DosErrorText(DosError e) {
   switch (e) {
@@ -113,6 +180,7 @@ RandomFile::~RandomFile() {
 
 DosError RandomFile::open(const std::string& path) {
   if (fd_ >= 0) close();
+  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return FromErrno(errno);
   return DosError::kNone;
@@ -126,6 +194,8 @@ DosError RandomFile::length(int64_t* bytes) {
 }
 
 DosError RandomFile::readAt(int64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (int e = Injected(DiskOp::kRead)) return FromErrno(e);
   size_t done = 0;
   char* p = static_cast<char*>(buf);
   while (done < n) {
@@ -145,11 +215,19 @@ DosError RandomFile::writeAt(int64_t offset, const void* buf, size_t n) {
   return WriteAll(fd_, static_cast<const char*>(buf), n, offset);
 }
 
+DosError RandomFile::truncate(int64_t bytes) {
+  if (::ftruncate(fd_, bytes) != 0) return FromErrno(errno);
+  return DosError::kNone;
+}
+
+DosError RandomFile::flush() {
+  return fd_ < 0 ? DosError::kNone : Flush(fd_);
+}
+
 DosError RandomFile::close() {
   if (fd_ < 0) return DosError::kNone;
   DosError e = DosError::kNone;
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) e = FromErrno(errno);
-  if (::close(fd_) != 0 && e == DosError::kNone && errno != EINTR) e = FromErrno(errno);
+  if (::close(fd_) != 0 && errno != EINTR) e = FromErrno(errno);
   fd_ = -1;
   return e;
 }
@@ -161,7 +239,7 @@ ReplacementFile::~ReplacementFile() {
 DosError ReplacementFile::fail(DosError e) {
   if (fd_ >= 0) {
     ::close(fd_);
-    if (!inPlace_) ::unlink(temp_.c_str());
+    if (!inPlace_) Remove(temp_);
     fd_ = -1;
   }
   return e;
@@ -181,9 +259,10 @@ DosError ReplacementFile::open(const std::string& path) {
   if (::stat(dirPath.c_str(), &dir) != 0) return FromErrno(errno);
   if (ReadOnly(dirPath, dir)) return DosError::kPermissionDenied;
   // A temporary left behind by a run that ended half-way is removed
-  // whatever its permissions; anything else by that name stays and fails
-  // the exclusive create.
-  ::unlink(temp_.c_str());
+  // whatever its permissions; one that cannot be removed (a folder by that
+  // name, a failing disk) is the failure.
+  if (DosError e = Remove(temp_); e != DosError::kNone) return e;
+  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) return FromErrno(errno);
   if (exists && ::fchmod(fd_, old.st_mode & 0777) != 0) return fail(FromErrno(errno));
@@ -199,6 +278,7 @@ DosError ReplacementFile::openInPlace(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
   if (!S_ISREG(st.st_mode)) return DosError::kPathFileAccess;
   if (ReadOnly(path, st)) return DosError::kPermissionDenied;
+  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
   fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd_ < 0) return FromErrno(errno);
   return DosError::kNone;
@@ -212,24 +292,26 @@ DosError ReplacementFile::write(std::string_view bytes) {
 
 DosError ReplacementFile::commit() {
   if (fd_ < 0) return DosError::kPathFileAccess;
-  if (::fsync(fd_) != 0 && errno != EINVAL) return fail(FromErrno(errno));
+  if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
   const int closed = ::close(fd_);
   const int closeErrno = errno;
   fd_ = -1;
   if (closed != 0 && closeErrno != EINTR) {
-    if (!inPlace_) ::unlink(temp_.c_str());
+    if (!inPlace_) Remove(temp_);
     return FromErrno(closeErrno);
   }
   if (inPlace_) return DosError::kNone;
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-    DosError e = FromErrno(errno);
-    ::unlink(temp_.c_str());
+  const int renameErrno = Injected(DiskOp::kRename);
+  if (renameErrno || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    DosError e = FromErrno(renameErrno ? renameErrno : errno);
+    Remove(temp_);
     return e;
   }
   return SyncDirectoryOf(path_);
 }
 
 DosError DeleteFile(const std::string& path) {
+  if (int e = Injected(DiskOp::kDelete)) return FromErrno(e);
   if (::unlink(path.c_str()) != 0)
     return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
   return DosError::kNone;

@@ -2,6 +2,7 @@
 // opened (and created when missing) for reading and writing, sequential
 // output, deletion, and an atomic replace for full rewrites. Failures come
 // back as the runtime's error numbers; this is the only code that sees errno.
+// Tests can make the disk fail (platform/disk_faults.h).
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,11 @@ class RandomFile {
   // Reads up to n bytes at an offset; *got tells how many there were.
   DosError readAt(int64_t offset, void* buf, size_t n, size_t* got);
   DosError writeAt(int64_t offset, const void* buf, size_t n);
-  // Puts what was written on the disk, then closes.
+  // Cuts the file back to a length, as after a write that failed part-way.
+  DosError truncate(int64_t bytes);
+  // Puts what was written on the disk.
+  DosError flush();
+  // Closes; what was written is on the disk only after a flush.
   DosError close();
 
  private:
@@ -53,7 +58,9 @@ class RandomFile {
 // flushed, renamed over it, and the directory flushed. A read-only target,
 // or a read-only directory, is refused with kPermissionDenied before
 // anything is written; the new file keeps the old one's permission bits.
-// On every failure the temporary is removed and the old file is untouched.
+// On every failure the temporary is removed and the old file is untouched;
+// a temporary left behind by an earlier run is removed first, and one that
+// cannot be removed is a failure of its own.
 //
 // Read-only means what it means to a DOS user: the owner's write
 // permission bit is off (the bit DOS file systems map the read-only

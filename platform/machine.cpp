@@ -70,8 +70,8 @@ void Machine::ttyWrite(std::string_view text) {
   for (int b = screen.takeBells(); b > 0; --b) host.beep();
 }
 
-void Machine::endProgram(int code, std::string message) {
-  throw ProgramExit{code, std::move(message)};
+void Machine::endProgram(int code, std::string message, std::string context) {
+  throw ProgramExit{code, std::move(message), std::move(context)};
 }
 
 }  // namespace platform

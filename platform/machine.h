@@ -18,10 +18,13 @@
 namespace platform {
 
 // Thrown to end the program: main puts the terminal back and prints the
-// message (if any) so that it stays readable.
+// message (if any) so that it stays readable. A failed file operation also
+// says what was being done to which file ("cannot write ORLX.TXT"), which
+// is printed before the message.
 struct ProgramExit {
   int code = 0;
   std::string message;
+  std::string context;
 };
 
 class Machine {
@@ -64,7 +67,7 @@ class Machine {
   // Shows the screen now.
   void present() { host.pump(*this, 0); }
 
-  [[noreturn]] static void endProgram(int code, std::string message = {});
+  [[noreturn]] static void endProgram(int code, std::string message = {}, std::string context = {});
 };
 
 }  // namespace platform

@@ -53,8 +53,31 @@ struct SignalState {
 };
 SignalState g;
 
-constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT,
-                                   SIGABRT, SIGSEGV, SIGBUS, SIGFPE,   SIGILL};
+// What each signal the program takes over does while the terminal is ours.
+enum class SignalRole {
+  kEnd,     // ends the program: the terminal put back, then the signal's default action
+  kCrash,   // the same for a crash or an abort, taken over even when ignored before
+  kIgnore,  // a write past the file size limit fails with EFBIG, like a full disk
+  kResize,
+  kSuspend,
+  kContinue,
+};
+struct HandledSignal {
+  int sig;
+  SignalRole role;
+};
+constexpr HandledSignal kHandledSignals[] = {
+    {SIGINT, SignalRole::kEnd},      {SIGTERM, SignalRole::kEnd},
+    {SIGHUP, SignalRole::kEnd},      {SIGQUIT, SignalRole::kEnd},
+    {SIGPIPE, SignalRole::kEnd},     {SIGALRM, SignalRole::kEnd},
+    {SIGUSR1, SignalRole::kEnd},     {SIGUSR2, SignalRole::kEnd},
+    {SIGVTALRM, SignalRole::kEnd},   {SIGXCPU, SignalRole::kEnd},
+    {SIGABRT, SignalRole::kCrash},   {SIGSEGV, SignalRole::kCrash},
+    {SIGBUS, SignalRole::kCrash},    {SIGFPE, SignalRole::kCrash},
+    {SIGILL, SignalRole::kCrash},    {SIGSYS, SignalRole::kCrash},
+    {SIGXFSZ, SignalRole::kIgnore},  {SIGWINCH, SignalRole::kResize},
+    {SIGTSTP, SignalRole::kSuspend}, {SIGCONT, SignalRole::kContinue},
+};
 struct sigaction gOldActions[std::size(kHandledSignals)];
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -80,24 +103,22 @@ void RestoreFromSignal() {
   tcsetattr(g.fd, TCSADRAIN, &g.saved);
 }
 
-void OnEndSignal(int sig) {
+// Puts the terminal back, then lets the signal do what it does by default:
+// end the program (with a core dump where that is the default). A fault
+// raised again here ends the program before the faulting code runs again.
+void OnFatal(int sig) {
   if (sig == SIGINT && g.breakIgnored) return;
   RestoreFromSignal();
-  _exit(128 + sig);
-}
-
-size_t SignalIndex(int sig) {
-  size_t i = 0;
-  while (i + 1 < std::size(kHandledSignals) && kHandledSignals[i] != sig) ++i;
-  return i;
-}
-
-// A crash or an abort: put the terminal back, then let the signal do what it
-// did before (the fault happens again on return, abort raises again).
-void OnCrash(int sig) {
-  RestoreFromSignal();
   g.active = 0;
-  sigaction(sig, &gOldActions[SignalIndex(sig)], nullptr);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
 }
 
 void OnResize(int) {
@@ -139,37 +160,39 @@ void OnContinue(int) {
 
 void InstallSignals() {
   for (size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    int sig = kHandledSignals[i];
+    const HandledSignal& h = kHandledSignals[i];
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    switch (sig) {
-      case SIGWINCH:
+    switch (h.role) {
+      case SignalRole::kEnd:
+      case SignalRole::kCrash:
+        sa.sa_handler = OnFatal;
+        break;
+      case SignalRole::kIgnore:
+        sa.sa_handler = SIG_IGN;
+        break;
+      case SignalRole::kResize:
         sa.sa_handler = OnResize;
         break;
-      case SIGTSTP:
+      case SignalRole::kSuspend:
         sa.sa_handler = OnSuspend;
         break;
-      case SIGCONT:
+      case SignalRole::kContinue:
         sa.sa_handler = OnContinue;
         break;
-      case SIGABRT:
-      case SIGSEGV:
-      case SIGBUS:
-      case SIGFPE:
-      case SIGILL:
-        sa.sa_handler = OnCrash;
-        break;
-      default:
-        sa.sa_handler = OnEndSignal;
-        break;
     }
-    sigaction(sig, &sa, &gOldActions[i]);
+    sigaction(h.sig, &sa, &gOldActions[i]);
+    // An ending signal that was ignored when the program started (nohup)
+    // stays ignored.
+    if (h.role == SignalRole::kEnd && !(gOldActions[i].sa_flags & SA_SIGINFO) &&
+        gOldActions[i].sa_handler == SIG_IGN)
+      sigaction(h.sig, &gOldActions[i], nullptr);
   }
 }
 
 void RestoreSignals() {
   for (size_t i = 0; i < std::size(kHandledSignals); ++i)
-    sigaction(kHandledSignals[i], &gOldActions[i], nullptr);
+    sigaction(kHandledSignals[i].sig, &gOldActions[i], nullptr);
 }
 
 bool LocaleIsUtf8() {

@@ -1,8 +1,8 @@
 // The real terminal behind the PC: shows the text screen through ncursesw
 // in the locale's character set, in colour or, on a terminal without
 // colours (or with NO_COLOR set), as a monochrome screen; reads the keyboard
-// and the mouse from the terminal itself, tells the local time and turns
-// the end signals into a tidy exit.
+// and the mouse from the terminal itself, tells the local time and puts the
+// terminal back before any signal ends the program.
 #pragma once
 
 #include <array>

@@ -3,7 +3,7 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$@"                      # $1: the program; skips without tmux
-#   e2e_start [-s 80x25] [-e NAME=value]... [-- args...]
+#   e2e_start [-s 80x25] [-e NAME=value]... [-x 'ulimit -f 13'] [-w 'setpriv ...'] [-k] [-- args...]
 #   e2e_wait_for "Beta" 23             # text, optionally on a row (1-based)
 #   e2e_keys F8                        # tmux key names: F1, Enter, Escape, Left, C-c ...
 #   e2e_type "text"                    # literal text
@@ -62,15 +62,21 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 #   -s COLSxROWS   terminal size, 80x25 by default
 #   -e NAME=value  extra environment, may be repeated
 #   -d DIR         working folder instead of $E2E_WORK
+#   -x COMMAND     a shell command run just before the program (ulimit -f 13)
+#   -w WORDS       words put before the program's command (setpriv ...)
+#   -k             keeps the previous terminal open (its name was $E2E_PANE)
 #   -- args...     the program's command line
 e2e_start() {
-  local size=80x25 dir=$E2E_WORK
+  local size=80x25 dir=$E2E_WORK before="" wrapper="" keep=0
   local -a envs=()
   while [[ $# -gt 0 ]]; do
     case $1 in
       -s) size=$2; shift 2 ;;
       -e) envs+=("$2"); shift 2 ;;
       -d) dir=$2; shift 2 ;;
+      -x) before=$2; shift 2 ;;
+      -w) wrapper="$2 "; shift 2 ;;
+      -k) keep=1; shift ;;
       --) shift; break ;;
       *) break ;;
     esac
@@ -78,7 +84,8 @@ e2e_start() {
   local runner=$E2E_DIR/run$E2E_RUNS.sh
   {
     echo "cd $(printf '%q' "$dir") || exit 1"
-    printf 'env -u LC_ALL TERM=%q LANG=C.UTF-8' "${E2E_TERM:-xterm-256color}"
+    if [[ -n $before ]]; then echo "$before"; fi
+    printf '%senv -u LC_ALL TERM=%q LANG=C.UTF-8' "$wrapper" "${E2E_TERM:-xterm-256color}"
     local e a
     for e in "${envs[@]}"; do printf ' %q' "$e"; done
     printf ' %q' "$E2E_BIN"
@@ -88,13 +95,37 @@ e2e_start() {
     echo "exec sleep 3600"
   } >"$runner"
   local old=$E2E_PANE
+  # One run per directory: the program of the terminal closed below ends
+  # before the new one starts.
+  if [[ -n $old && $keep == 0 ]]; then e2e_stop_program; fi
   E2E_RUNS=$((E2E_RUNS + 1))
   E2E_PANE="run$E2E_RUNS"
   E2E_EXIT=""
   e2e_tmux new-session -d -s "$E2E_PANE" -x "${size%x*}" -y "${size#*x}" "sh $runner" ||
     e2e_fail "tmux could not start a session"
-  if [[ -n $old ]]; then e2e_tmux kill-session -t "$old" >/dev/null 2>&1; fi
+  if [[ -n $old && $keep == 0 ]]; then e2e_tmux kill-session -t "$old" >/dev/null 2>&1; fi
   return 0
+}
+
+# Ends the program of the current terminal, if it still runs, and waits
+# until it is gone.
+e2e_stop_program() {
+  local pane pids deadline
+  pane=$(e2e_pane_format '#{pane_pid}' 2>/dev/null) || return 0
+  pids=$(pgrep -P "$pane" -x orlx) || return 0
+  kill -HUP $pids 2>/dev/null
+  deadline=$(($(e2e_now_ms) + 5000))
+  while kill -0 $pids 2>/dev/null; do
+    if (($(e2e_now_ms) > deadline)); then kill -9 $pids 2>/dev/null; fi
+    sleep 0.01
+  done
+}
+
+# The program's process id in the current terminal.
+e2e_pid() {
+  local pid
+  pid=$(pgrep -P "$(e2e_pane_format '#{pane_pid}')" -x orlx) || e2e_fail "no orlx process"
+  echo "$pid"
 }
 
 e2e_keys() { e2e_tmux send-keys -t "$E2E_PANE" "$@"; }
@@ -165,11 +196,24 @@ e2e_assert_running() {
   if e2e_shows "$E2E_EXIT_MARK"; then e2e_fail "the program ended${1:+: $1}"; fi
 }
 
-# After the program ended: normal screen, cursor shown, no mouse reporting.
+# After the program ended: normal screen, cursor shown, no mouse reporting,
+# and the terminal's line settings back (echo, line editing, signal keys,
+# CR and NL translated).
 e2e_assert_terminal_restored() {
   local state
   state=$(e2e_pane_format 'alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}')
   e2e_assert_eq "$state" "alternate=0 cursor=1 mouse=0000" "terminal state after the program"
+  e2e_assert_tty_sane
+}
+
+# The pane's terminal has its line settings back, as `stty -a` shows them.
+e2e_assert_tty_sane() {
+  local settings flag
+  settings=$(stty -a -F "$(e2e_pane_format '#{pane_tty}')" | tr ' ;' '\n\n') ||
+    e2e_fail "cannot read the terminal settings"
+  for flag in echo icanon isig icrnl opost onlcr; do
+    grep -qx -- "$flag" <<<"$settings" || e2e_fail "the terminal is left with -$flag"
+  done
 }
 
 e2e_assert_eq() {

@@ -1,0 +1,198 @@
+// Every file operation of the program on a failing disk: for each one, the
+// n-th open, read, write, flush, rename and delete it makes fails in turn,
+// with each of the disk's errors. The program ends with the error's words
+// and names the file; ORLX.LOG is the old log or the new one byte for byte
+// (a single-record write is put back to the old one), ORLX.TXT likewise,
+// and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "log/log_io.h"
+#include "ops/ascii_export.h"
+#include "ops/sort_log.h"
+#include "ops/tag_screen.h"
+#include "platform/disk_faults.h"
+#include "support/headless.h"
+
+using platform::DiskFault;
+using platform::DiskOp;
+using testing_support::ReadFile;
+using testing_support::SampleEntry;
+using testing_support::SampleLog;
+using testing_support::Started;
+using testing_support::WriteFile;
+using namespace platform::scan;
+
+namespace {
+
+void Load(Started& s) {
+  logbook::LoadLog(s.lb());
+}
+
+void Append(Started& s) {
+  logbook::LogBook& lb = s.lb();
+  lb.currentRecord = SampleEntry(90);
+  ++lb.recordCount;
+  logbook::WriteRecord(lb, lb.recordCount);
+}
+
+void Overwrite(Started& s) {
+  s.lb().currentRecord = SampleEntry(91);
+  logbook::WriteRecord(s.lb(), 2);
+}
+
+void SortByStation(Started& s) {  // "Station 1", "Station 10", ...: a new order
+  s.h.host.key(kDown, 0);
+  s.h.host.key(kDown, 0);
+  s.h.host.key(kEnter, 13);
+  ops::SortLog(s.h.program);
+}
+
+void DeleteFirst(Started& s) {                    // entry 1 is the only Monday
+  s.lb().currentRecord = logbook::BlankRecord();  // as the main menu leaves it
+  s.h.host.key(kEnter, 13);                       // DAYS
+  s.h.host.key(kDown, 0);                         // Monday
+  s.h.host.key(kEnter, 13);
+  s.h.host.key(kSpace, ' ');  // tagged
+  s.h.host.key(kEnter, 13);
+  ops::DeleteTagged(s.h.program);
+}
+
+void Export(Started& s) {
+  ops::ExportLog(s.h.program);
+}
+
+// What an operation changes, and what a failure of it leaves.
+enum class Changes {
+  kNothing,
+  kRecord,       // one record of the log; a failure leaves the old log
+  kLog,          // the whole log; a failure leaves the old or the new one
+  kText,         // ORLX.TXT; a failure leaves the old or the new one
+  kTextInPlace,  // ORLX.TXT rewritten where it is; a failure leaves it part-written
+};
+
+using Rules = std::vector<platform::DiskFaultRule>;
+// A directory that takes no new file, or lets none go: the export rewrites
+// ORLX.TXT in place.
+const platform::DiskFaultRule kNoNewFile = {DiskOp::kOpen, 1, DiskFault::kAccess};
+const platform::DiskFaultRule kNoRemoval = {DiskOp::kDelete, 1, DiskFault::kAccess};
+
+struct Operation {
+  const char* name;
+  void (*run)(Started&);
+  int records;  // enough for two writes where the operation writes in chunks
+  Changes changes;
+  Rules given;         // faults armed in every run, the operation's setting
+  Rules workedAround;  // faults the operation gets around, ending as without them
+};
+const Operation kOperations[] = {
+    {"load", Load, 5, Changes::kNothing, {}, {}},
+    {"append", Append, 5, Changes::kRecord, {}, {}},
+    {"overwrite", Overwrite, 5, Changes::kRecord, {}, {}},
+    {"sort write-back", SortByStation, 1200, Changes::kLog, {}, {}},
+    {"deletion rewrite", DeleteFirst, 5, Changes::kLog, {}, {}},
+    {"export", Export, 1200, Changes::kText, {}, {kNoNewFile, kNoRemoval}},
+    {"export in place", Export, 1200, Changes::kTextInPlace, {kNoNewFile}, {}},
+};
+
+bool Same(const platform::DiskFaultRule& a, DiskOp op, int n) {
+  return a.op == op && a.nth == n;
+}
+
+struct Fault {
+  DiskFault fault;
+  const char* words;
+};
+const Fault kFaults[] = {
+    {DiskFault::kNoSpace, "Disk full"},           {DiskFault::kDeviceIo, "Device I/O error"},
+    {DiskFault::kAccess, "Permission denied"},    {DiskFault::kTooBig, "Disk full"},
+    {DiskFault::kTooManyFiles, "Too many files"},
+};
+
+const char* const kOpNames[] = {"open", "read", "write", "flush", "rename", "delete"};
+const std::string kOldText = "the last export\r\n";
+
+struct Outcome {
+  bool ended = false;
+  std::string message, context;
+  std::string log, text;
+  bool temporaryLeft = false;
+  long long calls[platform::kDiskOps] = {};
+};
+
+Outcome RunOn(const Operation& op, Rules rules) {
+  rules.insert(rules.end(), op.given.begin(), op.given.end());
+  Started s(op.records);
+  WriteFile(s.lb().exportPath, kOldText);
+  Outcome o;
+  platform::ArmDiskFaults(rules);
+  try {
+    op.run(s);
+  } catch (const platform::ProgramExit& e) {
+    o.ended = true;
+    o.message = e.message;
+    o.context = e.context;
+  }
+  for (int d = 0; d < platform::kDiskOps; ++d) o.calls[d] = platform::DiskCalls(DiskOp(d));
+  platform::DisarmDiskFaults();
+  o.log = s.logBytes();
+  o.text = ReadFile(s.lb().exportPath);
+  for (const auto& f : std::filesystem::directory_iterator(s.dir.path))
+    if (f.path().extension() == ".new") o.temporaryLeft = true;
+  return o;
+}
+
+}  // namespace
+
+TEST(FileFaults, EachOperationEndsWithTheErrorAndLeavesTheOldOrTheNewFiles) {
+  int tried = 0;
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    const Outcome clean = RunOn(op, {});
+    ASSERT_FALSE(clean.ended) << clean.context << ": " << clean.message;
+    const std::string oldLog = SampleLog(op.records);
+    const bool text = op.changes == Changes::kText || op.changes == Changes::kTextInPlace;
+    if (op.changes != Changes::kNothing) {
+      ASSERT_NE(text ? clean.text : clean.log, text ? kOldText : oldLog) << "nothing changed";
+    }
+    const std::string file = text ? "ORLX.TXT" : "ORLX.LOG";
+    for (int d = 0; d < platform::kDiskOps; ++d) {
+      for (int n = 1; n <= clean.calls[d]; ++n) {
+        bool given = false;
+        for (const auto& r : op.given) given = given || Same(r, DiskOp(d), n);
+        if (given) continue;
+        for (const Fault& f : kFaults) {
+          SCOPED_TRACE(std::string(kOpNames[d]) + " " + std::to_string(n) + " fails with " +
+                       f.words);
+          const Outcome o = RunOn(op, {{DiskOp(d), n, f.fault}});
+          ++tried;
+          bool around = false;
+          for (const auto& r : op.workedAround)
+            around = around || (Same(r, DiskOp(d), n) && r.fault == f.fault);
+          if (around) {
+            EXPECT_FALSE(o.ended) << o.context << ": " << o.message;
+            EXPECT_EQ(o.text, clean.text);
+            EXPECT_EQ(o.log, clean.log);
+            continue;
+          }
+          ASSERT_TRUE(o.ended);
+          EXPECT_EQ(o.message, f.words);
+          EXPECT_TRUE(o.context.starts_with("cannot ")) << o.context;
+          EXPECT_TRUE(o.context.ends_with("/" + file)) << o.context;
+          if (op.changes == Changes::kLog)
+            EXPECT_TRUE(o.log == oldLog || o.log == clean.log) << o.log.size() << " bytes";
+          else
+            EXPECT_TRUE(o.log == oldLog) << o.log.size() << " bytes";
+          if (op.changes != Changes::kTextInPlace) {
+            EXPECT_TRUE(o.text == kOldText || o.text == clean.text) << o.text.size() << " bytes";
+          }
+          EXPECT_FALSE(o.temporaryLeft);
+        }
+      }
+    }
+  }
+  RecordProperty("faults_tried", tried);
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Signals at the main menu, after an entry was added: each one that ends the
+# program puts the terminal back first (normal screen, no mouse reports,
+# echo and line editing on) and the log holds the entry; SIGXFSZ is ignored
+# (a write past the file size limit then fails as a full disk does). A
+# suspend gives the terminal back, and fg brings the screen back drawn.
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+export LC_ALL=C
+menu="Select Main Menu Option using FUNCTION keys"
+log=$E2E_WORK/ORLX.LOG
+"$(dirname "$E2E_BIN")/orlx_log_tool" make 3 "$E2E_DIR/old.log" || e2e_fail "no sample log"
+
+record() {  # day time station frequencies, as 66 bytes
+  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
+}
+
+# F1, a Sunday entry with the given station, validated; back at the menu.
+add_entry() {
+  e2e_keys F1
+  e2e_wait_for "Sunday" 6
+  e2e_keys Enter
+  e2e_type "1234"
+  e2e_keys Enter
+  e2e_type "$1"
+  e2e_keys Enter
+  e2e_type "9999"
+  e2e_keys Enter F1
+  e2e_wait_for "Records : 4 " 4
+  e2e_keys Escape
+  e2e_wait_for "$menu" 18
+}
+
+# signal   what it does
+cases=(
+  "INT     ends"
+  "TERM    ends"
+  "HUP     ends"
+  "QUIT    ends"
+  "PIPE    ends"
+  "XFSZ    ignored"
+  "SEGV    ends"
+)
+for c in "${cases[@]}"; do
+  read -r sig effect <<<"$c"
+  cp "$E2E_DIR/old.log" "$log"
+  e2e_start
+  e2e_keys Space  # skips the opening effect
+  e2e_wait_for "$menu" 18
+  add_entry "Signal $sig"
+  kill -"$sig" "$(e2e_pid)"
+  if [[ $effect == ignored ]]; then
+    sleep 0.3
+    e2e_assert_running "after SIG$sig"
+    e2e_assert_eq "$(e2e_pane_format '#{alternate_on}')" 1 "full screen after SIG$sig"
+    e2e_keys F8
+    e2e_wait_exit
+    e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+  else
+    e2e_wait_exit
+    e2e_assert_eq "$E2E_EXIT" $((128 + $(kill -l "$sig"))) "exit code after SIG$sig"
+  fi
+  e2e_assert_terminal_restored
+  { cat "$E2E_DIR/old.log"; record 1 1234 "Signal $sig" 9999; } >"$E2E_DIR/expected.log"
+  cmp -s "$log" "$E2E_DIR/expected.log" || e2e_fail "SIG$sig: ORLX.LOG is not the old log and the entry"
+  e2e_pass "SIG$sig $effect: terminal restored, the log whole"
+done
+
+# Suspend and resume under a shell with job control: the shell runs stty
+# while the program is stopped, then fg at Enter.
+cp "$E2E_DIR/old.log" "$log"
+runner=$E2E_DIR/jobs.sh
+cat >"$runner" <<EOF
+set -m
+cd $(printf '%q' "$E2E_WORK") || exit 1
+env -u LC_ALL TERM=xterm-256color LANG=C.UTF-8 $(printf '%q' "$E2E_BIN")
+status=\$?
+while [ \$status = 148 ]; do  # stopped by SIGTSTP
+  echo "[orlx suspended]"
+  stty -a
+  read -r _
+  fg
+  status=\$?
+done
+echo "$E2E_EXIT_MARK \$status]"
+exec sleep 3600
+EOF
+old=$E2E_PANE
+E2E_RUNS=$((E2E_RUNS + 1))
+E2E_PANE=jobs
+e2e_tmux new-session -d -s "$E2E_PANE" -x 80 -y 25 "bash $runner" || e2e_fail "no job shell"
+e2e_tmux kill-session -t "$old" >/dev/null 2>&1
+e2e_keys Space
+e2e_wait_for "$menu" 18
+pid=$(e2e_pid)
+kill -TSTP "$pid"
+e2e_wait_for "[orlx suspended]"
+e2e_assert_shows "isig icanon iexten echo echoe"  # the shell's stty -a in the pane
+e2e_assert_eq "$(ps -o stat= -p "$pid" | cut -c1)" T "process state while suspended"
+e2e_assert_eq "$(e2e_pane_format '#{alternate_on} #{mouse_any_flag}#{mouse_sgr_flag}')" "0 00" \
+  "screen while suspended"
+e2e_assert_tty_sane
+e2e_keys Enter  # fg
+e2e_wait_for "Beta" 23
+e2e_wait_for "$menu" 18
+e2e_assert_not_shows "[orlx suspended]"
+e2e_assert_eq "$(e2e_pane_format '#{alternate_on} #{mouse_any_flag}#{mouse_sgr_flag}')" "1 11" \
+  "screen after fg"
+add_entry "After a suspend"
+e2e_keys F8
+e2e_wait_exit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+e2e_assert_terminal_restored
+{ cat "$E2E_DIR/old.log"; record 1 1234 "After a suspend" 9999; } >"$E2E_DIR/expected.log"
+cmp -s "$log" "$E2E_DIR/expected.log" || e2e_fail "ORLX.LOG after the suspend"
+e2e_pass "SIGTSTP suspends with the terminal restored, fg redraws the screen"
