@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -114,6 +118,7 @@ RandomFile::~RandomFile() {
 DosError RandomFile::open(const std::string& path) {
   if (fd_ >= 0) close();
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  written_ = false;
   if (fd_ < 0) return FromErrno(errno);
   return DosError::kNone;
 }
@@ -141,14 +146,46 @@ DosError RandomFile::readAt(int64_t offset, void* buf, size_t n, size_t* got) {
   return DosError::kNone;
 }
 
+DosError RandomFile::readAtInto(int64_t offset, std::span<const std::span<char>> parts,
+                                size_t* got) {
+  std::vector<iovec> left;
+  for (std::span<char> p : parts)
+    if (!p.empty()) left.push_back({p.data(), p.size()});
+  size_t done = 0, first = 0;
+  while (first < left.size()) {
+    const int n = int(std::min<size_t>(left.size() - first, IOV_MAX));
+    ssize_t r = ::preadv(fd_, left.data() + first, n, offset + int64_t(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (r == 0) break;
+    done += size_t(r);
+    // Step past what was filled; a buffer filled in part goes on where it stopped.
+    for (size_t k = size_t(r); k > 0;) {
+      iovec& v = left[first];
+      const size_t step = std::min(k, v.iov_len);
+      v.iov_base = static_cast<char*>(v.iov_base) + step;
+      v.iov_len -= step;
+      k -= step;
+      if (v.iov_len == 0) ++first;
+    }
+  }
+  *got = done;
+  return DosError::kNone;
+}
+
 DosError RandomFile::writeAt(int64_t offset, const void* buf, size_t n) {
+  written_ = true;
   return WriteAll(fd_, static_cast<const char*>(buf), n, offset);
 }
 
 DosError RandomFile::close() {
   if (fd_ < 0) return DosError::kNone;
   DosError e = DosError::kNone;
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) e = FromErrno(errno);
+  // Only what was written needs the flush; a file that was only read closes at once.
+  if (written_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) e = FromErrno(errno);
+  written_ = false;
   if (::close(fd_) != 0 && e == DosError::kNone && errno != EINTR) e = FromErrno(errno);
   fd_ = -1;
   return e;

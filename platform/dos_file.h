@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,11 +42,16 @@ class RandomFile {
   // Reads up to n bytes at an offset; *got tells how many there were.
   DosError readAt(int64_t offset, void* buf, size_t n, size_t* got);
   DosError writeAt(int64_t offset, const void* buf, size_t n);
+  // Reads the bytes at an offset into several buffers in turn, with as few
+  // system calls as the system allows; *got tells how many bytes there were
+  // in all.
+  DosError readAtInto(int64_t offset, std::span<const std::span<char>> parts, size_t* got);
   // Puts what was written on the disk, then closes.
   DosError close();
 
  private:
   int fd_ = -1;
+  bool written_ = false;  // since open: close flushes only then
 };
 
 // Writes a whole file so that the old one stays intact until the new one is
