@@ -64,7 +64,7 @@ figures() {  # pid: "share% wakeups/s" since the sample
   local elapsed=$(($(now_ns) - before[t]))
   local cpu=$(($(cpu_ns "$1") - before[c$1])) sw=$(($(switches "$1") - before[s$1]))
   awk -v c="$cpu" -v e="$elapsed" -v s="$sw" \
-    'BEGIN { printf "%8.4f %% %8.2f/s", 100 * c / e, s * 1e9 / e }'
+    'BEGIN { printf "%7.4f %% %6d us %7.2f/s %4d", 100 * c / e, c / 1000, s * 1e9 / e, s }'
 }
 measure() {  # label seconds
   sample "$orlx_pid" "$less_pid"
@@ -103,7 +103,7 @@ start less "less $work/less.txt"
 wait_for less "1"
 less_pid=$(pane_pid less)
 
-printf '%-28s %-22s    %s\n' "wait" "orlx: cpu, wake-ups" "idle less: cpu, wake-ups"
+printf '%-28s %-36s    %s\n' "wait" "orlx: cpu share, time, wake-ups" "idle less, the same time"
 start orlx "$orlx"
 orlx_pid=$(pane_pid orlx)
 sleep 0.3  # the title is up
