@@ -13,8 +13,7 @@ bool Machine::peekKey(KeyEvent* k, int restMs) {
   // One look at the terminal that sleeps when nothing is there: an
   // arriving key, mouse report or signal ends the wait at once.
   if (keyboard.empty()) {
-    const bool held = mouse.position(nullptr, nullptr) != 0;
-    host.pump(*this, held ? std::min(restMs, kIdleWaitMs) : restMs);
+    host.pump(*this, mouse.buttonsHeld() ? std::min(restMs, kIdleWaitMs) : restMs);
   }
   if (keyboard.empty()) return false;
   if (k) *k = keyboard.front();

@@ -59,11 +59,20 @@ pane_pid() { t list-panes -t "$1" -F '#{pane_pid}'; }
 
 # Samples both processes, lets the wait run for $1 seconds, samples again.
 declare -A before
-sample() { before[t]=$(now_ns); for p in "$@"; do before[c$p]=$(cpu_ns "$p"); before[s$p]=$(switches "$p"); done; }
-figures() {  # pid: "share% wakeups/s" since the sample
-  local elapsed=$(($(now_ns) - before[t]))
-  local cpu=$(($(cpu_ns "$1") - before[c$1])) sw=$(($(switches "$1") - before[s$1]))
-  awk -v c="$cpu" -v e="$elapsed" -v s="$sw" \
+sample() {
+  before[t]=$(now_ns)
+  local p
+  for p in "$@"; do
+    before[c$p]=$(cpu_ns "$p")
+    before[s$p]=$(switches "$p")
+  done
+}
+figures() {  # pid: processor share and time, wake-ups a second and in all, since the sample
+  local now cpu sw c0="${before[c$1]}" s0="${before[s$1]}" t0="${before[t]}"
+  now=$(now_ns)
+  cpu=$(cpu_ns "$1")
+  sw=$(switches "$1")
+  awk -v c="$((cpu - c0))" -v e="$((now - t0))" -v s="$((sw - s0))" \
     'BEGIN { printf "%7.4f %% %6d us %7.2f/s %4d", 100 * c / e, c / 1000, s * 1e9 / e, s }'
 }
 measure() {  # label seconds
