@@ -1,5 +1,6 @@
 #include "log/array_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -103,6 +104,29 @@ int16_t ArrayManager::put(int16_t handle, const int32_t* index, const void* buf)
   if (!p) return kArrayMapFailed;
   std::memcpy(p, buf, s->elementSize);
   return kArrayOk;
+}
+
+uint8_t* ArrayManager::elementRun(int16_t handle, int32_t index, int32_t* count, uint8_t physical) {
+  ArraySlot* s = slotOf(handle);
+  const uint32_t i = uint32_t(index);
+  uint8_t* p = nullptr;
+  if (s && index >= 0 && i < s->elementCount) {
+    if (s->memoryKind > 0) {
+      p = s->conventional.data() + size_t(i) * s->elementSize;
+    } else if (uint8_t* page = mapPage(*s, uint16_t(i / s->elementsPerPage), physical)) {
+      p = page + size_t(i % s->elementsPerPage) * s->elementSize;
+    }
+  }
+  if (!p || *count < 0) {
+    *count = 0;
+    return nullptr;
+  }
+  // Conventional memory is one block; an expanded page holds elementsPerPage.
+  uint32_t room = s->elementCount - i;
+  if (s->memoryKind < 0)
+    room = std::min<uint32_t>(room, s->elementsPerPage - i % s->elementsPerPage);
+  *count = int32_t(std::min<uint32_t>(uint32_t(*count), room));
+  return p;
 }
 
 int16_t ArrayManager::get(int16_t handle, const int32_t* index, void* buf) {

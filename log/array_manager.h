@@ -39,6 +39,12 @@ class ArrayManager {
   int16_t release(int16_t handle);
   int16_t put(int16_t handle, const int32_t* index, const void* buf);
   int16_t get(int16_t handle, const int32_t* index, void* buf);
+  // Elements index..index + *count - 1 as one block, for bulk copies: the
+  // address of element `index` with its page mapped into the given frame
+  // page, and *count cut to the elements from there on that share its page.
+  // nullptr (and *count 0) for an index out of range or a page that cannot
+  // be mapped.
+  uint8_t* elementRun(int16_t handle, int32_t index, int32_t* count, uint8_t physical);
 
   // The slot a valid handle names, or nullptr.
   ArraySlot* slotOf(int16_t handle);

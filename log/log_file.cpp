@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -50,6 +51,19 @@ void LogFile::readRecords(int32_t first, int32_t count, LogRecord* out) {
   size_t got = 0;
   check(file_.readAt(int64_t(first - 1) * kRecordSize, p, bytes, &got), "read");
   std::memset(p + got, ' ', bytes - got);
+}
+
+void LogFile::readRecordsInto(int32_t first, std::span<const Block> blocks) {
+  std::vector<std::span<char>> parts;
+  for (const Block& b : blocks)
+    parts.emplace_back(reinterpret_cast<char*>(b.records), size_t(b.count) * kRecordSize);
+  size_t got = 0;
+  check(file_.readAtInto(int64_t(first - 1) * kRecordSize, parts, &got), "read");
+  for (std::span<char> p : parts) {
+    const size_t filled = std::min(got, p.size());
+    std::memset(p.data() + filled, ' ', p.size() - filled);
+    got -= filled;
+  }
 }
 
 void LogFile::writeRecord(int32_t n, const LogRecord& r) {

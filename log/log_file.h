@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "log/log_record.h"
@@ -38,6 +39,13 @@ class LogFile {
   void readRecord(int32_t n, LogRecord& r);
   // Records first to first + count - 1 into out[0..count - 1], in one read.
   void readRecords(int32_t first, int32_t count, LogRecord* out);
+  // Records from first on into the blocks in turn, in as few reads as the
+  // system allows; bytes past the end of the file read as blanks.
+  struct Block {
+    LogRecord* records;
+    int32_t count;
+  };
+  void readRecordsInto(int32_t first, std::span<const Block> blocks);
   // Writing record count + 1 appends; bytes missing before record n (a
   // damaged, partial last record) are written as blanks. When the write or
   // the flush at close fails, the file is put back as it was before the

@@ -1,9 +1,11 @@
 #include "log/log_io.h"
 
 #include <algorithm>
+#include <array>
 
 #include "log/log_file.h"
 #include "log/record_store.h"
+#include "platform/expanded_memory.h"
 
 namespace logbook {
 
@@ -13,9 +15,27 @@ void LoadLog(LogBook& lb) {
   // Records past maxRecords have no element in the store: they are counted
   // and kept in the file, not read.
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
-  for (int32_t n = 1; n <= held; ++n) {
-    file.readRecord(n, lb.currentRecord);
-    StoreRecord(lb, n, lb.currentRecord);
+  // The file is read straight into the store, four pages of it (the whole
+  // frame) at a time: a few large reads instead of one for every record.
+  for (int32_t n = 1; n <= held;) {
+    std::array<LogFile::Block, platform::ems::kFramePages> blocks;
+    size_t k = 0;
+    for (int32_t next = n; k < blocks.size() && next <= held; ++k) {
+      int32_t run = held - next + 1;
+      LogRecord* at = StoreBlock(lb, next, &run, uint8_t(k));
+      if (!at) break;
+      blocks[k] = {at, run};
+      next += run;
+    }
+    if (k == 0) {
+      // A store that cannot give its memory takes the record on its own.
+      file.readRecord(n, lb.currentRecord);
+      StoreRecord(lb, n++, lb.currentRecord);
+      continue;
+    }
+    file.readRecordsInto(n, std::span(blocks.data(), k));
+    lb.currentRecord = blocks[k - 1].records[blocks[k - 1].count - 1];
+    for (size_t i = 0; i < k; ++i) n += blocks[i].count;
   }
   file.close();
 }

@@ -71,6 +71,10 @@ int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf) {
   return lb.arrays.get(lb.storeHandle, &n, &buf);
 }
 
+LogRecord* StoreBlock(LogBook& lb, int32_t n, int32_t* count, uint8_t framePage) {
+  return reinterpret_cast<LogRecord*>(lb.arrays.elementRun(lb.storeHandle, n, count, framePage));
+}
+
 int16_t SortStore(LogBook& lb) {
   return SortStore(lb.arrays, lb.ui);
 }

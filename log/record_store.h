@@ -19,6 +19,11 @@ void CreateStore(LogBook& lb);
 int16_t ReleaseStore(LogBook& lb);
 int16_t StoreRecord(LogBook& lb, int32_t n, const LogRecord& buf);
 int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf);
+// Elements n to n + *count - 1 in place in the store, for loading many at
+// once, seen through the given frame page (0 to 3): *count comes back cut to
+// those that share element n's page (0, and nullptr, when the store cannot
+// give element n).
+LogRecord* StoreBlock(LogBook& lb, int32_t n, int32_t* count, uint8_t framePage);
 
 // The store's sort and search on the request the caller has set in lb.ui
 // (arrayHandle, auxLongA, auxLongB, auxB, length, auxC, auxD for the sort,

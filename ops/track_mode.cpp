@@ -14,9 +14,14 @@ namespace {
 
 constexpr uint8_t kTrackColours = 14;  // yellow on black
 constexpr int kTrackRows = 50;
-// How long one wait for a key lasts before the clock is read again: a slot
-// change is seen within this time, a key at once.
-constexpr int kClockCheckMs = 500;
+// Slots are ten minutes of the local clock: the zones are whole hours.
+constexpr int kSlotMs = 10 * 60 * 1000;
+
+// The wait sleeps until a key comes or the local clock reaches the next
+// slot; the host also wakes it when the system clock is set.
+int MsUntilNextSlot(platform::Machine& m) {
+  return kSlotMs - m.msPastLocalHour() % kSlotMs;
+}
 
 }  // namespace
 
@@ -81,9 +86,12 @@ void TrackMode(screen::Program& p) {
   for (bool done = false; !done;) {
     const std::string slot = screen::UtcSlotTime(p);
     ListSlot(p, slot);
-    while (!done && screen::UtcSlotTime(p) == slot) {
-      if (!m.waitForKey(kClockCheckMs)) continue;
-      done = m.keyboard.pop().ch == 27;  // any other key is dropped
+    while (!done) {
+      // The time left is read before the slot, so that a slot change
+      // between the two readings ends the wait instead of being slept through.
+      const int msLeft = MsUntilNextSlot(m);
+      if (screen::UtcSlotTime(p) != slot) break;
+      if (m.peekKey(nullptr, msLeft)) done = m.keyboard.pop().ch == 27;  // other keys are dropped
     }
   }
 

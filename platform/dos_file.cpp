@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "platform/disk_faults.h"
 
@@ -206,6 +210,37 @@ DosError RandomFile::readAt(int64_t offset, void* buf, size_t n, size_t* got) {
     }
     if (r == 0) break;
     done += size_t(r);
+  }
+  *got = done;
+  return DosError::kNone;
+}
+
+DosError RandomFile::readAtInto(int64_t offset, std::span<const std::span<char>> parts,
+                                size_t* got) {
+  *got = 0;
+  if (int e = Injected(DiskOp::kRead)) return FromErrno(e);
+  std::vector<iovec> left;
+  for (std::span<char> p : parts)
+    if (!p.empty()) left.push_back({p.data(), p.size()});
+  size_t done = 0, first = 0;
+  while (first < left.size()) {
+    const int n = int(std::min<size_t>(left.size() - first, IOV_MAX));
+    ssize_t r = ::preadv(fd_, left.data() + first, n, offset + int64_t(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno);
+    }
+    if (r == 0) break;
+    done += size_t(r);
+    // Step past what was filled; a buffer filled in part goes on where it stopped.
+    for (size_t k = size_t(r); k > 0;) {
+      iovec& v = left[first];
+      const size_t step = std::min(k, v.iov_len);
+      v.iov_base = static_cast<char*>(v.iov_base) + step;
+      v.iov_len -= step;
+      k -= step;
+      if (v.iov_len == 0) ++first;
+    }
   }
   *got = done;
   return DosError::kNone;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ class RandomFile {
   // Reads up to n bytes at an offset; *got tells how many there were.
   DosError readAt(int64_t offset, void* buf, size_t n, size_t* got);
   DosError writeAt(int64_t offset, const void* buf, size_t n);
+  // Reads the bytes at an offset into several buffers in turn, with as few
+  // system calls as the system allows; *got tells how many bytes there were
+  // in all.
+  DosError readAtInto(int64_t offset, std::span<const std::span<char>> parts, size_t* got);
   // Cuts the file back to a length, as after a write that failed part-way.
   DosError truncate(int64_t bytes);
   // Puts what was written on the disk.

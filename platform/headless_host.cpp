@@ -1,5 +1,6 @@
 #include "platform/headless_host.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/machine.h"
@@ -77,6 +78,12 @@ void HeadlessHost::pump(Machine& m, int timeoutMs) {
     return;
   }
   idlePumps_ = 0;
+  if (auto* idle = std::get_if<IdleStep>(&steps_.front())) {
+    const int slept = std::min(idle->ms, timeoutMs > 0 ? timeoutMs : 1);
+    advance(slept);
+    if ((idle->ms -= slept) <= 0) steps_.pop_front();
+    return;
+  }
   Step step = steps_.front();
   steps_.pop_front();
   if (auto* k = std::get_if<KeyEvent>(&step)) {

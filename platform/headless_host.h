@@ -25,7 +25,13 @@ class HeadlessHost : public Host {
   struct ClockStep {
     int ms;
   };
-  using Step = std::variant<KeyEvent, MouseStep, ClockStep>;
+  // Nothing arrives for the given milliseconds: each pump meanwhile sleeps
+  // for its whole timeout (cut to what is left), as a quiet terminal lets
+  // it. The number of pumps it takes is the number of wake-ups.
+  struct IdleStep {
+    int ms;
+  };
+  using Step = std::variant<KeyEvent, MouseStep, ClockStep, IdleStep>;
 
   explicit HeadlessHost(bool mouse = true) : mouse_(mouse) {}
 
@@ -38,10 +44,14 @@ class HeadlessHost : public Host {
     steps_.push_back(MouseStep{col, row, buttons});
   }
   void wait(int ms) { steps_.push_back(ClockStep{ms}); }
+  void idle(int ms) { steps_.push_back(IdleStep{ms}); }
   bool scriptDone() const { return steps_.empty(); }
   size_t stepsLeft() const { return steps_.size(); }
 
-  void setNow(LocalDateTime t) { now_ = t; }
+  void setNow(LocalDateTime t) {
+    now_ = t;
+    subSecondMs_ = t.millisecond;
+  }
   // Pumps after the script ran out before the host gives up (a test that
   // forgot its ending key would otherwise never return).
   void setIdleLimit(uint64_t pumps) { idleLimit_ = pumps; }
@@ -55,7 +65,11 @@ class HeadlessHost : public Host {
   uint64_t pumps() const { return pumps_; }
 
   void pump(Machine& m, int timeoutMs) override;
-  LocalDateTime localNow() override { return now_; }
+  LocalDateTime localNow() override {
+    LocalDateTime t = now_;
+    t.millisecond = subSecondMs_;
+    return t;
+  }
   uint64_t monotonicMs() override { return ms_; }
   void beep() override { ++beeps_; }
   void setBreakIgnored(bool ignored) override { breakIgnored_ = ignored; }

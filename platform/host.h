@@ -12,6 +12,7 @@ class Machine;
 struct LocalDateTime {
   int year = 2000, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
+  int millisecond = 0;
 };
 
 class Host {
@@ -19,7 +20,8 @@ class Host {
   virtual ~Host() = default;
   // Shows the text screen as it is now, then moves whatever input has
   // arrived into the machine's keyboard buffer and mouse driver. When no
-  // input is there, waits at most timeoutMs for some.
+  // input is there, waits at most timeoutMs for some; a signal, and a
+  // change of the system clock, end the wait early.
   virtual void pump(Machine& m, int timeoutMs) = 0;
   virtual LocalDateTime localNow() = 0;
   virtual uint64_t monotonicMs() = 0;

@@ -9,17 +9,19 @@ Machine::Machine(Host& h, int emsPages) : host(h), ems(emsPages) {
   mouse.setAvailable(host.mouseAvailable());
 }
 
-bool Machine::peekKey(KeyEvent* k) {
-  // One look at the terminal that waits briefly when nothing is there: an
-  // arriving key ends the wait at once.
-  if (keyboard.empty()) host.pump(*this, kIdleWaitMs);
+bool Machine::peekKey(KeyEvent* k, int restMs) {
+  // One look at the terminal that sleeps when nothing is there: an
+  // arriving key, mouse report or signal ends the wait at once.
+  if (keyboard.empty()) {
+    host.pump(*this, mouse.buttonsHeld() ? std::min(restMs, kIdleWaitMs) : restMs);
+  }
   if (keyboard.empty()) return false;
   if (k) *k = keyboard.front();
   return true;
 }
 
 KeyEvent Machine::readKey() {
-  while (keyboard.empty()) host.pump(*this, 20);
+  while (keyboard.empty()) host.pump(*this, kRestMs);
   return keyboard.pop();
 }
 
@@ -42,17 +44,24 @@ std::string Machine::timeText() {
   return buf;
 }
 
+int Machine::msPastLocalHour() {
+  LocalDateTime t = host.localNow();
+  return (t.minute * 60 + t.second) * 1000 + t.millisecond;
+}
+
 uint32_t Machine::ticks() {
   return uint32_t(host.monotonicMs() * 10 / 549);
 }
 
+// Both waits sleep on the host for the whole time left; a wake-up before
+// the end (input, a signal) only takes them round once more.
 bool Machine::waitForKey(int ms) {
   const uint64_t end = host.monotonicMs() + uint64_t(ms > 0 ? ms : 0);
   for (;;) {
     if (!keyboard.empty()) return true;
     uint64_t now = host.monotonicMs();
     if (now >= end) return false;
-    host.pump(*this, int(std::min<uint64_t>(end - now, 20)));
+    host.pump(*this, int(std::min<uint64_t>(end - now, kRestMs)));
   }
 }
 
@@ -61,7 +70,7 @@ void Machine::pause(int ms) {
   host.pump(*this, 0);
   for (uint64_t now = host.monotonicMs(); now < end; now = host.monotonicMs()) {
     // Input that arrives meanwhile is queued; the wait goes on to its end.
-    host.pump(*this, int(std::min<uint64_t>(end - now, 20)));
+    host.pump(*this, int(std::min<uint64_t>(end - now, kRestMs)));
   }
 }
 

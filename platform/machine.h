@@ -1,7 +1,8 @@
 // The PC the program runs on: text screen, keyboard, mouse driver, expanded
 // memory and clock, with the BIOS-like services the program calls. Every
-// wait gives the processor back: an empty look at the keyboard or the mouse
-// waits briefly on the host for input.
+// wait sleeps on the host until input arrives or its time is up: an empty
+// look at the keyboard waits for input as long as its caller allows, since
+// nothing on the screen changes until something comes in.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,11 @@ struct ProgramExit {
 
 class Machine {
  public:
+  // The pace of the loops that follow a held mouse button: the scroll
+  // bar's arrows repeat while the button stays down, without new input.
   static constexpr int kIdleWaitMs = 20;
+  // The longest one wait for input sleeps when nothing else bounds it.
+  static constexpr int kRestMs = 60'000;
 
   Machine(Host& host, int emsPages);
 
@@ -39,8 +44,10 @@ class Machine {
   MouseDriver mouse;
   ExpandedMemory ems;
 
-  // Keyboard services. peekKey never blocks; readKey waits for a key.
-  bool peekKey(KeyEvent* k);
+  // Keyboard services. peekKey looks without taking the key; when the
+  // buffer is empty it first waits for input, up to restMs (up to
+  // kIdleWaitMs while a mouse button is held). readKey waits for a key.
+  bool peekKey(KeyEvent* k, int restMs = kRestMs);
   KeyEvent readKey();
   // Mouse position and buttons, with the same idle rule as peekKey.
   uint16_t readMouse(int* x, int* y);
@@ -51,6 +58,8 @@ class Machine {
   std::string timeText();
   uint32_t ticks();
   uint64_t milliseconds() { return host.monotonicMs(); }
+  // Milliseconds since the local clock's last full hour, in one reading.
+  int msPastLocalHour();
   // Waits ms milliseconds, or less when a key arrives (the key stays in the
   // buffer). Returns whether a key ended the wait.
   bool waitForKey(int ms);

@@ -34,6 +34,8 @@ class MouseDriver {
   // these buttons down.
   void report(int col, int row, uint16_t buttons);
   bool available() const { return available_; }
+  // Buttons down now, as the terminal last reported them.
+  uint16_t buttonsHeld() const { return available_ ? down_ : 0; }
 
  private:
   bool available_ = false;

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -353,7 +354,9 @@ bool TerminalHost::start(std::string* error) {
   scrollok(stdscr, FALSE);
   setUpColours();
   def_prog_mode();
+  sendFramesWhole();
   tcgetattr(g.fd, &g.running);
+  watchClock();
   if (mouse_) WriteAll(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
   started_ = true;
   fullRedraw_ = true;
@@ -368,6 +371,7 @@ bool TerminalHost::start(std::string* error) {
 
 void TerminalHost::stop() {
   if (!started_) return;
+  unwatchClock();
   if (mouse_) WriteAll(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
   curs_set(1);
   endwin();  // attributes, cursor, alternate screen, terminal modes
@@ -446,9 +450,43 @@ void TerminalHost::pump(Machine& m, int timeoutMs) {
   deliver(m);
 }
 
+// ncurses hands a frame to the terminal in pieces, one write for every
+// cursor move, until the screen has once come back from endwin. Going out
+// and back in before anything is drawn makes every later frame one write.
+void TerminalHost::sendFramesWhole() {
+  wrefresh(stdscr);
+  endwin();
+  wrefresh(stdscr);
+}
+
+// A timer on the system clock, armed for the far future, that the kernel
+// cancels whenever the clock is set: its descriptor turns readable, so a
+// wait for input also ends when the time jumps and the program reads the
+// clock again at once. Without it (an old kernel) waits end on time only.
+void TerminalHost::watchClock() {
+  if (clockFd_ < 0) clockFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (clockFd_ < 0) return;
+  itimerspec far{};
+  far.it_value.tv_sec = time(nullptr) + 10L * 366 * 24 * 3600;
+  if (timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) != 0)
+    unwatchClock();
+}
+
+void TerminalHost::unwatchClock() {
+  if (clockFd_ >= 0) close(clockFd_);
+  clockFd_ = -1;
+}
+
 void TerminalHost::readInput(int waitMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
-  if (poll(fds, 2, waitMs) <= 0) return;  // timed out, or a signal came
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {g.wakeRead, POLLIN, 0}, {clockFd_, POLLIN, 0}};
+  if (poll(fds, 3, waitMs) <= 0) return;  // timed out, or a signal came
+  if (fds[2].revents & POLLIN) {
+    // The clock was set: take the notice and arm the timer again.
+    uint64_t expiries;
+    ssize_t ignored = read(clockFd_, &expiries, sizeof expiries);
+    (void)ignored;
+    watchClock();
+  }
   if (fds[1].revents & POLLIN) {
     char drain[64];
     while (read(g.wakeRead, drain, sizeof drain) > 0) {
@@ -637,11 +675,17 @@ void TerminalHost::drawTooSmall() {
 }
 
 LocalDateTime TerminalHost::localNow() {
-  time_t t = time(nullptr);
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
   tm lt{};
-  localtime_r(&t, &lt);
-  return LocalDateTime{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday,
-                       lt.tm_hour,        lt.tm_min,     std::min(lt.tm_sec, 59)};
+  localtime_r(&ts.tv_sec, &lt);
+  return LocalDateTime{lt.tm_year + 1900,
+                       lt.tm_mon + 1,
+                       lt.tm_mday,
+                       lt.tm_hour,
+                       lt.tm_min,
+                       std::min(lt.tm_sec, 59),
+                       int(ts.tv_nsec / 1'000'000)};
 }
 
 uint64_t TerminalHost::monotonicMs() {

@@ -59,6 +59,9 @@ class TerminalHost : public Host {
   void present(const TextScreen& s);
   void drawCell(int y, int x, Cell c);
   void drawTooSmall();
+  void sendFramesWhole();
+  void watchClock();
+  void unwatchClock();
   void readInput(int waitMs);
   void deliver(Machine& m);
   void deliverMouse(Machine& m, const MouseReport& r);
@@ -67,6 +70,7 @@ class TerminalHost : public Host {
   void* screen_ = nullptr;  // the ncurses SCREEN
   bool mouse_ = false;
   Colours colours_ = Colours::kMono;
+  int clockFd_ = -1;  // readable when the system clock was set
   InputDecoder decoder_;
   Charset charset_;                      // the locale's
   std::array<bool, 128> lineDrawing_{};  // line-drawing letters the terminal has

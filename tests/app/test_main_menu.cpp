@@ -25,3 +25,13 @@ TEST(MainMenu, OnlyExtendedKeysEndTheWait) {
   EXPECT_EQ(app::WaitForMenuKey(h.program), kUp);
   EXPECT_TRUE(h.machine.keyboard.empty());
 }
+
+TEST(MainMenu, AQuietHourTakesFewWakeUpsAndTheKeyIsAnsweredThen) {
+  Headless h;
+  h.host.idle(60 * 60 * 1000);
+  h.host.key(kF3, 0);
+  const uint64_t before = h.host.pumps();
+  EXPECT_EQ(app::WaitForMenuKey(h.program), kF3);
+  EXPECT_LE(h.host.pumps() - before, uint64_t(60 * 60 * 1000 / platform::Machine::kRestMs + 1));
+  EXPECT_EQ(h.machine.milliseconds(), 60u * 60 * 1000 + 1);
+}

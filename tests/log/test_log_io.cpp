@@ -55,6 +55,26 @@ TEST_F(LogIo, LoadsEveryRecordIntoItsElement) {
   EXPECT_EQ(ReadFile(lb.logPath), SampleLog(3));
 }
 
+TEST_F(LogIo, LogsOfManyPagesLoadWhole) {
+  // A page holds 248 records and the load reads four pages at a time:
+  // counts at both edges, each log's last record cut short.
+  for (int count : {248, 249, 992, 993, 5000}) {
+    SCOPED_TRACE(count);
+    std::string file = SampleLog(count);
+    file.resize(file.size() - 30);
+    WriteFile(lb.logPath, file);
+    LoadLog(lb);
+    EXPECT_EQ(lb.recordCount, count);
+    int wrong = 0;
+    for (int n = 1; n < count; ++n) wrong += stored(n) != RecordBytes(SampleEntry(n));
+    EXPECT_EQ(wrong, 0);
+    const std::string last = RecordBytes(SampleEntry(count)).substr(0, 36) + std::string(30, ' ');
+    EXPECT_EQ(stored(count), last);
+    EXPECT_EQ(RecordBytes(lb.currentRecord), last);
+    EXPECT_EQ(ReadFile(lb.logPath), file);
+  }
+}
+
 TEST_F(LogIo, MissingLogLoadsEmptyAndIsLeftBehind) {
   LoadLog(lb);
   EXPECT_EQ(lb.recordCount, 0);
@@ -115,7 +135,8 @@ TEST_F(SmallStore, RecordsPastMaxRecordsStayInTheFile) {
   WriteFile(lb.logPath, file);
   LoadLog(lb);
   EXPECT_EQ(lb.recordCount, 1150);
-  EXPECT_EQ(stored(1147), RecordBytes(SampleEntry(1147)));
+  for (int n : {1, 992, 993, 1147}) EXPECT_EQ(stored(n), RecordBytes(SampleEntry(n))) << n;
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(1147)));
   EXPECT_EQ(ReadFile(lb.logPath), file);
   // Editing one of them writes the file; the store has no element for it.
   lb.currentRecord = SampleEntry(7);

@@ -114,3 +114,30 @@ TEST_F(Track, TheDayKeepsCountingAcrossMidnights) {
   // Each midnight's slot 0000 lists that UTC day's entry.
   EXPECT_EQ(seen, (std::vector<std::string>{"Monday", "Tuesday", "Wednesday"}));
 }
+
+TEST_F(Track, TheWaitSleepsUntilTheNextSlotAndListsItThen) {
+  load({MakeEntry(10, "1430", "Now"), MakeEntry(10, "1440", "Next"),
+        MakeEntry(10, "1450", "After")});
+  s.h.host.setNow({2026, 12, 21, 9, 35, 20, 500});  // 1435:20.5 UTC: the next slot in 279.5 s
+  s.h.host.idle(20 * 60 * 1000);                    // on into slot 1450
+  s.h.host.key(platform::KeyEvent{0x2D, 'x', 0});   // dropped
+  s.h.host.key(kEsc, 27);
+  std::vector<uint64_t> shownAt;  // machine time each station first showed
+  std::vector<std::string> seen;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    if (m.screen.rows() != 50) return;
+    seen = shownStations(m);
+    if (shownAt.size() < seen.size()) shownAt.push_back(s.h.host.monotonicMs());
+  };
+  const uint64_t start = s.h.host.monotonicMs(), pumps = s.h.host.pumps();
+  ops::TrackMode(s.h.program);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Now", "Next", "After"}));
+  ASSERT_EQ(shownAt.size(), 3u);
+  // Each slot is listed within a second of its start, and the twenty quiet
+  // minutes took a few wake-ups, not one every fraction of a second.
+  EXPECT_GE(shownAt[1] - start, 279'500u);
+  EXPECT_LT(shownAt[1] - start, 280'500u);
+  EXPECT_GE(shownAt[2] - start, 879'500u);
+  EXPECT_LT(shownAt[2] - start, 880'500u);
+  EXPECT_LE(s.h.host.pumps() - pumps, 8u);
+}

@@ -280,3 +280,14 @@ TEST(FieldEditorCursor, ShownAtTheCursorWithTheModesShapeAndBreakIgnored) {
   EXPECT_FALSE(host.breakIgnored());
   EXPECT_FALSE(m.screen.cursorVisible());
 }
+
+TEST_F(FieldEditor, TypingAfterAQuietHourIsTakenAsTyped) {
+  field(10);
+  h.host.idle(60 * 60 * 1000);
+  h.host.text("ab");
+  h.host.idle(60 * 1000);
+  h.host.key(kEnterKey);
+  const uint64_t before = h.host.pumps();
+  EXPECT_EQ(edit(""), "ab");
+  EXPECT_LE(h.host.pumps() - before, uint64_t(61 * 60 * 1000 / platform::Machine::kRestMs + 3));
+}

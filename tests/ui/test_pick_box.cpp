@@ -367,3 +367,28 @@ TEST_F(PickBox, BoxThatCannotBeShownReturnsAtOnce) {
   EXPECT_EQ(h.text(25), row25);
   EXPECT_EQ(h.text(20, 10, 30), std::string(21, '.'));
 }
+
+TEST_F(PickBox, QuietTimeChangesNothingAndAHeldArrowKeepsStepping) {
+  // A quiet minute, then a key and a click: both are answered.
+  box(1, 12, 1, 13, 1);
+  h.host.idle(60 * 1000);
+  h.host.key(kDown, 0);
+  h.host.idle(60 * 1000);
+  mouse(3, 5, kPress);  // item 4
+  mouse(3, 5, 0);
+  const uint64_t before = h.host.pumps();
+  pick(kDays);
+  EXPECT_EQ(b.choice, 4);
+  EXPECT_LE(h.host.pumps() - before, 10u);
+
+  // Held without moving, the bar's down arrow steps on by itself, about
+  // once a tick, for as long as the button stays down.
+  box(1, 24, 1, 80);
+  mouse(80, 23, kPress);
+  h.host.idle(1000);
+  mouse(80, 23, 0);
+  enter();
+  pick(numbered(500, 60));
+  EXPECT_GE(b.choice, 1 + 1000 / 200);
+  EXPECT_LE(b.choice, 1 + 1000 / 55);
+}

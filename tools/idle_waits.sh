@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# How much the program costs while it waits. Runs build/orlx in a private
+# tmux server on a 5000-entry log made from the shared broadcast schedule,
+# brings it to each of its waits in turn, leaves it there and prints the
+# processor share and the wake-ups per second of that time, read from the
+# process's own accounting in /proc, beside those of an idle less in the
+# same run over the same time.
+#
+#   tools/idle_waits.sh [BUILD_DIR] [SECONDS]    (build, 10 by default)
+#
+# Processor time is the scheduler's nanosecond count (/proc/PID/schedstat),
+# wake-ups the context switches (/proc/PID/status). The 2-second waits (the
+# title at start-up and at the end) and the 5-second wait (the message
+# without expanded memory) are measured over the time they last.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$here/build}" && pwd)"
+secs="${2:-10}"
+orlx="$build/orlx"
+logtool="$build/orlx_log_tool"
+for tool in tmux less; do
+  command -v "$tool" >/dev/null || { echo "idle_waits: $tool is not installed" >&2; exit 1; }
+done
+[ -x "$orlx" ] || { echo "idle_waits: no program at $orlx (build it first)" >&2; exit 1; }
+[ -x "$logtool" ] || { echo "idle_waits: no log tool at $logtool (build the tests)" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/orlx-idle.XXXXXX")"
+socket="orlx-idle-$$"
+t() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  t kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$logtool" make 5000 "$work/ORLX.LOG"
+seq 1 200 >"$work/less.txt"
+
+now_ns() { date +%s%N; }
+cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
+switches() { awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }' "/proc/$1/status"; }
+shows() { t capture-pane -p -t "$1" | grep -qF -- "$2"; }
+wait_for() {  # session text
+  local tries=0
+  until shows "$1" "$2"; do
+    tries=$((tries + 1))
+    [ $tries -lt 400 ] || { echo "idle_waits: \"$2\" did not show" >&2; exit 1; }
+    sleep 0.025
+  done
+}
+wait_gone() {  # session text
+  local tries=0
+  while shows "$1" "$2"; do
+    tries=$((tries + 1))
+    [ $tries -lt 400 ] || { echo "idle_waits: \"$2\" did not go" >&2; exit 1; }
+    sleep 0.025
+  done
+}
+pane_pid() { t list-panes -t "$1" -F '#{pane_pid}'; }
+
+# Samples both processes, lets the wait run for $1 seconds, samples again.
+declare -A before
+sample() {
+  before[t]=$(now_ns)
+  local p
+  for p in "$@"; do
+    before[c$p]=$(cpu_ns "$p")
+    before[s$p]=$(switches "$p")
+  done
+}
+figures() {  # pid: processor share and time, wake-ups a second and in all, since the sample
+  local now cpu sw c0="${before[c$1]}" s0="${before[s$1]}" t0="${before[t]}"
+  now=$(now_ns)
+  cpu=$(cpu_ns "$1")
+  sw=$(switches "$1")
+  awk -v c="$((cpu - c0))" -v e="$((now - t0))" -v s="$((sw - s0))" \
+    'BEGIN { printf "%7.4f %% %6d us %7.2f/s %4d", 100 * c / e, c / 1000, s * 1e9 / e, s }'
+}
+measure() {  # label seconds
+  sample "$orlx_pid" "$less_pid"
+  sleep "$2"
+  printf '%-28s %s    %s\n' "$1" "$(figures "$orlx_pid")" "$(figures "$less_pid")"
+}
+
+# What one key costs in terminal output: bytes and write calls, from
+# /proc/PID/io, averaged over a few presses.
+io() { awk -v k="$2" '$1 == k ":" { print $2 }' "/proc/$1/io"; }
+keycost() {  # label presses key...
+  local label=$1 n=$2
+  shift 2
+  local bytes writes
+  bytes=$(io "$orlx_pid" wchar)
+  writes=$(io "$orlx_pid" syscw)
+  for _ in $(seq "$n"); do
+    t send-keys -t orlx "$@"
+    sleep 0.2
+  done
+  bytes=$(($(io "$orlx_pid" wchar) - bytes))
+  writes=$(($(io "$orlx_pid" syscw) - writes))
+  keys+=("$(awk -v l="$label" -v b="$bytes" -v w="$writes" -v n="$n" \
+    'BEGIN { printf "%-28s %8.1f bytes %6.2f write calls", l, b / n, w / n }')")
+}
+keys=()
+
+# The programs run with an exec so that the pane's process is the program.
+start() {  # session command...
+  local s=$1
+  shift
+  t new-session -d -s "$s" -x 80 -y 25 -c "$work" \
+    "exec env TERM=xterm-256color LANG=C.UTF-8 $*"
+}
+start less "less $work/less.txt"
+wait_for less "1"
+less_pid=$(pane_pid less)
+
+printf '%-28s %-36s    %s\n' "wait" "orlx: cpu share, time, wake-ups" "idle less, the same time"
+start orlx "$orlx"
+orlx_pid=$(pane_pid orlx)
+sleep 0.3  # the title is up
+measure "title at start-up (2 s)" 1.5
+wait_for orlx "Select Main Menu Option"
+sleep 0.5
+measure "main menu" "$secs"
+t send-keys -t orlx F1
+wait_for orlx "Weekends"
+sleep 0.5
+measure "pick box (day chooser)" "$secs"
+t send-keys -t orlx Enter
+wait_gone orlx "Weekends"
+sleep 0.5
+measure "field editor (time)" "$secs"
+keycost "one typed character" 4 -l 1
+t send-keys -t orlx Escape
+wait_for orlx "Select Main Menu Option"
+t send-keys -t orlx F3
+wait_for orlx "Page Up/Down"
+sleep 0.5
+measure "list browser" "$secs"
+keycost "one highlight move (Up)" 10 Up
+t send-keys -t orlx Escape
+wait_for orlx "Select Main Menu Option"
+t send-keys -t orlx F2
+wait_for orlx "LOCATION-PROGRAM"
+t send-keys -t orlx Down Enter
+wait_for orlx "Enter TIME"
+t send-keys -t orlx -l "00"
+t send-keys -t orlx Enter
+wait_for orlx "Tag Items To Edit"
+sleep 0.5
+measure "tag screen" "$secs"
+t send-keys -t orlx Escape
+wait_for orlx "Select Main Menu Option"
+t send-keys -t orlx F5
+wait_gone orlx "Beta"
+sleep 0.5
+measure "Track Mode" "$secs"
+t send-keys -t orlx Escape
+wait_for orlx "Select Main Menu Option"
+sleep 0.3
+t send-keys -t orlx F8
+sleep 0.8  # the closing transition, then the title
+measure "title at the end (2 s)" 1
+sleep 1.5
+
+# Without expanded memory the program shows its message for 5 seconds.
+start noems "env ORLX_EMS_PAGES=0 $orlx"
+orlx_pid=$(pane_pid noems)
+sleep 2.8  # the title (2 s) and the opening transition
+measure "no-memory message (5 s)" 3
+
+echo
+echo "one key, terminal output"
+printf '%s\n' "${keys[@]}"
