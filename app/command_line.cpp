@@ -32,11 +32,11 @@ days) with the station as "ITU - Station"; broadcasts of one station, time
 and day share an entry with their kHz in ascending order. Days that name
 no fixed weekday (irr, alt, 1.Sa, a date) and malformed lines are skipped
 and counted; entries the log has already are not added again, nor any
-past Max Records. The filters take only the broadcasts
-  --lang CODES     in one of these languages (E,F)
-  --target CODES   for one of these target areas (Eu,NAm)
-  --station TEXT   of stations whose name holds TEXT, in any case
-  --khz LOW-HIGH   on LOW to HIGH kHz (5900-6200)
+past Max Records. Its options (the filters combine):
+  --lang CODES     only broadcasts in one of these languages (E,F)
+  --target CODES   only those for one of these target areas (Eu,NAm)
+  --station TEXT   only stations whose name holds TEXT, in any case
+  --khz LOW-HIGH   only LOW to HIGH kHz, both included (5900-6200)
   --dry-run        tells what would be added and writes nothing
 For example, the English broadcasts of a schedule, then Track Mode (F5):
   orlx --import sked-a25.csv --lang E && orlx
