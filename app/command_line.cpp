@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cstdint>
+
 #ifndef ORLX_VERSION
 #define ORLX_VERSION "unknown"
 #endif
@@ -9,6 +11,8 @@ namespace app {
 namespace {
 
 constexpr char kHelp[] = R"(Usage: orlx [ZONE]
+       orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
+                          [--khz LOW-HIGH] [--dry-run]
        orlx --help | --version
 
 ORLX is a log book for shortwave listeners: broadcasts by day, start time
@@ -19,6 +23,23 @@ ZONE is the local time zone, which turns the clock's local time into UTC:
   DST  UTC-4                  PST  UTC-8
   CST  UTC-6
 Any other name counts as EST; it is shown in capitals as typed.
+
+--import FILE adds the broadcasts of a public schedule to ORLX.LOG, tells
+what it did and ends. FILE is ';'-separated Latin-1 text, one broadcast a
+line: kHz;hhmm-hhmm;days;ITU;station;languages;target area;remarks;...
+Each broadcast is entered for its days (Daily, Weekdays, Weekends, single
+days) with the station as "ITU - Station"; broadcasts of one station, time
+and day share an entry with their kHz in ascending order. Days that name
+no fixed weekday (irr, alt, 1.Sa, a date) and malformed lines are skipped
+and counted; entries the log has already are not added again, nor any
+past Max Records. Its options (the filters combine):
+  --lang CODES     only broadcasts in one of these languages (E,F)
+  --target CODES   only those for one of these target areas (Eu,NAm)
+  --station TEXT   only stations whose name holds TEXT, in any case
+  --khz LOW-HIGH   only LOW to HIGH kHz, both included (5900-6200)
+  --dry-run        tells what would be added and writes nothing
+For example, the English broadcasts of a schedule, then Track Mode (F5):
+  orlx --import sked-a25.csv --lang E && orlx
 
 Environment:
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
@@ -53,27 +74,135 @@ bool IsOption(const std::string& w) {
   return w.size() > 1 && w[0] == '-';
 }
 
+// The options that take the next word as their value.
+constexpr const char* kValueOptions[] = {"--import", "--lang", "--target", "--station", "--khz"};
+
+bool TakesValue(const std::string& w) {
+  for (const char* o : kValueOptions)
+    if (w == o) return true;
+  return false;
+}
+
+// Comma-separated codes, blanks around them dropped.
+std::vector<std::string> Codes(const std::string& list) {
+  std::vector<std::string> codes;
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    std::string code = list.substr(at, end - at);
+    code.erase(0, code.find_first_not_of(' '));
+    code.erase(code.find_last_not_of(' ') + 1);
+    if (!code.empty()) codes.push_back(code);
+    at = end + 1;
+  }
+  return codes;
+}
+
+// The station text as typed, in Latin-1 like the schedule: UTF-8 when it
+// is valid UTF-8 within Latin-1, else byte for byte (an 8-bit terminal).
+std::string TypedToLatin1(const std::string& typed) {
+  std::string out;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const unsigned char c = typed[i];
+    if (c < 0x80) {
+      out += char(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < typed.size() &&
+               (uint8_t(typed[i + 1]) & 0xC0) == 0x80) {
+      out += char(((c & 0x03) << 6) | (uint8_t(typed[++i]) & 0x3F));
+    } else {
+      return typed;
+    }
+  }
+  return out;
+}
+
+// Sets one filter from its option's value; false with the problem.
+bool SetFilter(CommandLine& c, const std::string& option, const std::string& value,
+               std::string* problem) {
+  ops::ImportFilter& f = c.filter;
+  if (option == "--lang" || option == "--target") {
+    std::vector<std::string> codes = Codes(value);
+    if (codes.empty()) {
+      *problem = option + " needs codes such as " + (option == "--lang" ? "E,F" : "Eu,NAm");
+      return false;
+    }
+    std::vector<std::string>& into = option == "--lang" ? f.languages : f.targets;
+    into.insert(into.end(), codes.begin(), codes.end());
+  } else if (option == "--station") {
+    if (value.empty()) {
+      *problem = "--station needs a part of a station name";
+      return false;
+    }
+    f.station = TypedToLatin1(value);
+  } else if (option == "--khz") {
+    const size_t dash = value.find('-');
+    double low = 0, high = 0;
+    if (dash == std::string::npos || !ops::ParseKhz(value.substr(0, dash), &low) ||
+        !ops::ParseKhz(value.substr(dash + 1), &high) || low > high) {
+      *problem = "--khz needs LOW-HIGH in kHz, such as 5900-6200, not \"" + value + "\"";
+      return false;
+    }
+    f.khzRange = true;
+    f.lowKhz = low;
+    f.highKhz = high;
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine c;
-  bool help = false, version = false;
-  for (const std::string& w : words) {
-    if (!IsOption(w)) continue;
-    if (w == "--help") {
+  bool help = false, version = false, import = false;
+  std::string problem, filterOption, zone;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (!IsOption(w)) {
+      if (zone.empty()) zone = w;
+    } else if (w == "--help") {
       help = true;
     } else if (w == "--version") {
       version = true;
+    } else if (w == "--dry-run") {
+      c.dryRun = true;
+      if (filterOption.empty()) filterOption = w;
+    } else if (TakesValue(w)) {
+      // A value is the next word, unless that is another long option.
+      if (i + 1 == words.size() || words[i + 1].rfind("--", 0) == 0) {
+        if (problem.empty())
+          problem = w + (w == "--import" ? " needs the schedule's file name" : " needs a value");
+        continue;
+      }
+      const std::string& value = words[++i];
+      if (w == "--import") {
+        import = true;
+        c.importFile = value;
+        continue;
+      }
+      if (filterOption.empty()) filterOption = w;
+      std::string p;
+      if (!SetFilter(c, w, value, &p) && problem.empty()) problem = p;
     } else if (c.badOption.empty()) {
       c.badOption = w;
     }
   }
+  if (problem.empty() && !import && !filterOption.empty())
+    problem = filterOption + " goes only with --import FILE";
+  if (problem.empty() && import && !zone.empty())
+    problem = "--import takes no time zone, nor any other word: \"" + zone + "\"";
+
   if (!c.badOption.empty()) {
     c.action = CommandLine::kBadOption;
   } else if (help) {
     c.action = CommandLine::kHelp;
   } else if (version) {
     c.action = CommandLine::kVersion;
+  } else if (!problem.empty()) {
+    c.action = CommandLine::kBadUsage;
+    c.problem = problem;
+  } else if (import) {
+    c.action = CommandLine::kImport;
   } else {
     for (const std::string& w : words) c.tail += ' ' + w;
   }
@@ -91,6 +220,7 @@ std::string VersionText() {
 int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err) {
   switch (c.action) {
     case CommandLine::kRun:
+    case CommandLine::kImport:
       return -1;
     case CommandLine::kHelp:
       std::fputs(HelpText().c_str(), out);
@@ -101,6 +231,9 @@ int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err) {
     case CommandLine::kBadOption:
       std::fprintf(err, "orlx: unknown option \"%s\"; orlx --help tells the usage\n",
                    c.badOption.c_str());
+      return 2;
+    case CommandLine::kBadUsage:
+      std::fprintf(err, "orlx: %s; orlx --help tells the usage\n", c.problem.c_str());
       return 2;
   }
   return -1;

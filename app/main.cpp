@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/import_command.h"
 #include "app/main_loop.h"
 #include "platform/machine.h"
 #include "platform/run_lock.h"
@@ -50,12 +51,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   // A second run in the same directory would write over the first one's
-  // new entries: it stops here, before anything is drawn or read.
+  // new entries, and so would an import: it stops here, before anything is
+  // drawn or read.
   platform::RunLock lock;
   if (lock.take(".") == platform::RunLock::Result::kHeld) {
     std::fprintf(stderr, "ORLX is already running in this directory\n");
     return 1;
   }
+  if (line.action == app::CommandLine::kImport) return app::RunImport(line, pages, stdout, stderr);
   platform::TerminalHost host;
   if (!host.start(&error)) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());

@@ -85,4 +85,17 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
   return out.finish(lb.currentRecord);
 }
 
+platform::DosError AppendByRewrite(const std::string& path, std::string_view oldBytes,
+                                   std::span<const LogRecord> records) {
+  using platform::DosError;
+  std::string old(oldBytes);
+  old.resize(size_t(RecordCountForLength(int64_t(old.size()))) * kRecordSize, ' ');
+  platform::ReplacementFile out;  // thrown away unless committed
+  if (DosError e = out.open(path); e != DosError::kNone) return e;
+  if (DosError e = out.write(old); e != DosError::kNone) return e;
+  const std::string_view added(reinterpret_cast<const char*>(records.data()), records.size_bytes());
+  if (DosError e = out.write(added); e != DosError::kNone) return e;
+  return out.commit();
+}
+
 }  // namespace logbook

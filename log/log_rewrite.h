@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "log/log_book.h"
+#include "platform/dos_file.h"
 
 namespace logbook {
 
@@ -20,5 +23,13 @@ namespace logbook {
 // recordCount, the store and the screen are the caller's to bring up to
 // date. A failing file operation ends the program with the old log whole.
 int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut);
+
+// Adds records at the end of a log by writing it anew in the same safe way,
+// for a caller without a running program: the records of oldBytes (the log
+// as it was read; a damaged, partial last record is made whole with blanks
+// as it reads, stray bytes after the last record are dropped), then the new
+// ones. The failure comes back, with the old log whole.
+platform::DosError AppendByRewrite(const std::string& path, std::string_view oldBytes,
+                                   std::span<const LogRecord> records);
 
 }  // namespace logbook

@@ -352,4 +352,35 @@ DosError DeleteFile(const std::string& path) {
   return DosError::kNone;
 }
 
+DosError ReadWholeFile(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
+  struct stat st;
+  DosError e = DosError::kNone;
+  if (::fstat(fd, &st) != 0) {
+    e = FromErrno(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    e = DosError::kPathFileAccess;
+  } else if (int injected = Injected(DiskOp::kRead)) {
+    e = FromErrno(injected);
+  } else {
+    char buf[65536];
+    for (;;) {
+      const ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        e = FromErrno(errno);
+        break;
+      }
+      if (r == 0) break;
+      bytes->append(buf, size_t(r));
+    }
+  }
+  ::close(fd);
+  if (e != DosError::kNone) bytes->clear();
+  return e;
+}
+
 }  // namespace platform

@@ -98,4 +98,7 @@ class ReplacementFile {
 
 DosError DeleteFile(const std::string& path);
 
+// Reads a whole file into bytes; kFileNotFound when there is none.
+DosError ReadWholeFile(const std::string& path, std::string* bytes);
+
 }  // namespace platform

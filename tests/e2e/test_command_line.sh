@@ -17,7 +17,8 @@ run --help
 [[ $code == 0 ]] || fail "--help: exit code $code"
 [[ ! -s $dir/err ]] || fail "--help wrote to standard error: $(cat "$dir/err")"
 for text in "Usage: orlx [ZONE]" "EST  UTC-5, the default" "PST  UTC-8" "ORLX_EMS_PAGES" \
-  "0 to 32767" "Below 7 pages" "ORLX.LOG" "ORLX.TXT" "F8 quit" "Ctrl+End" "Ins" "Space tags"; do
+  "0 to 32767" "Below 7 pages" "ORLX.LOG" "ORLX.TXT" "F8 quit" "Ctrl+End" "Ins" "Space tags" \
+  "--import FILE" "--lang CODES" "--dry-run" "orlx --import sked-a25.csv --lang E && orlx"; do
   grep -qF -- "$text" "$dir/out" || fail "--help does not say \"$text\""
 done
 echo "ok: --help"
@@ -36,6 +37,15 @@ for bad in --foo -x "PST --zone"; do
 done
 [[ ! -e $dir/ORLX.LOG ]] || fail "a bad option started the program"
 echo "ok: an unknown option is an error"
+
+for bad in "--lang E" "--import" "--import sked.csv PST" "--import sked.csv --khz 9-1"; do
+  # shellcheck disable=SC2086
+  run $bad
+  [[ $code == 2 ]] || fail "$bad: exit code $code"
+  grep -qF "orlx --help tells the usage" "$dir/err" || fail "$bad: standard error says \"$(cat "$dir/err")\""
+done
+[[ ! -e $dir/ORLX.LOG ]] || fail "a bad use of --import wrote ORLX.LOG"
+echo "ok: a bad use of --import is an error"
 
 # A zone name still starts the program, which then wants a terminal.
 run PST

@@ -1,0 +1,108 @@
+#include "app/import_command.h"
+
+#include <algorithm>
+#include <string>
+
+#include "log/log_file.h"
+#include "log/log_record.h"
+#include "log/record_store.h"
+#include "platform/cp437.h"
+
+namespace app {
+
+namespace {
+
+constexpr size_t kMalformedShown = 20;
+constexpr size_t kDryRunLinesShown = 10;
+
+// Code page text for the report, in UTF-8.
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    const char32_t u = platform::Cp437ToUnicode(c);
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u < 0x800) {
+      out += char(0xC0 | (u >> 6));
+      out += char(0x80 | (u & 0x3F));
+    } else {
+      out += char(0xE0 | (u >> 12));
+      out += char(0x80 | ((u >> 6) & 0x3F));
+      out += char(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+void ReportMalformed(const CommandLine& c, const ops::ImportPlan& plan, std::FILE* err) {
+  const size_t shown = std::min(plan.malformed.size(), kMalformedShown);
+  for (size_t i = 0; i < shown; ++i)
+    std::fprintf(err, "orlx: %s line %d: %s; skipped\n", c.importFile.c_str(),
+                 plan.malformed[i].line, plan.malformed[i].why.c_str());
+  if (plan.malformed.size() > shown)
+    std::fprintf(err, "orlx: %s: %zu more malformed lines skipped\n", c.importFile.c_str(),
+                 plan.malformed.size() - shown);
+}
+
+void ReportCounts(const CommandLine& c, const ops::ImportCounts& n, std::FILE* out) {
+  const struct {
+    const char* label;
+    int count;
+  } rows[] = {
+      {"lines read", n.linesRead},
+      {"malformed, skipped", n.malformed},
+      {"left out by the filters", n.notChosen},
+      {"irregular days, skipped", n.irregular},
+      {"broadcasts taken", n.broadcasts},
+      {"entries by day", n.dayEntries},
+      {"merged (same station, time, day)", n.merged},
+      {"entries made", n.entries},
+      {"already in the log", n.inLog},
+      {"left out, no room", n.leftOut},
+      {c.dryRun ? "entries to add" : "entries added", n.added},
+      {"frequencies cut (30 characters)", n.cutFrequencies},
+      {"characters stored as \"?\"", n.replacedChars},
+  };
+  std::fprintf(out, "Import of %s into %s%s\n", c.importFile.c_str(), logbook::kLogFileName,
+               c.dryRun ? " (dry run: nothing written)" : "");
+  for (const auto& row : rows) std::fprintf(out, "  %-34s %6d\n", row.label, row.count);
+}
+
+void ShowFirstEntries(const ops::ImportPlan& plan, std::FILE* out) {
+  if (plan.entries.empty()) return;
+  logbook::DayNames names;
+  logbook::FillDayNames(names);
+  const size_t shown = std::min(plan.entries.size(), kDryRunLinesShown);
+  std::fprintf(out, "The first %zu of the entries to add:\n", shown);
+  for (size_t i = 0; i < shown; ++i)
+    std::fprintf(out, "  %s\n", Utf8(logbook::EntryLine(plan.entries[i], names)).c_str());
+}
+
+}  // namespace
+
+int RunImport(const CommandLine& c, int emsPages, std::FILE* out, std::FILE* err) {
+  const int32_t maxRecords = logbook::MaxRecordsForFreePages(emsPages);
+  const ops::ImportResult r =
+      ops::ImportSchedule(c.importFile, logbook::kLogFileName, c.filter, maxRecords, c.dryRun);
+  if (r.error != platform::DosError::kNone) {
+    std::fprintf(err, "orlx: cannot %s %s: %s\n", r.doing.c_str(), r.file.c_str(),
+                 platform::DosErrorText(r.error));
+    if (r.doing == "write") std::fprintf(err, "orlx: %s is as it was\n", logbook::kLogFileName);
+    return 1;
+  }
+  ReportMalformed(c, r.plan, err);
+  ReportCounts(c, r.plan.counts, out);
+  if (c.dryRun) {
+    ShowFirstEntries(r.plan, out);
+  } else {
+    std::fprintf(out, "%s holds %d entries; Max Records %d.\n", logbook::kLogFileName,
+                 int(r.oldCount + r.plan.counts.added), int(maxRecords));
+  }
+  if (r.plan.counts.leftOut > 0)
+    std::fprintf(out,
+                 "%d entries left out: the log is full at Max Records %d (ORLX_EMS_PAGES %d).\n",
+                 r.plan.counts.leftOut, int(maxRecords), emsPages);
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// orlx --import: the broadcasts of a schedule added to ORLX.LOG in the
+// current directory, with a report of what was done, and no full-screen run.
+#pragma once
+
+#include <cstdio>
+
+#include "app/command_line.h"
+
+namespace app {
+
+// Imports for a run of emsPages free expanded-memory pages, whose Max
+// Records caps the log, and reports on out (malformed lines and failures on
+// err). The caller holds the run lock. Returns the exit code: 0, or 1
+// when a file cannot be read or written (the log is then as it was).
+int RunImport(const CommandLine& c, int emsPages, std::FILE* out, std::FILE* err);
+
+}  // namespace app

@@ -1,0 +1,69 @@
+// Speed of orlx --import on the whole shared broadcast schedule, without a
+// filter: the plan alone (parsing, days, merging, the duplicate check) and
+// the whole import into an empty log, reading both files and writing the
+// new log through the safe rewrite.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ops/schedule_import.h"
+
+namespace {
+
+std::string SchedulePath() {
+  const char* dir = std::getenv("ORLX_TEST_DATA");
+  return std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv";
+}
+
+std::string Schedule() {
+  std::ifstream in(SchedulePath(), std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "benchmark: the broadcast schedule %s cannot be read\n",
+                 SchedulePath().c_str());
+    std::exit(1);
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void BM_PlanImportWholeSchedule(benchmark::State& state) {
+  const std::string schedule = Schedule();
+  int added = 0;
+  for (auto _ : state) {
+    const ops::ImportPlan plan = ops::PlanImport(schedule, {}, {}, 5000);
+    added = plan.counts.added;
+    benchmark::DoNotOptimize(plan.entries.data());
+  }
+  state.counters["entries"] = added;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(schedule.size()));
+}
+BENCHMARK(BM_PlanImportWholeSchedule)->Unit(benchmark::kMillisecond);
+
+void BM_ImportWholeScheduleIntoEmptyLog(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orlx-bench-import";
+  std::filesystem::create_directories(dir);
+  const std::string log = (dir / "ORLX.LOG").string();
+  int added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(log);
+    state.ResumeTiming();
+    const ops::ImportResult r = ops::ImportSchedule(SchedulePath(), log, {}, 5000, false);
+    if (r.error != platform::DosError::kNone) {
+      state.SkipWithError("the import failed");
+      break;
+    }
+    added = r.plan.counts.added;
+  }
+  state.counters["entries"] = added;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ImportWholeScheduleIntoEmptyLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,356 @@
+#include "ops/schedule_import.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "log/log_file.h"
+#include "log/log_rewrite.h"
+#include "platform/cp437.h"
+
+namespace ops {
+
+namespace {
+
+constexpr std::string_view kDayNames[7] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+constexpr WeekSet kMondayToFriday = 0x1F, kSaturdaySunday = 0x60;
+constexpr size_t kFields = 7;  // kHz to target area
+constexpr size_t kTextWidth = 30;
+
+// The day (0 Monday .. 6 Sunday) named at `at`, or -1.
+int DayAt(std::string_view s, size_t at) {
+  if (at + 2 > s.size()) return -1;
+  for (int d = 0; d < 7; ++d)
+    if (s.substr(at, 2) == kDayNames[d]) return d;
+  return -1;
+}
+
+int16_t DayCodeOfWeekday(int d) {
+  return d == 6 ? logbook::kSunday : int16_t(d + 2);
+}
+
+std::string_view Trimmed(std::string_view s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+std::vector<std::string_view> Split(std::string_view s, char by) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0;;) {
+    const size_t end = s.find(by, at);
+    parts.push_back(s.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
+  }
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int TwoDigits(std::string_view s) {
+  return (s[0] - '0') * 10 + (s[1] - '0');
+}
+
+// hhmm, up to 2359; an end time may also be 2400.
+bool IsTime(std::string_view s, bool end) {
+  if (s.size() != 4 || !AllDigits(s)) return false;
+  const int h = TwoDigits(s), m = TwoDigits(s.substr(2));
+  return m <= 59 && (h <= 23 || (end && h == 24 && m == 0));
+}
+
+// Capitals and small letters of Latin-1 alike.
+unsigned char Folded(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+  return c;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
+bool HoldsFolded(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [](char x, char y) { return Folded(x) == Folded(y); }) != text.end();
+}
+
+bool AnyCode(const std::vector<std::string>& codes, std::string_view code) {
+  return std::any_of(codes.begin(), codes.end(),
+                     [&](const std::string& c) { return SameFolded(c, code); });
+}
+
+// What makes an entry one: day code, time and station as stored.
+std::string EntryKey(const logbook::LogRecord& r) {
+  std::string key(reinterpret_cast<const char*>(&r), offsetof(logbook::LogRecord, frequencies));
+  return key;
+}
+
+struct Frequency {
+  double value;
+  std::string text;
+};
+
+// An entry being built: its record but for the frequencies.
+struct Building {
+  logbook::LogRecord record;
+  int replaced = 0;
+  std::vector<Frequency> frequencies;  // ascending, each value once
+};
+
+void AddFrequency(Building& e, const Broadcast& b) {
+  auto at = std::lower_bound(e.frequencies.begin(), e.frequencies.end(), b.khzValue,
+                             [](const Frequency& f, double v) { return f.value < v; });
+  if (at != e.frequencies.end() && at->value == b.khzValue) return;
+  e.frequencies.insert(at, Frequency{b.khzValue, b.khz});
+}
+
+// The frequencies field: the values in ascending order, blank-separated,
+// as many as fit; returns how many did not.
+int SetFrequencies(logbook::LogRecord& r, const std::vector<Frequency>& frequencies) {
+  std::string text;
+  size_t fitted = 0;
+  for (const Frequency& f : frequencies) {
+    const size_t width = text.empty() ? f.text.size() : text.size() + 1 + f.text.size();
+    if (width > kTextWidth) break;
+    if (!text.empty()) text += ' ';
+    text += f.text;
+    ++fitted;
+  }
+  logbook::SetField(r.frequencies, text);
+  return int(frequencies.size() - fitted);
+}
+
+// "ITU - Station" cut to the field, in the code page.
+std::string StationText(const Broadcast& b, int* replaced) {
+  std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
+  if (latin1.size() > kTextWidth) latin1.resize(kTextWidth);
+  return Latin1ToCp437(latin1, replaced);
+}
+
+bool IsColumnNames(std::string_view line) {
+  return line.size() >= 3 && SameFolded(line.substr(0, 3), "kHz");
+}
+
+}  // namespace
+
+bool ParseKhz(std::string_view s, double* value) {
+  const size_t dot = s.find('.');
+  if (!AllDigits(s.substr(0, dot))) return false;
+  if (dot != std::string_view::npos && !AllDigits(s.substr(dot + 1))) return false;
+  *value = std::strtod(std::string(s).c_str(), nullptr);
+  return true;
+}
+
+bool WeekSetOfDays(std::string_view days, WeekSet* set) {
+  *set = 0;
+  if (days.empty()) {
+    *set = kWholeWeek;
+    return true;
+  }
+  if (std::all_of(days.begin(), days.end(), [](char c) { return c >= '1' && c <= '7'; })) {
+    for (char c : days) *set |= WeekSet(1u << (c - '1'));
+    return true;
+  }
+  for (size_t at = 0; at < days.size();) {
+    const int first = DayAt(days, at);
+    if (first < 0) return false;
+    at += 2;
+    int last = first;
+    if (at < days.size() && days[at] == '-') {
+      last = DayAt(days, at + 1);
+      if (last < 0) return false;
+      at += 3;
+    }
+    for (int d = first;; d = (d + 1) % 7) {  // a range may wrap past Sunday
+      *set |= WeekSet(1u << d);
+      if (d == last) break;
+    }
+    // A comma separates the next name; names may also follow at once.
+    if (at < days.size() && days[at] == ',' && ++at == days.size()) return false;
+  }
+  return true;
+}
+
+std::vector<int16_t> DayCodesOfSet(WeekSet set) {
+  set &= kWholeWeek;
+  if (set == kWholeWeek) return {logbook::kDaily};
+  std::vector<int16_t> codes;
+  if ((set & kMondayToFriday) == kMondayToFriday) {
+    codes.push_back(logbook::kWeekdays);
+    set &= WeekSet(~kMondayToFriday);
+  }
+  if ((set & kSaturdaySunday) == kSaturdaySunday) {
+    codes.push_back(logbook::kWeekends);
+    set &= WeekSet(~kSaturdaySunday);
+  }
+  for (int d = 0; d < 7; ++d)
+    if (set & (1u << d)) codes.push_back(DayCodeOfWeekday(d));
+  return codes;
+}
+
+std::string Latin1ToCp437(std::string_view latin1, int* replaced) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (unsigned char c : latin1) {
+    uint8_t code;
+    // Latin-1 is the first 256 code points of Unicode.
+    if (platform::UnicodeToCp437(char32_t(c), &code)) {
+      out += char(code);
+    } else {
+      out += '?';
+      ++*replaced;
+    }
+  }
+  return out;
+}
+
+bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why) {
+  const std::vector<std::string_view> f = Split(line, ';');
+  if (f.size() < kFields) {
+    *why = std::to_string(f.size()) + " fields where 7 or more belong";
+    return false;
+  }
+  const std::string_view khz = Trimmed(f[0]), time = Trimmed(f[1]);
+  if (!ParseKhz(khz, &b->khzValue)) {
+    *why = "the kHz \"" + std::string(khz) + "\" is not a number";
+    return false;
+  }
+  if (time.size() != 9 || time[4] != '-' || !IsTime(time.substr(0, 4), false) ||
+      !IsTime(time.substr(5), true)) {
+    *why = "the time \"" + std::string(time) + "\" is not hhmm-hhmm";
+    return false;
+  }
+  b->station = Trimmed(f[4]);
+  if (b->station.empty()) {
+    *why = "no station";
+    return false;
+  }
+  b->khz = khz;
+  b->start = time.substr(0, 4);
+  b->days = Trimmed(f[2]);
+  b->itu = Trimmed(f[3]);
+  b->languages.clear();
+  for (std::string_view code : Split(Trimmed(f[5]), ','))
+    if (!Trimmed(code).empty()) b->languages.emplace_back(Trimmed(code));
+  b->target = Trimmed(f[6]);
+  return true;
+}
+
+bool Chosen(const Broadcast& b, const ImportFilter& f) {
+  if (!f.languages.empty() &&
+      std::none_of(b.languages.begin(), b.languages.end(),
+                   [&](const std::string& l) { return AnyCode(f.languages, l); }))
+    return false;
+  if (!f.targets.empty() && !AnyCode(f.targets, b.target)) return false;
+  if (!f.station.empty() && !HoldsFolded(b.station, f.station)) return false;
+  if (f.khzRange && (b.khzValue < f.lowKhz || b.khzValue > f.highKhz)) return false;
+  return true;
+}
+
+std::vector<logbook::LogRecord> RecordsOfLog(std::string_view bytes) {
+  std::string whole(bytes);
+  whole.resize(size_t(logbook::RecordCountForLength(int64_t(bytes.size()))) * logbook::kRecordSize,
+               ' ');
+  std::vector<logbook::LogRecord> records(whole.size() / logbook::kRecordSize);
+  if (!whole.empty()) std::memcpy(records.data(), whole.data(), whole.size());
+  return records;
+}
+
+ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
+                      std::span<const logbook::LogRecord> existing, int32_t room) {
+  ImportPlan plan;
+  ImportCounts& n = plan.counts;
+  std::vector<Building> built;
+  std::unordered_map<std::string, size_t> index;  // entry key -> built
+  Broadcast b;
+  std::string why;
+  int lineNumber = 0;
+  for (std::string_view line : Split(schedule, '\n')) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (Trimmed(line).empty() || (lineNumber == 1 && IsColumnNames(line))) continue;
+    ++n.linesRead;
+    if (!ParseScheduleLine(line, &b, &why)) {
+      ++n.malformed;
+      plan.malformed.push_back({lineNumber, why});
+      continue;
+    }
+    if (!Chosen(b, f)) {
+      ++n.notChosen;
+      continue;
+    }
+    WeekSet week;
+    if (!WeekSetOfDays(b.days, &week)) {
+      ++n.irregular;
+      continue;
+    }
+    ++n.broadcasts;
+    int replaced = 0;
+    const std::string station = StationText(b, &replaced);
+    for (int16_t day : DayCodesOfSet(week)) {
+      ++n.dayEntries;
+      Building e{logbook::BlankRecord(), replaced, {}};
+      e.record.day = day;
+      logbook::SetField(e.record.time, b.start);
+      logbook::SetField(e.record.station, station);
+      auto [at, isNew] = index.try_emplace(EntryKey(e.record), built.size());
+      if (isNew) {
+        built.push_back(std::move(e));
+      } else {
+        ++n.merged;
+      }
+      AddFrequency(built[at->second], b);
+    }
+  }
+  n.entries = int(built.size());
+
+  std::unordered_set<std::string> inLog;
+  for (const logbook::LogRecord& r : existing) inLog.insert(EntryKey(r));
+  for (Building& e : built) {
+    if (inLog.count(EntryKey(e.record))) {
+      ++n.inLog;
+    } else if (n.added >= room) {
+      ++n.leftOut;
+    } else {
+      ++n.added;
+      n.cutFrequencies += SetFrequencies(e.record, e.frequencies);
+      n.replacedChars += e.replaced;
+      plan.entries.push_back(e.record);
+    }
+  }
+  return plan;
+}
+
+ImportResult ImportSchedule(const std::string& schedulePath, const std::string& logPath,
+                            const ImportFilter& f, int32_t maxRecords, bool dryRun) {
+  using platform::DosError;
+  ImportResult result;
+  auto failed = [&](DosError e, const char* doing, const std::string& file) {
+    result.error = e;
+    result.doing = doing;
+    result.file = file;
+    return result;
+  };
+  std::string schedule, log;
+  if (DosError e = platform::ReadWholeFile(schedulePath, &schedule); e != DosError::kNone)
+    return failed(e, "read", schedulePath);
+  // A missing log is an empty one, as at start-up.
+  if (DosError e = platform::ReadWholeFile(logPath, &log);
+      e != DosError::kNone && e != DosError::kFileNotFound)
+    return failed(e, "read", logPath);
+  const std::vector<logbook::LogRecord> existing = RecordsOfLog(log);
+  result.oldCount = int32_t(existing.size());
+  result.plan = PlanImport(schedule, f, existing, std::max(0, maxRecords - result.oldCount));
+  if (dryRun || result.plan.entries.empty()) return result;
+  if (DosError e = logbook::AppendByRewrite(logPath, log, result.plan.entries);
+      e != DosError::kNone)
+    return failed(e, "write", logPath);
+  return result;
+}
+
+}  // namespace ops

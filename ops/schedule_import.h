@@ -1,0 +1,125 @@
+// Filling the log from a public broadcast schedule: ';'-separated Latin-1
+// text, one broadcast a line (kHz; hhmm-hhmm; days; ITU country; station;
+// languages; target area; remarks; ...), an optional first line naming the
+// columns. A broadcast becomes one entry for each day code its days need;
+// broadcasts of one station, start time and day code share one entry with
+// their frequencies listed; entries the log already has, and those past the
+// room the run has, are left out.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/log_record.h"
+#include "platform/dos_file.h"
+
+namespace ops {
+
+// Weekdays as bits, counted as the schedule does: bit 0 Monday ... bit 6
+// Sunday.
+using WeekSet = uint8_t;
+constexpr WeekSet kWholeWeek = 0x7F;
+
+// The weekdays a Days column names: blank for every day; two-letter names
+// alone, as ranges that may wrap around the week, in lists or run
+// together (Su, Mo-Fr, We-Mo, Tu,Fr, SaSu); digit lists, 1 Monday ... 7
+// Sunday (135). False for every other form (irr, alt, 1.Sa, 12Apr, ...):
+// it names no fixed weekly day.
+bool WeekSetOfDays(std::string_view days, WeekSet* set);
+
+// The fewest day codes that cover a set: Daily for the whole week;
+// otherwise Weekdays when Monday to Friday are all in it, Weekends when
+// Saturday and Sunday are, then each remaining day, Monday first.
+std::vector<int16_t> DayCodesOfSet(WeekSet set);
+
+// Latin-1 text in code page 437, one byte a character; a character the code
+// page lacks (control characters among them) becomes '?', added to
+// *replaced.
+std::string Latin1ToCp437(std::string_view latin1, int* replaced);
+
+// A kHz value as the schedule writes it: digits with an optional decimal
+// part (5910, 16.3).
+bool ParseKhz(std::string_view text, double* value);
+
+// One line of the schedule, its fields trimmed of blanks.
+struct Broadcast {
+  std::string khz;  // as written: 5910, 16.3
+  double khzValue = 0;
+  std::string start;  // hhmm
+  std::string days, itu, station;
+  std::vector<std::string> languages;  // the Lng column split at commas
+  std::string target;
+};
+
+// False, with the reason, for a malformed line: fewer than seven fields, a
+// kHz that is not a number, a time that is not hhmm-hhmm (start 0000 to
+// 2359, end up to 2400), or no station.
+bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why);
+
+// What to take from the schedule; an empty part takes everything. Codes
+// and the station text compare with capitals and small letters alike.
+struct ImportFilter {
+  std::vector<std::string> languages;  // any one of the broadcast's
+  std::vector<std::string> targets;
+  std::string station;  // Latin-1: a part of the station name
+  bool khzRange = false;
+  double lowKhz = 0, highKhz = 0;  // inclusive
+};
+bool Chosen(const Broadcast& b, const ImportFilter& f);
+
+struct ImportCounts {
+  int linesRead = 0;   // lines of broadcasts (not the column names, not blank lines)
+  int malformed = 0;   // skipped as malformed
+  int notChosen = 0;   // left out by the filters
+  int irregular = 0;   // skipped: their days name no fixed weekly day
+  int broadcasts = 0;  // taken
+  int dayEntries = 0;  // broadcasts times their day codes
+  int merged = 0;      // of those, joined to an entry of an earlier line
+  int entries = 0;     // entries built: dayEntries - merged
+  int inLog = 0;       // of those, already in the log (same day, time and station)
+  int leftOut = 0;     // of those, past the room of the run
+  int added = 0;       // the rest, to be added
+  // In the entries to be added:
+  int cutFrequencies = 0;  // kHz values that did not fit in the 30 characters
+  int replacedChars = 0;   // characters the code page lacks, stored as '?'
+};
+
+struct MalformedLine {
+  int line;  // 1-based, the column names' line included
+  std::string why;
+};
+
+struct ImportPlan {
+  std::vector<logbook::LogRecord> entries;  // to add, in the schedule's order
+  ImportCounts counts;
+  std::vector<MalformedLine> malformed;
+};
+
+// Everything an import adds to a log that holds `existing` and has room
+// for `room` more entries. No file is touched.
+ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
+                      std::span<const logbook::LogRecord> existing, int32_t room);
+
+// The records of log file bytes, as the program reads them.
+std::vector<logbook::LogRecord> RecordsOfLog(std::string_view bytes);
+
+struct ImportResult {
+  ImportPlan plan;
+  int32_t oldCount = 0;  // entries of the log before the import
+  // A failure: what was being done ("read", "write") to which file. The
+  // log is then as it was.
+  platform::DosError error = platform::DosError::kNone;
+  std::string doing, file;
+};
+
+// The whole import: reads the schedule and the log, plans for a run of
+// maxRecords, and unless dryRun writes the log anew with the entries
+// added (nothing is written when there is nothing to add). The caller
+// holds the run lock.
+ImportResult ImportSchedule(const std::string& schedulePath, const std::string& logPath,
+                            const ImportFilter& f, int32_t maxRecords, bool dryRun);
+
+}  // namespace ops

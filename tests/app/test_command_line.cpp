@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+using app::CommandLine;
+using app::ParseCommandLine;
+
+TEST(CommandLine, ImportTakesAFileAndItsFilters) {
+  const CommandLine c =
+      ParseCommandLine({"--import", "sked.csv", "--lang", "E, F", "--target", "Eu", "--lang", "A",
+                        "--station", "Bogot\xC3\xA1", "--khz", "16.3-7300", "--dry-run"});
+  ASSERT_EQ(c.action, CommandLine::kImport) << c.problem;
+  EXPECT_EQ(c.importFile, "sked.csv");
+  EXPECT_EQ(c.filter.languages, (std::vector<std::string>{"E", "F", "A"}));
+  EXPECT_EQ(c.filter.targets, (std::vector<std::string>{"Eu"}));
+  EXPECT_EQ(c.filter.station, "Bogot\xE1");  // typed in UTF-8, compared in Latin-1
+  EXPECT_TRUE(c.filter.khzRange);
+  EXPECT_EQ(c.filter.lowKhz, 16.3);
+  EXPECT_EQ(c.filter.highKhz, 7300);
+  EXPECT_TRUE(c.dryRun);
+
+  // Text that is no UTF-8 came from an 8-bit terminal: taken as it is.
+  EXPECT_EQ(ParseCommandLine({"--import", "f", "--station", "Bogot\xE1"}).filter.station,
+            "Bogot\xE1");
+  EXPECT_EQ(ParseCommandLine({"--import", "f"}).filter.languages.size(), 0u);
+}
+
+TEST(CommandLine, ImportMistakesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> words;
+    CommandLine::Action action;
+    std::string problem;
+  } cases[] = {
+      {{"--import"}, CommandLine::kBadUsage, "--import needs the schedule's file name"},
+      {{"--import", "--lang", "E"},
+       CommandLine::kBadUsage,
+       "--import needs the schedule's file name"},
+      {{"--import", "f", "--lang"}, CommandLine::kBadUsage, "--lang needs a value"},
+      {{"--import", "f", "--lang", ","}, CommandLine::kBadUsage, "--lang needs codes such as E,F"},
+      {{"--import", "f", "--station", ""},
+       CommandLine::kBadUsage,
+       "--station needs a part of a station name"},
+      {{"--import", "f", "--khz", "7300-16.3"},
+       CommandLine::kBadUsage,
+       "--khz needs LOW-HIGH in kHz, such as 5900-6200, not \"7300-16.3\""},
+      {{"--import", "f", "--khz", "6000"},
+       CommandLine::kBadUsage,
+       "--khz needs LOW-HIGH in kHz, such as 5900-6200, not \"6000\""},
+      {{"--import", "f", "PST"},
+       CommandLine::kBadUsage,
+       "--import takes no time zone, nor any other word: \"PST\""},
+      {{"PST", "--lang", "E"}, CommandLine::kBadUsage, "--lang goes only with --import FILE"},
+      {{"--dry-run"}, CommandLine::kBadUsage, "--dry-run goes only with --import FILE"},
+      {{"--import", "f", "--zone"}, CommandLine::kBadOption, ""},
+      {{"--import", "f", "--help"}, CommandLine::kHelp, ""},
+      {{"PST"}, CommandLine::kRun, ""},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& w : c.words) words += " " + w;
+    SCOPED_TRACE(words);
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.problem, c.problem);
+  }
+}

@@ -1,0 +1,484 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "log/log_io.h"
+#include "log/record_store.h"
+#include "ops/schedule_import.h"
+#include "platform/disk_faults.h"
+#include "support/disk_full.h"
+#include "support/headless.h"
+
+using namespace logbook;
+using ops::ImportFilter;
+using ops::ImportPlan;
+using ops::PlanImport;
+using testing_support::MakeEntry;
+using testing_support::ReadFile;
+using testing_support::RecordBytes;
+using testing_support::SampleLog;
+using testing_support::Started;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+constexpr char kColumns[] =
+    "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;"
+    "Stop:60;\r\n";
+
+// A schedule of the given lines, with the column names first and CR LF.
+std::string Schedule(const std::vector<std::string>& lines) {
+  std::string s = kColumns;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// The day codes of a Days column as day names, or "irregular".
+std::string DayNamesOf(const std::string& days) {
+  ops::WeekSet set;
+  if (!ops::WeekSetOfDays(days, &set)) return "irregular";
+  DayNames names;
+  FillDayNames(names);
+  std::string text;
+  for (int16_t code : ops::DayCodesOfSet(set)) text += (text.empty() ? "" : " ") + names[code];
+  return text;
+}
+
+// Every Days form of the shared schedule, and a few more, with its entries.
+const std::map<std::string, std::string> kDayForms = {
+    {"", "Daily"},
+    {"Mo", "Monday"},
+    {"Tu", "Tuesday"},
+    {"We", "Wednesday"},
+    {"Th", "Thursday"},
+    {"Fr", "Friday"},
+    {"Sa", "Saturday"},
+    {"Su", "Sunday"},
+    {"Mo-Fr", "Weekdays"},
+    {"SaSu", "Weekends"},
+    {"Mo-Sa", "Weekdays Saturday"},
+    {"Su-Fr", "Weekdays Sunday"},
+    {"Mo-Th", "Monday Tuesday Wednesday Thursday"},
+    {"Mo-We", "Monday Tuesday Wednesday"},
+    {"Mo-Tu", "Monday Tuesday"},
+    {"Tu-Sa", "Tuesday Wednesday Thursday Friday Saturday"},
+    {"Tu-Fr", "Tuesday Wednesday Thursday Friday"},
+    {"Tu-Th", "Tuesday Wednesday Thursday"},
+    {"Tu-We", "Tuesday Wednesday"},
+    {"Tu-Su", "Weekends Tuesday Wednesday Thursday Friday"},
+    {"We-Th", "Wednesday Thursday"},
+    {"We-Fr", "Wednesday Thursday Friday"},
+    {"We-Su", "Weekends Wednesday Thursday Friday"},
+    {"Th-Fr", "Thursday Friday"},
+    {"Th-Sa", "Thursday Friday Saturday"},
+    {"Th-Su", "Weekends Thursday Friday"},
+    {"Fr-Sa", "Friday Saturday"},
+    {"Fr-Su", "Weekends Friday"},
+    {"Su-Th", "Monday Tuesday Wednesday Thursday Sunday"},
+    // Ranges that wrap around the week.
+    {"We-Mo", "Weekends Monday Wednesday Thursday Friday"},
+    {"Th-Tu", "Weekends Monday Tuesday Thursday Friday"},
+    {"Su-Mo", "Monday Sunday"},
+    {"Su-Tu", "Monday Tuesday Sunday"},
+    {"Su-We", "Monday Tuesday Wednesday Sunday"},
+    {"Sa-Mo", "Weekends Monday"},
+    {"Sa-Th", "Weekends Monday Tuesday Wednesday Thursday"},
+    {"Fr-Mo", "Weekends Monday Friday"},
+    {"Fr-We", "Weekends Monday Tuesday Wednesday Friday"},
+    {"Mo-Su", "Daily"},
+    {"Tu-Mo", "Daily"},
+    // Lists.
+    {"Tu,Fr", "Tuesday Friday"},
+    {"Th,Sa", "Thursday Saturday"},
+    {"Tu,Th", "Tuesday Thursday"},
+    {"Mo,We", "Monday Wednesday"},
+    {"Mo,Th", "Monday Thursday"},
+    {"We,Fr", "Wednesday Friday"},
+    {"Fr,Su", "Friday Sunday"},
+    {"Mo,Fr", "Monday Friday"},
+    {"We,Sa", "Wednesday Saturday"},
+    {"Tu,We", "Tuesday Wednesday"},
+    {"Tu,Su", "Tuesday Sunday"},
+    {"We,Th", "Wednesday Thursday"},
+    {"Tu,Sa", "Tuesday Saturday"},
+    {"Th,Su", "Thursday Sunday"},
+    {"Mo,Su", "Monday Sunday"},
+    {"Th,Fr", "Thursday Friday"},
+    {"Fr,Sa", "Friday Saturday"},
+    {"We,Su", "Wednesday Sunday"},
+    {"Mo,Sa", "Monday Saturday"},
+    {"Sa,Su", "Weekends"},
+    {"Mo-We,Fr", "Monday Tuesday Wednesday Friday"},
+    {"MoWeFr", "Monday Wednesday Friday"},
+    // Digit lists: 1 Monday ... 7 Sunday.
+    {"135", "Monday Wednesday Friday"},
+    {"156", "Monday Friday Saturday"},
+    {"12356", "Monday Tuesday Wednesday Friday Saturday"},
+    {"246", "Tuesday Thursday Saturday"},
+    {"2467", "Weekends Tuesday Thursday"},
+    {"1357", "Monday Wednesday Friday Sunday"},
+    {"13567", "Weekends Monday Wednesday Friday"},
+    {"2346", "Tuesday Wednesday Thursday Saturday"},
+    {"1345", "Monday Wednesday Thursday Friday"},
+    {"12457", "Monday Tuesday Thursday Friday Sunday"},
+    {"1245", "Monday Tuesday Thursday Friday"},
+    {"1235", "Monday Tuesday Wednesday Friday"},
+    {"12345", "Weekdays"},
+    {"67", "Weekends"},
+    {"1234567", "Daily"},
+    // Irregular: no fixed weekly day.
+    {"irr", "irregular"},
+    {"irrSa", "irregular"},
+    {"alt", "irregular"},
+    {"1.Sa", "irregular"},
+    {"1.Fr", "irregular"},
+    {"1.Su", "irregular"},
+    {"Sa2", "irregular"},
+    {"Last7", "irregular"},
+    {"12Apr", "irregular"},
+    {"13Apr", "irregular"},
+    {"18Apr", "irregular"},
+    {"19Apr", "irregular"},
+    {"20Apr", "irregular"},
+    {"24Dec", "irregular"},
+    {"USB", "irregular"},
+    {"LSB", "irregular"},
+    {"spur", "irregular"},
+    {"plans", "irregular"},
+    {"08", "irregular"},
+    {"mo", "irregular"},
+    {"Mo,", "irregular"},
+    {"Mo-", "irregular"},
+    {"Mo-Fr-Su", "irregular"},
+    {"Mo,,We", "irregular"},
+};
+
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::string FrequenciesOf(const LogRecord& r) {
+  return Trimmed(FieldText(r.frequencies));
+}
+
+// Entries of a plan as "Day time station | frequencies".
+std::vector<std::string> Lines(const ImportPlan& plan) {
+  DayNames names;
+  FillDayNames(names);
+  std::vector<std::string> lines;
+  for (const LogRecord& r : plan.entries)
+    lines.push_back(names[size_t(r.day)] + " " + FieldText(r.time) + " " +
+                    Trimmed(FieldText(r.station)) + " | " + FrequenciesOf(r));
+  return lines;
+}
+
+ImportPlan Plan(const std::vector<std::string>& lines, const ImportFilter& f = {},
+                const std::vector<LogRecord>& existing = {}, int32_t room = 5000) {
+  return PlanImport(Schedule(lines), f, existing, room);
+}
+
+std::string SharedSchedulePath() {
+  const char* dir = std::getenv("ORLX_TEST_DATA");
+  return std::string(dir ? dir : ORLX_SOURCE_DIR "/../shared/data") + "/sked-a25.csv";
+}
+
+}  // namespace
+
+TEST(ScheduleImport, DaysBecomeTheFewestDayCodes) {
+  for (const auto& [days, expected] : kDayForms) {
+    SCOPED_TRACE("days \"" + days + "\"");
+    EXPECT_EQ(DayNamesOf(days), expected);
+  }
+}
+
+TEST(ScheduleImport, TheDayTableHasEveryFormOfTheSharedSchedule) {
+  std::ifstream in(SharedSchedulePath(), std::ios::binary);
+  if (!in) GTEST_SKIP() << "no shared schedule at " << SharedSchedulePath();
+  std::string line;
+  std::getline(in, line);  // the column names
+  std::set<std::string> missing;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    const size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
+    const std::string days = line.substr(b + 1, c - b - 1);
+    if (!kDayForms.count(days)) missing.insert(days);
+  }
+  EXPECT_GT(lines, 9000);
+  EXPECT_TRUE(missing.empty()) << "not in the table: " << *missing.begin();
+}
+
+TEST(ScheduleImport, BroadcastsOfOneStationTimeAndDayShareAnEntry) {
+  const ImportPlan plan = Plan({
+      "9410;0100-0200;;G;BBC;E;Eu;;1;;",
+      "5875;0100-0130;;G;BBC;E;ME;;1;;",        // other end, same start: merged
+      "16.3;0100-0200;;G;BBC;E;Eu;;1;;",        // below 100 kHz: sorted as a number
+      "9410;0100-0200;;G;BBC;E;NAf;;1;;",       // the same kHz again: listed once
+      "12095;0100-0200;Mo-Sa;G;BBC;E;Eu;;1;;",  // Weekdays and Saturday
+      "6195;0100-0200;Mo-Fr;G;BBC;E;Eu;;1;;",   // joins the Weekdays entry
+      "7325;0100-0200;;G;BBC World;E;Eu;;1;;",  // another station
+      "3955;0130-0200;;G;BBC;E;Eu;;1;;",        // another time
+      "6005;0000-2400;;D;DWD Pinneberg;E;Eu;;1;;",
+  });
+  EXPECT_EQ(Lines(plan), (std::vector<std::string>{
+                             "Daily 0100 G - BBC | 16.3 5875 9410",
+                             "Weekdays 0100 G - BBC | 6195 12095",
+                             "Saturday 0100 G - BBC | 12095",
+                             "Daily 0100 G - BBC World | 7325",
+                             "Daily 0130 G - BBC | 3955",
+                             "Daily 0000 D - DWD Pinneberg | 6005",
+                         }));
+  const ops::ImportCounts& n = plan.counts;
+  EXPECT_EQ(n.linesRead, 9);
+  EXPECT_EQ(n.broadcasts, 9);
+  EXPECT_EQ(n.dayEntries, 10);
+  EXPECT_EQ(n.merged, 4);
+  EXPECT_EQ(n.entries, 6);
+  EXPECT_EQ(n.added, 6);
+}
+
+TEST(ScheduleImport, StationAndFrequenciesAreCutToThirtyCharacters) {
+  const ImportPlan plan = Plan({
+      // Exactly 30 characters of station and of frequencies; the next kHz is cut.
+      "13000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
+      "10000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
+      "11000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
+      "150000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
+      "140000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
+      "12000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
+      // Longer: the cut station is the entry, so both lines share it.
+      "6000;1300-1400;;CHN;China National Radio 1 Beijing;M;FE;;1;;",
+      "6100;1300-1400;;CHN;China National Radio 1 Beijing Xian;M;FE;;1;;",
+  });
+  ASSERT_EQ(plan.entries.size(), 2u);
+  EXPECT_EQ(FieldText(plan.entries[0].station), "CHN - China National Radio 1 B");
+  EXPECT_EQ(FieldText(plan.entries[0].frequencies), "10000 11000 12000 13000 140000");
+  EXPECT_EQ(FieldText(plan.entries[1].station), "CHN - China National Radio 1 B");
+  EXPECT_EQ(FrequenciesOf(plan.entries[1]), "6000 6100");
+  EXPECT_EQ(plan.counts.cutFrequencies, 1);
+  EXPECT_EQ(plan.counts.merged, 6);
+}
+
+TEST(ScheduleImport, Latin1BecomesTheCodePage) {
+  struct Case {
+    std::string latin1, cp437;
+    int replaced;
+  } cases[] = {
+      {"Bogot\xE1", "Bogot\xA0", 0},
+      {"Radio Exterior Espa\xF1"
+       "a",
+       "Radio Exterior Espa\xA4"
+       "a",
+       0},
+      {"\xC7\xFC\xE9\xC9\xDF\xB0\xA0\xBF\xA3", "\x80\x81\x82\x90\xE1\xF8\xFF\xA8\x9C", 0},
+      {"Bj\xF8rn\xF8ya", "Bj?rn?ya", 2},  // no o with stroke in the code page
+      {"\xC0\xDE\xFE\xA4", "????", 4},    // nor these
+      {"a\tb\x7F\x85\x01", "a?b???", 4},  // control characters
+      {"plain ASCII ~ 0-9", "plain ASCII ~ 0-9", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp437);
+    int replaced = 0;
+    EXPECT_EQ(ops::Latin1ToCp437(c.latin1, &replaced), c.cp437);
+    EXPECT_EQ(replaced, c.replaced);
+  }
+  const ImportPlan plan = Plan({"4775;2300-2400;;CLM;Bogot\xE1 Bj\xF8rn\xF8ya;S;SAm;;1;;"});
+  ASSERT_EQ(plan.entries.size(), 1u);
+  EXPECT_EQ(Trimmed(FieldText(plan.entries[0].station)), "CLM - Bogot\xA0 Bj?rn?ya");
+  EXPECT_EQ(plan.counts.replacedChars, 2);
+}
+
+TEST(ScheduleImport, FiltersCombine) {
+  const std::vector<std::string> lines = {
+      "5910;0100-0200;;CAN;VOA Greenville;E;NAm;;1;;",
+      "6000;0100-0200;;CAN;Radio Canada Int.;A,F;NAm;;1;;",
+      "7300;0100-0200;;CUB;R.Havana Cuba;S;CAm;;1;;",
+      "16.3;0100-0200;;IND;VTX1 Indian Navy;;SAs;;1;;",
+      "9800;0200-0300;;CUB;R.Havana Cuba;E;NAm;;1;;",
+  };
+  struct Case {
+    const char* name;
+    ImportFilter f;
+    std::vector<int> chosen;  // 1-based schedule lines
+  } cases[] = {
+      {"none", {}, {1, 2, 3, 4, 5}},
+      {"one language", {{"E"}, {}, "", false, 0, 0}, {1, 5}},
+      {"one of several codes, any case", {{"f", "s"}, {}, "", false, 0, 0}, {2, 3}},
+      {"target", {{}, {"nam"}, "", false, 0, 0}, {1, 2, 5}},
+      {"station part", {{}, {}, "havana", false, 0, 0}, {3, 5}},
+      {"kHz, both ends included", {{}, {}, "", true, 16.3, 7300}, {1, 2, 3, 4}},
+      {"all at once", {{"E"}, {"NAm"}, "HAVANA", true, 9000, 10000}, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportPlan plan = Plan(lines, c.f);
+    std::vector<int> chosen;
+    for (const LogRecord& r : plan.entries)
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (FrequenciesOf(r) == lines[i].substr(0, lines[i].find(';')))
+          chosen.push_back(int(i) + 1);
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(plan.counts.notChosen, int(lines.size() - c.chosen.size()));
+  }
+}
+
+TEST(ScheduleImport, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
+  const ImportPlan plan = Plan({
+      "5910;0100-0200;;CAN;VOA Greenville;E;NAm;;1;;",
+      "59l0;0100-0200;;CAN;VOA;E;NAm;;1;;",
+      "5910;01000200;;CAN;VOA;E;NAm;;1;;",
+      "5910;2400-0100;;CAN;VOA;E;NAm;;1;;",
+      "5910;0100-0260;;CAN;VOA;E;NAm;;1;;",
+      "5910;0100-2401;;CAN;VOA;E;NAm;;1;;",
+      "5910;0100-0200;;CAN; ;E;NAm;;1;;",
+      "5910;0100-0200;;CAN;VOA",
+      ";0100-0200;;CAN;VOA;E;NAm;;1;;",
+      "",  // a blank line is no broadcast
+      "6000;0200-0300;irr;CAN;VOA;E;NAm;;1;;",
+      "6000;0300-0400;;;VOA Greenville;E;NAm;;1;;",
+  });
+  std::vector<std::pair<int, std::string>> got;
+  for (const ops::MalformedLine& m : plan.malformed) got.emplace_back(m.line, m.why);
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{
+                     {3, "the kHz \"59l0\" is not a number"},
+                     {4, "the time \"01000200\" is not hhmm-hhmm"},
+                     {5, "the time \"2400-0100\" is not hhmm-hhmm"},
+                     {6, "the time \"0100-0260\" is not hhmm-hhmm"},
+                     {7, "the time \"0100-2401\" is not hhmm-hhmm"},
+                     {8, "no station"},
+                     {9, "5 fields where 7 or more belong"},
+                     {10, "the kHz \"\" is not a number"},
+                 }));
+  EXPECT_EQ(Lines(plan), (std::vector<std::string>{"Daily 0100 CAN - VOA Greenville | 5910",
+                                                   "Daily 0300 VOA Greenville | 6000"}));
+  EXPECT_EQ(plan.counts.linesRead, 11);
+  EXPECT_EQ(plan.counts.malformed, 8);
+  EXPECT_EQ(plan.counts.irregular, 1);
+}
+
+TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
+  TempDir dir;
+  const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");
+  WriteFile(schedule,
+            Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;", "6195;0100-0200;SaSu;G;BBC;E;Eu;;1;;",
+                      "5955;0300-0400;Tu,Fr;HOL;R.Nederland;D;Eu;;1;;"}));
+  // A hand-typed entry with other frequencies is still the same entry.
+  const LogRecord typed = MakeEntry(kWeekends, "0100", "G - BBC", "typed by hand");
+  WriteFile(log, RecordBytes(typed));
+
+  const ops::ImportResult first = ops::ImportSchedule(schedule, log, {}, 5000, false);
+  ASSERT_EQ(first.error, platform::DosError::kNone);
+  EXPECT_EQ(first.oldCount, 1);
+  EXPECT_EQ(first.plan.counts.inLog, 1);
+  EXPECT_EQ(first.plan.counts.added, 3);
+  const std::string once = ReadFile(log);
+  EXPECT_EQ(once.size(), 4u * kRecordSize);
+  EXPECT_EQ(once.substr(0, kRecordSize), RecordBytes(typed));
+
+  const ops::ImportResult second = ops::ImportSchedule(schedule, log, {}, 5000, false);
+  ASSERT_EQ(second.error, platform::DosError::kNone);
+  EXPECT_EQ(second.plan.counts.added, 0);
+  EXPECT_EQ(second.plan.counts.inLog, 4);
+  EXPECT_EQ(ReadFile(log), once);
+
+  // A dry run tells and writes nothing, not even an empty log.
+  std::filesystem::remove(log);
+  const ops::ImportResult dry = ops::ImportSchedule(schedule, log, {}, 5000, true);
+  EXPECT_EQ(dry.plan.counts.added, 4);
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST(ScheduleImport, AddsNoMoreThanTheNextRunHolds) {
+  constexpr int kPages = 7;  // Max Records 1147
+  Started s(1140, kPages);
+  LogBook& lb = s.lb();
+  ASSERT_EQ(lb.maxRecords, 1147);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30; ++i)
+    lines.push_back("6000;0100-0200;;G;Station " + std::to_string(i) + ";E;Eu;;1;;");
+  const std::string schedule = s.dir.file("sked.csv");
+  WriteFile(schedule, Schedule(lines));
+  // A damaged last record counts as the program counts it: 1140 + 1.
+  WriteFile(lb.logPath, SampleLog(1141).substr(0, 1140 * kRecordSize + 40));
+
+  const ops::ImportResult r =
+      ops::ImportSchedule(schedule, lb.logPath, {}, MaxRecordsForFreePages(kPages), false);
+  ASSERT_EQ(r.error, platform::DosError::kNone);
+  EXPECT_EQ(r.oldCount, 1141);
+  EXPECT_EQ(r.plan.counts.added, 6);
+  EXPECT_EQ(r.plan.counts.leftOut, 24);
+  const std::string bytes = ReadFile(lb.logPath);
+  ASSERT_EQ(bytes.size(), 1147u * kRecordSize);
+  // The damaged record is made whole with blanks, as the program reads it.
+  EXPECT_EQ(bytes.substr(1140 * kRecordSize, 40), SampleLog(1141).substr(1140 * kRecordSize, 40));
+  EXPECT_EQ(bytes.substr(1140 * kRecordSize + 40, 26), std::string(26, ' '));
+
+  // The next run of the same memory holds every imported entry in its store.
+  s.load(bytes);
+  EXPECT_EQ(lb.recordCount, lb.maxRecords);
+  LogRecord last;
+  FetchRecord(lb, 1147, last);
+  EXPECT_EQ(RecordBytes(last), RecordBytes(r.plan.entries.back()));
+  EXPECT_EQ(Trimmed(FieldText(last.station)), "G - Station 5");
+}
+
+TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
+  TempDir dir;
+  const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");
+  WriteFile(schedule,
+            Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;", "5955;0300-0400;;HOL;RN;D;Eu;;1;;"}));
+  const std::string oldLog = SampleLog(3);
+  WriteFile(log, oldLog);
+  auto run = [&] {
+    WriteFile(log, oldLog);
+    return ops::ImportSchedule(schedule, log, {}, 5000, false);
+  };
+  platform::ArmDiskFaults({});
+  ASSERT_EQ(run().error, platform::DosError::kNone);
+  long long calls[platform::kDiskOps];
+  for (int d = 0; d < platform::kDiskOps; ++d) calls[d] = platform::DiskCalls(platform::DiskOp(d));
+  const std::string newLog = ReadFile(log);
+  ASSERT_EQ(newLog.size(), 5u * kRecordSize);
+
+  ASSERT_EQ(calls[int(platform::DiskOp::kRename)], 1);
+  ASSERT_GE(calls[int(platform::DiskOp::kWrite)], 1);
+  for (int d = 0; d < platform::kDiskOps; ++d) {
+    for (int n = 1; n <= calls[d]; ++n) {
+      const auto op = platform::DiskOp(d);
+      SCOPED_TRACE("disk operation " + std::to_string(d) + ", call " + std::to_string(n));
+      WriteFile(log, oldLog);
+      platform::ArmDiskFaults({{op, n, platform::DiskFault::kNoSpace}});
+      const ops::ImportResult r = ops::ImportSchedule(schedule, log, {}, 5000, false);
+      platform::DisarmDiskFaults();
+      ASSERT_EQ(r.error, platform::DosError::kDiskFull);
+      // Only the directory's flush comes after the new log is in place.
+      const bool afterRename = op == platform::DiskOp::kFlush && n == calls[d];
+      EXPECT_EQ(ReadFile(log), afterRename ? newLog : oldLog);
+      EXPECT_FALSE(std::filesystem::exists(log + ".new"));
+    }
+  }
+
+  // A real full disk part-way through the new log.
+  WriteFile(log, oldLog);
+  {
+    testing_support::DiskFullAfter full(oldLog.size() + 10);
+    EXPECT_EQ(ops::ImportSchedule(schedule, log, {}, 5000, false).error,
+              platform::DosError::kDiskFull);
+  }
+  EXPECT_EQ(ReadFile(log), oldLog);
+  EXPECT_FALSE(std::filesystem::exists(log + ".new"));
+
+  // A schedule that cannot be read changes nothing either.
+  const ops::ImportResult missing = ops::ImportSchedule(dir.file("none.csv"), log, {}, 5000, false);
+  EXPECT_EQ(missing.error, platform::DosError::kFileNotFound);
+  EXPECT_EQ(missing.doing, "read");
+  EXPECT_EQ(ReadFile(log), oldLog);
+}
