@@ -83,6 +83,8 @@ void HeadlessHost::pump(Machine& m, int timeoutMs) {
     m.keyboard.push(*k);
   } else if (auto* ms = std::get_if<MouseStep>(&step)) {
     m.mouse.report(ms->col - 1, ms->row - 1, ms->buttons);
+  } else if (auto* burst = std::get_if<MouseBurst>(&step)) {
+    for (const MouseStep& r : burst->reports) m.mouse.report(r.col - 1, r.row - 1, r.buttons);
   } else if (auto* c = std::get_if<ClockStep>(&step)) {
     advance(c->ms);
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -25,7 +26,12 @@ class HeadlessHost : public Host {
   struct ClockStep {
     int ms;
   };
-  using Step = std::variant<KeyEvent, MouseStep, ClockStep>;
+  // Mouse reports that arrive in one pump, as one read from a terminal can
+  // bring a press and its release together.
+  struct MouseBurst {
+    std::vector<MouseStep> reports;
+  };
+  using Step = std::variant<KeyEvent, MouseStep, MouseBurst, ClockStep>;
 
   explicit HeadlessHost(bool mouse = true) : mouse_(mouse) {}
 
@@ -37,9 +43,13 @@ class HeadlessHost : public Host {
   void mouseAt(int col, int row, uint16_t buttons) {
     steps_.push_back(MouseStep{col, row, buttons});
   }
+  void mouseTogether(std::vector<MouseStep> reports) {
+    steps_.push_back(MouseBurst{std::move(reports)});
+  }
   void wait(int ms) { steps_.push_back(ClockStep{ms}); }
   bool scriptDone() const { return steps_.empty(); }
   size_t stepsLeft() const { return steps_.size(); }
+  void clearScript() { steps_.clear(); }
 
   void setNow(LocalDateTime t) { now_ = t; }
   // Pumps after the script ran out before the host gives up (a test that
