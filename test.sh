@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds ORLX and runs the whole test suite twice: a Release build, then a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. The end-to-end
-# tests drive the built program in tmux.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each
+# fuzz target briefly. The end-to-end tests drive the built program in tmux.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/tools/check_deps.sh"
@@ -21,3 +21,12 @@ run_suite "$here/build" "Release build" -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$here/build-asan" "AddressSanitizer + UndefinedBehaviorSanitizer build" \
   -DCMAKE_BUILD_TYPE=Debug -DORLX_SANITIZE=ON -DORLX_BENCH=OFF
+
+# A short run of every fuzz target from its seed corpus (tools/fuzz.sh
+# SECONDS for a longer one). Only a machine without clang skips it.
+if try_deps check_fuzz_deps; then
+  JOBS="$jobs" "$here/tools/fuzz.sh" 5
+else
+  echo "== Fuzzing skipped: it needs clang with its libFuzzer runtime; missing: =="
+  report_missing
+fi

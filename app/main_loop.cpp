@@ -104,37 +104,41 @@ uint8_t WaitForMenuKey(Program& p) {
   }
 }
 
+bool MainMenuTurn(Program& p) {
+  p.log.currentRecord = logbook::BlankRecord();
+  ShowRecordInForm(p);
+  switch (WaitForMenuKey(p)) {
+    case platform::scan::kF1:
+      EnterNewEntries(p);
+      break;
+    case platform::scan::kF2:
+      ops::TagForEdit(p);
+      break;
+    case platform::scan::kF3:
+      ListAndEdit(p);
+      break;
+    case platform::scan::kF4:
+      ops::SortLog(p);
+      break;
+    case platform::scan::kF5:
+      ops::TrackMode(p);
+      break;
+    case platform::scan::kF6:
+      ops::ExportLog(p);
+      break;
+    case platform::scan::kF7:
+      ops::DeleteTagged(p);
+      break;
+    case platform::scan::kF8:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
 void MainLoop(Program& p) {
-  for (;;) {
-    p.log.currentRecord = logbook::BlankRecord();
-    ShowRecordInForm(p);
-    switch (WaitForMenuKey(p)) {
-      case platform::scan::kF1:
-        EnterNewEntries(p);
-        break;
-      case platform::scan::kF2:
-        ops::TagForEdit(p);
-        break;
-      case platform::scan::kF3:
-        ListAndEdit(p);
-        break;
-      case platform::scan::kF4:
-        ops::SortLog(p);
-        break;
-      case platform::scan::kF5:
-        ops::TrackMode(p);
-        break;
-      case platform::scan::kF6:
-        ops::ExportLog(p);
-        break;
-      case platform::scan::kF7:
-        ops::DeleteTagged(p);
-        break;
-      case platform::scan::kF8:
-        return;
-      default:
-        break;
-    }
+  while (MainMenuTurn(p)) {
   }
 }
 

@@ -17,6 +17,9 @@ void RunProgram(Program& p, const std::string& commandTail);
 void StartUp(Program& p, const std::string& commandTail);
 // The main menu until F8.
 void MainLoop(Program& p);
+// One turn of it: a blank entry panel, the wait for a function key and the
+// operation it names. False for F8.
+bool MainMenuTurn(Program& p);
 // Waits at the main menu for an extended key; returns its scan code.
 uint8_t WaitForMenuKey(Program& p);
 // F1: new entries, one form after another until ESC.

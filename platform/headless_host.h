@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -31,7 +32,12 @@ class HeadlessHost : public Host {
   struct IdleStep {
     int ms;
   };
-  using Step = std::variant<KeyEvent, MouseStep, ClockStep, IdleStep>;
+  // Mouse reports that arrive in one pump, as one read from a terminal can
+  // bring a press and its release together.
+  struct MouseBurst {
+    std::vector<MouseStep> reports;
+  };
+  using Step = std::variant<KeyEvent, MouseStep, MouseBurst, ClockStep, IdleStep>;
 
   explicit HeadlessHost(bool mouse = true) : mouse_(mouse) {}
 
@@ -43,10 +49,14 @@ class HeadlessHost : public Host {
   void mouseAt(int col, int row, uint16_t buttons) {
     steps_.push_back(MouseStep{col, row, buttons});
   }
+  void mouseTogether(std::vector<MouseStep> reports) {
+    steps_.push_back(MouseBurst{std::move(reports)});
+  }
   void wait(int ms) { steps_.push_back(ClockStep{ms}); }
   void idle(int ms) { steps_.push_back(IdleStep{ms}); }
   bool scriptDone() const { return steps_.empty(); }
   size_t stepsLeft() const { return steps_.size(); }
+  void clearScript() { steps_.clear(); }
 
   void setNow(LocalDateTime t) {
     now_ = t;

@@ -11,8 +11,18 @@ namespace platform {
 namespace {
 
 constexpr char kEscByte = '\x1b';
-// An unfinished sequence longer than this is garbage, not a key.
+// A sequence whose final byte does not come within this many bytes is
+// garbage, not a key: those bytes are dropped, whether they came in one
+// read or in several.
 constexpr size_t kMaxPending = 256;
+
+// Bytes used by a sequence that found no final byte in s: the garbage
+// window when it is full, everything when nothing more is to come, else 0
+// (wait for more).
+size_t Unfinished(std::string_view s, bool stale) {
+  if (s.size() >= kMaxPending) return kMaxPending;
+  return stale ? s.size() : 0;
+}
 
 // Keys without a character, with the PC scan codes they give alone, with
 // Shift, with Ctrl and with Alt.
@@ -322,7 +332,8 @@ size_t InputDecoder::decodeCsi(std::string_view s, bool stale, bool alt) {
   int cur = -1;
   bool subParam = false;
   char final = 0;
-  for (; i < s.size(); ++i) {
+  const size_t window = std::min(s.size(), kMaxPending);
+  for (; i < window; ++i) {
     uint8_t b = uint8_t(s[i]);
     if (b >= '0' && b <= '9') {
       if (!subParam) cur = std::min((cur < 0 ? 0 : cur) * 10 + (b - '0'), 1'000'000);
@@ -341,7 +352,7 @@ size_t InputDecoder::decodeCsi(std::string_view s, bool stale, bool alt) {
       return i;  // broken off by a control byte or a non-ASCII byte
     }
   }
-  if (!final) return stale || s.size() > kMaxPending ? s.size() : 0;
+  if (!final) return Unfinished(s, stale);
   if (count < kMaxParams) params[count++] = cur;
   const size_t used = i + 1;
   auto param = [&](int n, int def) { return n < count && params[n] >= 0 ? params[n] : def; };
@@ -415,7 +426,8 @@ size_t InputDecoder::decodeSs3(std::string_view s, bool stale, bool alt) {
   size_t i = 2;
   int params[2] = {-1, -1};
   int count = 0;
-  for (; i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
+  const size_t window = std::min(s.size(), kMaxPending);
+  for (; i < window && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
     if (s[i] == ';') {
       count = std::min(count + 1, 1);
     } else {
@@ -423,7 +435,7 @@ size_t InputDecoder::decodeSs3(std::string_view s, bool stale, bool alt) {
       p = std::min((p < 0 ? 0 : p) * 10 + (s[i] - '0'), 1'000'000);
     }
   }
-  if (i == s.size()) return stale || s.size() > kMaxPending ? s.size() : 0;
+  if (i == window) return Unfinished(s, stale);
   uint8_t f = uint8_t(s[i]);
   if (f < 0x40 || f > 0x7E) return i;
   uint8_t mods = uint8_t(altBit | ModifierBits(count ? params[1] : params[0]));

@@ -6,7 +6,7 @@ namespace platform {
 
 uint16_t MouseDriver::reset(uint16_t* buttons) {
   visible_ = false;
-  down_ = 0;
+  down_ = latched_ = 0;
   if (!available_) {
     if (buttons) *buttons = 0;
     return 0;
@@ -17,10 +17,15 @@ uint16_t MouseDriver::reset(uint16_t* buttons) {
   return 0xFFFF;
 }
 
-uint16_t MouseDriver::position(int* x, int* y) const {
-  if (x) *x = x_;
-  if (y) *y = y_;
-  return available_ ? down_ : 0;
+uint16_t MouseDriver::position(int* x, int* y) {
+  // A button already let go is reported where it went down; one still held
+  // follows the pointer, so a drag keeps its moves.
+  const bool released = (latched_ & ~down_) != 0;
+  if (x) *x = released ? pressX_ : x_;
+  if (y) *y = released ? pressY_ : y_;
+  const uint16_t bits = uint16_t(down_ | latched_);
+  latched_ = 0;
+  return available_ ? bits : 0;
 }
 
 void MouseDriver::setHorizontalRange(int minX, int maxX) {
@@ -39,6 +44,11 @@ void MouseDriver::report(int col, int row, uint16_t buttons) {
   if (!available_) return;
   x_ = std::clamp(col * 8, minX_, maxX_);
   y_ = std::clamp(row * 8, minY_, maxY_);
+  if (const uint16_t pressed = uint16_t(buttons & ~down_)) {
+    latched_ |= pressed;
+    pressX_ = x_;
+    pressY_ = y_;
+  }
   down_ = buttons;
 }
 

@@ -25,8 +25,12 @@ class MouseDriver {
   }
   void hidePointer() { visible_ = false; }
   bool pointerVisible() const { return visible_; }
-  // Position and buttons service.
-  uint16_t position(int* x, int* y) const;
+  // Position and buttons service. A press stays latched until one call has
+  // reported it, as a PC driver counts presses: a click whose release came
+  // in with its press still reads as the button down once, at the press.
+  uint16_t position(int* x, int* y);
+  // Drops latched presses: clicks made before a caller began to look.
+  void forgetPresses() { latched_ = 0; }
   void setHorizontalRange(int minX, int maxX);
   void setVerticalRange(int minY, int maxY);
 
@@ -43,6 +47,8 @@ class MouseDriver {
   bool visible_ = false;
   int x_ = 0, y_ = 0;
   uint16_t down_ = 0;
+  uint16_t latched_ = 0;         // pressed since the last position call
+  int pressX_ = 0, pressY_ = 0;  // where the latest of those presses was
   int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
 };
 

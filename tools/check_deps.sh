@@ -1,7 +1,9 @@
 # Checks for the tools and libraries ORLX needs and installs what is
 # missing from Debian's packages when it can (as root, with apt-get);
-# otherwise names the missing packages and stops. Sourced by run.sh and
-# test.sh: ensure_deps check_build_deps (or check_test_deps).
+# otherwise names the missing packages and stops. Sourced by run.sh,
+# test.sh and tools/fuzz.sh: ensure_deps check_build_deps (or
+# check_test_deps, check_fuzz_deps); try_deps does the same but returns 1
+# instead of stopping.
 
 missing=()   # what is missing, with its package, for the message
 packages=()  # the Debian packages that bring it
@@ -46,9 +48,25 @@ check_test_deps() {
   need_file /usr/share/i18n/charmaps/ISO-8859-1.gz locales
 }
 
-# ensure_deps CHECK: runs the check; installs what is missing when it may,
-# then checks again; stops with the list when something is still missing.
-ensure_deps() {
+# The fuzz targets: clang and its libFuzzer runtime, found by linking an
+# empty target.
+check_fuzz_deps() {
+  need_command clang clang
+  need_command clang++ clang
+  if command -v clang++ >/dev/null 2>&1; then
+    local probe
+    probe=$(mktemp -d)
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+      >"$probe/probe.cpp"
+    clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 ||
+      need "the libFuzzer runtime" libclang-rt-dev
+    rm -rf "$probe"
+  fi
+}
+
+# try_deps CHECK: runs the check; installs what is missing when it may,
+# then checks again; returns 1 with the list when something is still missing.
+try_deps() {
   missing=()
   packages=()
   "$1"
@@ -65,10 +83,21 @@ ensure_deps() {
       [ ${#missing[@]} -eq 0 ] && return 0
     fi
   fi
-  echo "ORLX cannot be built here; missing:" >&2
+  return 1
+}
+
+# The missing list and how to install it.
+report_missing() {
   local m
   for m in "${missing[@]}"; do echo "  - $m" >&2; done
   echo "Install with: apt-get install <package>" >&2
+}
+
+# ensure_deps CHECK: as try_deps, but stops when something is still missing.
+ensure_deps() {
+  try_deps "$1" && return 0
+  echo "ORLX cannot be built here; missing:" >&2
+  report_missing
   exit 1
 }
 

@@ -155,6 +155,8 @@ class BarRun {
   }
 
   void followMouse() {
+    // Only the button as it is now counts: a click made before is not a step.
+    tk_.m.mouse.forgetPresses();
     bool clicked = false;
     do {
       readMouse();

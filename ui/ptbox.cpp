@@ -75,6 +75,9 @@ class PickBoxRun {
       return;
     }
     st_.mousePick = st_.tagLock = false;
+    // A click made before the box opened is no pick in it; a button still
+    // held counts as usual.
+    tk_.m.mouse.forgetPresses();
     if (!layoutFits()) layOut();
     st_.selection = std::clamp(st_.selection, 1, count());
     ShowPointer(tk_);

@@ -294,6 +294,24 @@ TEST(InputDecoder, GarbageIsSwallowed) {
   EXPECT_EQ(Decode("\x1b[1;5\r"), Keys({{0x1C, 13, 0}}));
 }
 
+// A sequence too long to be a key is dropped by its first 256 bytes, so the
+// keys do not depend on how the terminal's reads cut it.
+TEST(InputDecoder, OverlongSequenceDecodesAlikeInAnyReads) {
+  for (const std::string& lead : {std::string("\x1b["), std::string("\x1bO")}) {
+    const std::string bytes = lead + std::string(300, '1') + "Ab";
+    SCOPED_TRACE(testing::PrintToString(lead));
+    const std::vector<std::string> whole = Decode(bytes);
+    for (size_t read : {1, 7, 100, 255}) {
+      InputDecoder d;
+      for (size_t at = 0; at < bytes.size(); at += read) d.feed(bytes.substr(at, read), 1000);
+      d.flush(2000);
+      EXPECT_EQ(Drain(d), whole) << read;
+    }
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole.back(), Show(KeyEvent{0x30, 'b', 0}));
+  }
+}
+
 TEST(InputDecoder, RandomBytesNeverStickOrCrash) {
   std::mt19937 rng(437);
   InputDecoder d;

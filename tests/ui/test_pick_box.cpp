@@ -276,6 +276,40 @@ TEST_F(PickBox, MousePickRightClickAndClicksOutside) {
   EXPECT_NE(b.leftButton, 0);
 }
 
+// A laggy link, tmux or a touchpad tap can bring a press and its release in
+// one read: the box still sees the button down once.
+TEST_F(PickBox, PressAndReleaseInOnePumpStillPick) {
+  box(1, 12, 1, 13, 1);
+  h.host.mouseTogether({{5, 5, kPress}, {5, 5, 0}});  // item 4
+  pick(kDays);
+  EXPECT_EQ(b.choice, 4);
+  EXPECT_EQ(b.keyScan, 0);
+
+  // Let go elsewhere: the click counts where it went down.
+  box(1, 12, 1, 13, 1);
+  h.host.mouseTogether({{5, 3, kPress}, {5, 7, kPress}, {5, 7, 0}});
+  pick(kDays);
+  EXPECT_EQ(b.choice, 2);
+
+  // Still held after the read: the pointer is where the drag took it.
+  std::vector<int16_t> tags(10, 0);
+  box(1, 12, 1, 13, 1);
+  h.host.mouseTogether({{5, 3, kPress}, {5, 6, kPress}});
+  mouse(5, 6, 0);
+  enter();
+  pick(kDays, &tags);
+  EXPECT_EQ(tags, (std::vector<int16_t>{0, 0, 0, 0, -1, 0, 0, 0, 0, 0}));
+
+  // A click made before the box opened is no pick in it.
+  h.host.mouseTogether({{5, 5, kPress}, {5, 5, 0}});
+  h.machine.present();
+  box(1, 12, 1, 13, 1);
+  enter();
+  pick(kDays);
+  EXPECT_EQ(b.choice, 1);
+  EXPECT_EQ(b.keyScan, kEnter);
+}
+
 TEST_F(PickBox, UnnamedInputChangesNothing) {
   // 25 items in one column of 10 rows: the last page shows items 21-25 and
   // five empty cells (rows 7-11).

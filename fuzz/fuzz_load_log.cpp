@@ -1,0 +1,131 @@
+// Loading ORLX.LOG from arbitrary bytes through the headless machine: the
+// record count follows the file length, the store holds the file's records
+// (up to maxRecords, the rest read from the file), a second load gives the
+// same, and a new entry appended as F1 does comes back after a reload.
+//
+// Input: a control byte (0: maxRecords as the memory gives it; n: at most n
+// records in the store), then the file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "log/log_file.h"
+#include "log/log_io.h"
+#include "log/log_record.h"
+#include "log/record_store.h"
+#include "platform/headless_host.h"
+#include "platform/machine.h"
+#include "screen/program.h"
+#include "ui/muinit.h"
+
+namespace {
+
+using logbook::LogRecord;
+
+// A broken expectation is a finding: say which, then crash for the fuzzer.
+#define Check(ok) \
+  ((ok) ? void(0) \
+        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
+
+bool Same(const LogRecord& a, const LogRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Record n of the file bytes as a read gives it: missing bytes are blanks.
+LogRecord FileRecord(const std::string& file, int32_t n) {
+  LogRecord r;
+  std::memset(&r, ' ', sizeof r);
+  const size_t at = size_t(n - 1) * sizeof r;
+  if (at < file.size()) std::memcpy(&r, file.data() + at, std::min(sizeof r, file.size() - at));
+  return r;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every record of the file is where the program looks for it.
+void CheckLoaded(logbook::LogBook& lb, const std::string& file) {
+  Check(lb.recordCount == logbook::RecordCountForLength(int64_t(file.size())));
+  const int32_t held = std::min(lb.recordCount, lb.maxRecords);
+  for (int32_t n = 1; n <= lb.recordCount; ++n) {
+    LogRecord r;
+    if (n <= held)
+      logbook::FetchRecord(lb, n, r);
+    else
+      logbook::ReadEntry(lb, n, r);
+    Check(Same(r, FileRecord(file, n)));
+  }
+  if (held > 0) Check(Same(lb.currentRecord, FileRecord(file, held)));
+}
+
+struct ScratchDir {
+  // In memory where the machine has it: every close of the log syncs it.
+  ScratchDir() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "orlx-fuzz-XXXXXX").string();
+    Check(mkdtemp(tmpl.data()) != nullptr);
+    path = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ScratchDir dir;
+  if (size < 1) return 0;
+  const int32_t cap = data[0];
+  const std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string logPath = dir.path + "/ORLX.LOG";
+  {
+    std::ofstream out(logPath, std::ios::binary | std::ios::trunc);
+    out << file;
+  }
+
+  platform::HeadlessHost host;
+  platform::Machine machine(host, 7);  // the least that runs: 1147 records
+  screen::Program p(machine);
+  logbook::LogBook& lb = p.log;
+  lb.logPath = logPath;
+  logbook::FillDayNames(lb.dayNames);
+  ui::InitToolkit(p.tk, p.ui);
+  logbook::CreateStore(lb);
+  if (cap > 0) lb.maxRecords = std::min(lb.maxRecords, cap);
+
+  logbook::LoadLog(lb);
+  CheckLoaded(lb, file);
+  for (int32_t n = 1; n <= std::min(lb.recordCount, lb.maxRecords); ++n)
+    (void)logbook::EntryLine(FileRecord(file, n), lb.dayNames);
+  logbook::LoadLog(lb);  // as a deletion does
+  CheckLoaded(lb, file);
+
+  // F1: one more entry at the end, then the log as the next start finds it.
+  if (lb.recordCount < lb.maxRecords) {
+    lb.currentRecord = logbook::BlankRecord();
+    logbook::SetField(lb.currentRecord.station, "Fuzz");
+    ++lb.recordCount;
+    logbook::WriteRecord(lb, lb.recordCount);
+    const std::string after = ReadAll(logPath);
+    Check(after.size() == size_t(lb.recordCount) * sizeof(LogRecord));
+    logbook::LoadLog(lb);
+    CheckLoaded(lb, after);
+  }
+  logbook::ReleaseStore(lb);
+  return 0;
+}

@@ -1,0 +1,74 @@
+// Screen images from arbitrary bytes: the unpacking never reads or writes
+// outside its buffers, a display at any place stays inside the target, and a
+// picture that unpacks and can be packed again comes back the same.
+//
+// Input: row and column (2 bytes each, little-endian), the size of an
+// off-screen target in cells (1 byte; 0 draws on the screen), then the image.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "platform/headless_host.h"
+#include "platform/machine.h"
+#include "ui/screen_image.h"
+#include "ui/screen_image_codec.h"
+#include "ui/ui_block.h"
+
+namespace {
+
+constexpr size_t kControlBytes = 5;
+
+// A broken expectation is a finding: say which, then crash for the fuzzer.
+#define Check(ok) \
+  ((ok) ? void(0) \
+        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
+
+// Packs the picture again when its place and every cell can be carried,
+// and compares.
+void CheckRoundTrip(const ui::DecodedImage& d) {
+  const size_t cells = d.chars.size();
+  for (size_t i = 0; i < cells; ++i)
+    if (d.chars[i] == 0 || d.attrs[i] == 0 || d.attrs[i] >= 128) return;
+  if (cells == 0 || d.row < 1 || d.col < 1) return;
+  std::vector<uint8_t> packed;
+  std::string error;
+  Check(ui::EncodeScreenImage(d, &packed, &error));
+  Check(ui::StoredImageSize(packed.data()) == packed.size());
+  const auto again = ui::DecodeScreenImage(packed);
+  Check(again && again->chars == d.chars && again->attrs == d.attrs && again->row == d.row &&
+        again->col == d.col && again->width == d.width && again->height == d.height);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static platform::HeadlessHost host;
+  static platform::Machine machine(host, 0);
+  static ui::Toolkit tk(machine);
+  if (size < kControlBytes) return 0;
+  const int16_t row = int16_t(data[0] | data[1] << 8), col = int16_t(data[2] | data[3] << 8);
+  const size_t targetCells = data[4];
+  const std::span<const uint8_t> image(data + kControlBytes, size - kControlBytes);
+
+  const auto decoded = ui::DecodeScreenImage(image);
+  if (decoded) {
+    Check(decoded->chars.size() == size_t(decoded->width * decoded->height));
+    Check(decoded->chars.size() <= size_t(ui::kMaxImageCells));
+    CheckRoundTrip(*decoded);
+  }
+
+  // The buffer sits alone on the heap, so a write past its end is caught.
+  std::vector<uint8_t> target(targetCells * 2, 0xEE);
+  ui::SetDrawTarget(tk, std::span<uint8_t>(target));
+  ui::ShowScreenImage(tk, image, row, col);
+  ui::SetDrawTarget(tk, std::span<uint8_t>());
+  ui::ShowScreenImage(tk, image, row, col);
+  // A malformed image writes nothing.
+  if (!decoded) {
+    for (uint8_t b : target) Check(b == 0xEE);
+  }
+  return 0;
+}
