@@ -85,14 +85,18 @@ void HeadlessHost::pump(Machine& m, int timeoutMs) {
     if ((idle->ms -= slept) <= 0) steps_.pop_front();
     return;
   }
-  Step step = std::move(steps_.front());
+  Step step = steps_.front();
   steps_.pop_front();
   if (auto* k = std::get_if<KeyEvent>(&step)) {
     m.keyboard.push(*k);
   } else if (auto* ms = std::get_if<MouseStep>(&step)) {
     m.mouse.report(ms->col - 1, ms->row - 1, ms->buttons);
-  } else if (auto* burst = std::get_if<MouseBurst>(&step)) {
-    for (const MouseStep& r : burst->reports) m.mouse.report(r.col - 1, r.row - 1, r.buttons);
+    // Reports joined to this one come in the same pump.
+    while (!steps_.empty() && std::holds_alternative<MouseJoined>(steps_.front())) {
+      const MouseStep r = std::get<MouseJoined>(steps_.front()).report;
+      steps_.pop_front();
+      m.mouse.report(r.col - 1, r.row - 1, r.buttons);
+    }
   } else if (auto* c = std::get_if<ClockStep>(&step)) {
     advance(c->ms);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,12 +33,12 @@ class HeadlessHost : public Host {
   struct IdleStep {
     int ms;
   };
-  // Mouse reports that arrive in one pump, as one read from a terminal can
-  // bring a press and its release together.
-  struct MouseBurst {
-    std::vector<MouseStep> reports;
+  // A mouse report that arrives in the same pump as the one before it, as
+  // one read from a terminal can bring a press and its release together.
+  struct MouseJoined {
+    MouseStep report;
   };
-  using Step = std::variant<KeyEvent, MouseStep, MouseBurst, ClockStep, IdleStep>;
+  using Step = std::variant<KeyEvent, MouseStep, MouseJoined, ClockStep, IdleStep>;
 
   explicit HeadlessHost(bool mouse = true) : mouse_(mouse) {}
 
@@ -49,8 +50,15 @@ class HeadlessHost : public Host {
   void mouseAt(int col, int row, uint16_t buttons) {
     steps_.push_back(MouseStep{col, row, buttons});
   }
-  void mouseTogether(std::vector<MouseStep> reports) {
-    steps_.push_back(MouseBurst{std::move(reports)});
+  void mouseTogether(std::initializer_list<MouseStep> reports) {
+    bool first = true;
+    for (const MouseStep& r : reports) {
+      if (first)
+        steps_.push_back(r);
+      else
+        steps_.push_back(MouseJoined{r});
+      first = false;
+    }
   }
   void wait(int ms) { steps_.push_back(ClockStep{ms}); }
   void idle(int ms) { steps_.push_back(IdleStep{ms}); }

@@ -6,7 +6,7 @@ namespace platform {
 
 uint16_t MouseDriver::reset(uint16_t* buttons) {
   visible_ = false;
-  down_ = latched_ = 0;
+  down_ = latched_ = reported_ = 0;
   if (!available_) {
     if (buttons) *buttons = 0;
     return 0;
@@ -25,7 +25,8 @@ uint16_t MouseDriver::position(int* x, int* y) {
   if (y) *y = released ? pressY_ : y_;
   const uint16_t bits = uint16_t(down_ | latched_);
   latched_ = 0;
-  return available_ ? bits : 0;
+  reported_ = available_ ? bits : 0;
+  return reported_;
 }
 
 void MouseDriver::setHorizontalRange(int minX, int maxX) {

@@ -40,6 +40,10 @@ class MouseDriver {
   bool available() const { return available_; }
   // Buttons down now, as the terminal last reported them.
   uint16_t buttonsHeld() const { return available_ ? down_ : 0; }
+  // The buttons changed since the last position call reported them (a
+  // latched press, or the release of a click reported as down): a caller
+  // looking again sees something new at once.
+  bool changePending() const { return available_ && (latched_ != 0 || reported_ != down_); }
 
  private:
   bool available_ = false;
@@ -48,6 +52,7 @@ class MouseDriver {
   int x_ = 0, y_ = 0;
   uint16_t down_ = 0;
   uint16_t latched_ = 0;         // pressed since the last position call
+  uint16_t reported_ = 0;        // what the last position call reported
   int pressX_ = 0, pressY_ = 0;  // where the latest of those presses was
   int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
 };

@@ -17,7 +17,10 @@ void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context) {
   b.shiftState = b.keyScan = b.keyChar = b.leftButton = b.rightButton = 0;
   keyText.clear();
   platform::KeyEvent k;
-  if (tk.m.peekKey(&k)) {
+  // A mouse change the driver has not reported yet (the release of a click
+  // whose press and release came together) is looked at without resting.
+  const bool mouseNews = tk.mousePresent && tk.m.mouse.changePending();
+  if (tk.m.peekKey(&k, mouseNews ? 0 : platform::Machine::kRestMs)) {
     // The key wins over the mouse: the mouse is not looked at.
     b.keyScan = (k.scan == 0 && k.ch == 0) ? 0x46 : k.scan;
     b.keyChar = k.ch == 0xE0 ? 0 : k.ch;
