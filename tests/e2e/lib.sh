@@ -139,6 +139,12 @@ e2e_row() { e2e_screen | sed -n "${1}p"; }
 
 e2e_now_ms() { date +%s%3N; }
 
+# e2e_record DAY TIME STATION FREQUENCIES: one 66-byte log record on stdout
+# (run with LC_ALL=C so that the widths count bytes).
+e2e_record() {
+  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
+}
+
 # e2e_wait_for TEXT [ROW] [SECONDS]: until the text shows (on the row, if
 # given). Fails the test when it does not come in time.
 e2e_wait_for() {

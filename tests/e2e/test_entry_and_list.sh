@@ -7,9 +7,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
 
-record() {  # day time station frequencies, as 66 bytes
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 
 e2e_start
 e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
@@ -56,8 +53,8 @@ e2e_wait_exit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 
 {
-  record 2 0930 "Bogot$(printf '\240') - Radio" "9645 11625"
-  record 3 1200 "$(printf '\217')lesund - Radio" "9645 11625"
+  e2e_record 2 0930 "Bogot$(printf '\240') - Radio" "9645 11625"
+  e2e_record 3 1200 "$(printf '\217')lesund - Radio" "9645 11625"
 } >"$E2E_DIR/expected.log"
 cmp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/expected.log" >&2 || {
   od -c "$E2E_WORK/ORLX.LOG" >&2

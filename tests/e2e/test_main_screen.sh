@@ -7,10 +7,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
 
-# One 66-byte record: day code (little-endian), time, station, frequencies.
-record() {  # day time station frequencies
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 # Its line in ORLX.TXT: day name in 9 columns, the fields, CR LF.
 line() {  # dayname time station frequencies
   printf '%-9s %-4s %-30s %-30s\r\n' "$1" "$2" "$3" "$4"
@@ -18,8 +14,8 @@ line() {  # dayname time station frequencies
 
 log=$E2E_WORK/ORLX.LOG
 {
-  record 10 0100 "Vatican - Radio" "9645 11625"
-  record 4 2330 "123456789012345678901234567890" "6195"
+  e2e_record 10 0100 "Vatican - Radio" "9645 11625"
+  e2e_record 4 2330 "123456789012345678901234567890" "6195"
   # A station byte outside ASCII goes out unconverted.
   printf '\001\000    Caf\202%26s%-30s' '' "7"
 } >"$log"

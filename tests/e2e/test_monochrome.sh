@@ -8,12 +8,9 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
 
-record() {  # day time station frequencies
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 {
-  record 1 1200 "BBC London" "9410"
-  record 2 1300 "Radio Cuba" "6000"
+  e2e_record 1 1200 "BBC London" "9410"
+  e2e_record 2 1300 "Radio Cuba" "6000"
 } >"$E2E_WORK/ORLX.LOG"
 
 # An SGR that turns reverse on, then any that do not turn it off, then TEXT.

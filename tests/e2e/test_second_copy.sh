@@ -9,9 +9,6 @@ export LC_ALL=C
 menu="Select Main Menu Option using FUNCTION keys"
 log=$E2E_WORK/ORLX.LOG
 
-record() {  # day time station frequencies, as 66 bytes
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 
 # F1, a Sunday entry with the given station, validated; back at the menu.
 add_entry() {
@@ -47,7 +44,7 @@ add_entry "Second" 2
 e2e_keys F8
 e2e_wait_exit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code of the first copy"
-{ record 1 0100 First ""; record 1 0100 Second ""; } >"$E2E_DIR/expected.log"
+{ e2e_record 1 0100 First ""; e2e_record 1 0100 Second ""; } >"$E2E_DIR/expected.log"
 cmp -s "$log" "$E2E_DIR/expected.log" || e2e_fail "ORLX.LOG lacks an entry of the first copy"
 e2e_assert_eq "$(ls -A "$E2E_WORK")" "ORLX.LOG" "files in the directory"
 e2e_pass "a second copy is refused and the first one's entries are all there"

@@ -12,9 +12,6 @@ menu="Select Main Menu Option using FUNCTION keys"
 log=$E2E_WORK/ORLX.LOG
 "$(dirname "$E2E_BIN")/orlx_log_tool" make 3 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
-record() {  # day time station frequencies, as 66 bytes
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 
 # F1, a Sunday entry with the given station, validated; back at the menu.
 add_entry() {
@@ -62,7 +59,7 @@ for c in "${cases[@]}"; do
     e2e_assert_eq "$E2E_EXIT" $((128 + $(kill -l "$sig"))) "exit code after SIG$sig"
   fi
   e2e_assert_terminal_restored
-  { cat "$E2E_DIR/old.log"; record 1 1234 "Signal $sig" 9999; } >"$E2E_DIR/expected.log"
+  { cat "$E2E_DIR/old.log"; e2e_record 1 1234 "Signal $sig" 9999; } >"$E2E_DIR/expected.log"
   cmp -s "$log" "$E2E_DIR/expected.log" || e2e_fail "SIG$sig: ORLX.LOG is not the old log and the entry"
   e2e_pass "SIG$sig $effect: terminal restored, the log whole"
 done
@@ -112,6 +109,6 @@ e2e_keys F8
 e2e_wait_exit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 e2e_assert_terminal_restored
-{ cat "$E2E_DIR/old.log"; record 1 1234 "After a suspend" 9999; } >"$E2E_DIR/expected.log"
+{ cat "$E2E_DIR/old.log"; e2e_record 1 1234 "After a suspend" 9999; } >"$E2E_DIR/expected.log"
 cmp -s "$log" "$E2E_DIR/expected.log" || e2e_fail "ORLX.LOG after the suspend"
 e2e_pass "SIGTSTP suspends with the terminal restored, fg redraws the screen"

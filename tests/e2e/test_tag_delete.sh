@@ -7,9 +7,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
 
-record() {  # day time station frequencies, as 66 bytes
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 days=(1 1 4 2 4 3 6 4 7 10)  # Wednesday (4): records 3, 5 and 8
 log_with() {                 # the ten entries; $1 and $2 replace the times of 3 and 8
   local i t
@@ -17,7 +14,7 @@ log_with() {                 # the ten entries; $1 and $2 replace the times of 3
     t=$((1000 + i))
     [[ $i == 3 && -n ${1:-} ]] && t=$1
     [[ $i == 8 && -n ${2:-} ]] && t=$2
-    record "${days[i - 1]}" "$t" "Station $i" "$((5000 + i))"
+    e2e_record "${days[i - 1]}" "$t" "Station $i" "$((5000 + i))"
   done
 }
 log_with >"$E2E_WORK/ORLX.LOG"

@@ -8,18 +8,15 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
 
-record() {  # day time station frequencies, as 66 bytes
-  printf "\\$(printf %03o "$1")\\000%-4s%-30s%-30s" "$2" "$3" "$4"
-}
 slot_at() {  # the UTC slot "hhm0" $1 minutes from now
   date -u -d "@$(($(date +%s) + $1 * 60))" +%H%M | sed 's/.$/0/'
 }
 now=$(slot_at 0)
 next=$(slot_at 10)
 {
-  record 10 "$now" "Now on the air" "9410"
-  record 10 "$next" "On in the next slot" "6195"
-  record 10 "$(slot_at 300)" "Much later" "5955"
+  e2e_record 10 "$now" "Now on the air" "9410"
+  e2e_record 10 "$next" "On in the next slot" "6195"
+  e2e_record 10 "$(slot_at 300)" "Much later" "5955"
 } >"$E2E_WORK/ORLX.LOG"
 
 for size in 80x25 80x50; do
