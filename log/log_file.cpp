@@ -105,7 +105,8 @@ void LogFile::undoWrite() {
 
 void LogFile::close() {
   if (!open_) return;
-  check(file_.flush(), "write");
+  // Only what was written needs the flush; a log that was only read closes at once.
+  if (written_) check(file_.flush(), "write");
   written_ = false;
   open_ = false;
   check(file_.close(), "write");

@@ -5,6 +5,7 @@
 
 #include "log/log_io.h"
 #include "log/record_store.h"
+#include "platform/disk_faults.h"
 #include "support/headless.h"
 
 using namespace logbook;
@@ -53,6 +54,16 @@ TEST_F(LogIo, LoadsEveryRecordIntoItsElement) {
   EXPECT_EQ(lb.recordCount, 3);
   EXPECT_EQ(stored(2), RecordBytes(SampleEntry(2)));
   EXPECT_EQ(ReadFile(lb.logPath), SampleLog(3));
+}
+
+TEST_F(LogIo, ALogThatIsOnlyReadIsNeverFlushed) {
+  WriteFile(lb.logPath, SampleLog(3));
+  platform::ArmDiskFaults({});  // counts from zero
+  LoadLog(lb);
+  EXPECT_EQ(platform::DiskCalls(platform::DiskOp::kFlush), 0);
+  lb.currentRecord = SampleEntry(9);
+  WriteRecord(lb, 4);
+  EXPECT_EQ(platform::DiskCalls(platform::DiskOp::kFlush), 1);
 }
 
 TEST_F(LogIo, LogsOfManyPagesLoadWhole) {
