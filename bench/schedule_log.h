@@ -1,6 +1,6 @@
 // Realistic logs for the benchmarks: entries built from the public
-// broadcast schedule in the shared test data (station as "ITU - Station",
-// the frequencies of one broadcast joined). Without the data file the
+// broadcast schedule in the shared test data, as the import makes them
+// (station as "ITU - Station", frequencies joined). Without the data file the
 // benchmark says which file it missed and stops.
 #pragma once
 
