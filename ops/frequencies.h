@@ -1,0 +1,28 @@
+// The frequencies of an entry: the numbers its free-text frequency field
+// lists, in kHz as the listener wrote them. Tuning the receiver and the
+// command-line queries read the field through this one rule.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ops {
+
+struct Frequency {
+  std::string text;  // the number as written: "6180", "16.3"
+  double khz;        // its value in kHz
+};
+
+// The numbers of a frequency field, left to right. A number is a run of
+// digits, with at most one decimal point followed by more digits ("16.3");
+// everything else (blanks, commas, slashes, dashes, words) separates
+// numbers and is skipped. A point not between two digits separates too, so
+// "12." is 12 and ".5" is 5. Never fails; a field without digits gives none.
+std::vector<Frequency> FrequenciesOf(std::string_view field);
+
+// Whether the field lists `khz` as one of its numbers, compared by value:
+// 9580 matches "9580 11945" and "9580.0", not "19580" or "958".
+bool ListsFrequency(std::string_view field, double khz);
+
+}  // namespace ops
