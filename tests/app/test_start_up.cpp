@@ -54,6 +54,21 @@ TEST_F(StartUp, LoadsTheLogOnTheMainScreenAndNotesTheDay) {
   EXPECT_EQ(h.text(6, 18, 32), "Time Zone : PST");
 }
 
+// The PC clock is set from the zone: the host reads it that many hours
+// behind the system's UTC.
+TEST_F(StartUp, TellsTheHostHowFarThePcClockRunsBehindUtc) {
+  struct Case {
+    const char* tail;
+    int behind;
+  } cases[] = {{" pst", 8}, {"", 5}, {" gmt", 5}, {" DST", 4}, {" cst", 6}};
+  for (const Case& c : cases) {
+    Headless fresh;
+    fresh.program.log.logPath = dir.file("ORLX.LOG");
+    app::StartUp(fresh.program, c.tail);
+    EXPECT_EQ(fresh.host.clockBehindUtc(), c.behind) << '"' << c.tail << '"';
+  }
+}
+
 TEST_F(StartUp, MainLoopBlanksTheFormAndExportsOnF6) {
   WriteFile(h.program.log.logPath, LogOf(3));
   app::StartUp(h.program, "");
