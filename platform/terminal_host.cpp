@@ -678,7 +678,7 @@ LocalDateTime PcClockAt(int64_t unixSeconds, int millisecond, int hoursBehindUtc
   const time_t t = time_t(unixSeconds - int64_t(hoursBehindUtc) * 3600);
   tm u{};
   gmtime_r(&t, &u);
-  return LocalDateTime{u.tm_year + 1900, u.tm_mon + 1,        u.tm_mday, u.tm_hour,
+  return LocalDateTime{u.tm_year + 1900, u.tm_mon + 1,           u.tm_mday,  u.tm_hour,
                        u.tm_min,         std::min(u.tm_sec, 59), millisecond};
 }
 

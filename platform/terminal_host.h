@@ -78,7 +78,7 @@ class TerminalHost : public Host {
   bool mouse_ = false;
   Colours colours_ = Colours::kMono;
   int clockBehindUtc_ = 5;  // until told: the default zone's
-  int clockFd_ = -1;  // readable when the system clock was set
+  int clockFd_ = -1;        // readable when the system clock was set
   InputDecoder decoder_;
   Charset charset_;                      // the locale's
   std::array<bool, 128> lineDrawing_{};  // line-drawing letters the terminal has

@@ -83,8 +83,7 @@ TEST(PcClock, EveryZoneNameGivesTheTrueUtcSlotAndDay) {
       for (const auto& [unixSeconds, slot, day] :
            {std::tuple<int64_t, const char*, int16_t>{1797386880, "0200", 4},
             {1797724740, "2350", 7}}) {
-        const LocalDateTime t =
-            PcClockAt(unixSeconds, 0, screen::ZoneOffsetHours(name));
+        const LocalDateTime t = PcClockAt(unixSeconds, 0, screen::ZoneOffsetHours(name));
         char date[16], time[16];
         std::snprintf(date, sizeof date, "%02d-%02d-%04d", t.month, t.day, t.year);
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
