@@ -515,6 +515,10 @@ void TerminalHost::deliver(Machine& m) {
   while (decoder_.next(&e)) {
     if (e.type == InputEvent::kMouse) {
       deliverMouse(m, e.mouse);
+    } else if (e.type == InputEvent::kRefused) {
+      // A typed character the code page cannot hold gives no key: the
+      // error beep says it was not taken.
+      if (!layout_.tooSmall) m.beep();
     } else if (!layout_.tooSmall) {
       m.keyboard.push(e.key);
     }
