@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstdint>
+#include <string_view>
 
 #ifndef ORLX_VERSION
 #define ORLX_VERSION "unknown"
@@ -13,12 +14,14 @@ namespace {
 constexpr char kHelp[] = R"(Usage: orlx [ZONE]
        orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
                           [--khz LOW-HIGH] [--dry-run]
-       orlx --help | --version
+       orlx -h | --help | --version
 
 ORLX is a log book for shortwave listeners: broadcasts by day, start time
 in UTC, station and frequencies, kept in ORLX.LOG in the current folder.
 
-ZONE is the local time zone, which turns the clock's local time into UTC:
+ZONE is the local time zone; ORLX works on the system's true UTC whatever
+zone the machine is set to, and ZONE sets the status line and how far its
+local clock runs behind UTC:
   EST  UTC-5, the default     MST  UTC-7
   DST  UTC-4                  PST  UTC-8
   CST  UTC-6
@@ -45,8 +48,8 @@ Environment:
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
                   0 to 32767, 2048 by default. The run accepts pages x 163.84
                   records, at most 5000 (31 pages or more). Below 7 pages
-                  ORLX ends at once with "This Programs requires EMS (LIM3.2
-                  or higher) to run !!".
+                  ORLX shows the title, then "This Programs requires EMS
+                  (LIM3.2 or higher) to run !!" for 5 seconds or until a key.
   NO_COLOR        set and not empty: the screen is shown without colours.
   LANG, LC_ALL    the terminal's character set: UTF-8 or an 8-bit one.
 
@@ -150,16 +153,48 @@ bool SetFilter(CommandLine& c, const std::string& option, const std::string& val
   return true;
 }
 
+// The words in one form: "-h" is "--help", "--opt=value" is "--opt value",
+// and after "--" every word is positional (marked by a leading NUL, which
+// no typed word holds, and dropped again by the parser).
+std::string Positional(std::string_view w) {
+  std::string s(1, '\0');
+  s.append(w);
+  return s;
+}
+
+std::vector<std::string> UsualForms(const std::vector<std::string>& in) {
+  std::vector<std::string> out;
+  bool options = true;
+  for (const std::string& w : in) {
+    if (!options) {
+      out.push_back(Positional(w));
+    } else if (w == "--") {
+      options = false;
+    } else if (w == "-h") {
+      out.push_back("--help");
+    } else if (w.rfind("--", 0) == 0 && w.find('=') != std::string::npos) {
+      const size_t eq = w.find('=');
+      out.push_back(w.substr(0, eq));
+      out.push_back(Positional(std::string_view(w).substr(eq + 1)));
+    } else {
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& words) {
+CommandLine ParseCommandLine(const std::vector<std::string>& typed) {
+  const std::vector<std::string> words = UsualForms(typed);
+  auto plain = [](const std::string& w) { return !w.empty() && w[0] == '\0' ? w.substr(1) : w; };
   CommandLine c;
   bool help = false, version = false, import = false;
   std::string problem, filterOption, zone;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (!IsOption(w)) {
-      if (zone.empty()) zone = w;
+      if (zone.empty()) zone = plain(w);
     } else if (w == "--help") {
       help = true;
     } else if (w == "--version") {
@@ -169,12 +204,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       if (filterOption.empty()) filterOption = w;
     } else if (TakesValue(w)) {
       // A value is the next word, unless that is another long option.
-      if (i + 1 == words.size() || words[i + 1].rfind("--", 0) == 0) {
+      if (i + 1 == words.size() || words[i + 1].rfind("--", 0) == 0 ||
+          words[i + 1] == std::string(1, '\0')) {
         if (problem.empty())
           problem = w + (w == "--import" ? " needs the schedule's file name" : " needs a value");
         continue;
       }
-      const std::string& value = words[++i];
+      const std::string value = plain(words[++i]);
       if (w == "--import") {
         import = true;
         c.importFile = value;
@@ -204,7 +240,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   } else if (import) {
     c.action = CommandLine::kImport;
   } else {
-    for (const std::string& w : words) c.tail += ' ' + w;
+    for (const std::string& w : words) c.tail += ' ' + plain(w);
   }
   return c;
 }

@@ -30,15 +30,6 @@ bool EmsPagesFromEnvironment(int* pages, std::string* error) {
   return true;
 }
 
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +60,7 @@ int main(int argc, char** argv) {
   try {
     platform::Machine machine(host, pages);
     screen::Program program(machine);
-    app::RunProgram(program, CommandTail(argc, argv));
+    app::RunProgram(program, line.tail);
   } catch (const platform::ProgramExit& e) {
     code = e.code;
     message = e.message;

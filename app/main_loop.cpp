@@ -81,12 +81,13 @@ void StartUp(Program& p, const std::string& commandTail) {
   m.screen.clear(m.screen.plainAttr);
   ui::OpeningEffect(p.tk, TitleImageBytes(), MainScreenImageBytes());
   p.clock.timeZoneName = ZoneNameFromTail(commandTail);
+  SetPcClockZone(m, p.clock);
   logbook::FillDayNames(p.log.dayNames);
   m.screen.plainAttr = kPlainColours;
   ui::InitToolkit(p.tk, p.ui);
   ShowBeta(p);
   logbook::CreateStore(p.log);
-  ShowMessage(p, kLoadingMessage);
+  ShowMessageNow(p, kLoadingMessage);
   logbook::LoadLog(p.log);
   SetDayCodesOfRun(m, p.clock);
 }

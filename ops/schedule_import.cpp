@@ -48,6 +48,18 @@ std::vector<std::string_view> Split(std::string_view s, char by) {
   }
 }
 
+// The lines of a text: each ends at LF, CR LF or a bare CR (old Mac
+// files), so no line end is left inside a line.
+std::vector<std::string_view> SplitLines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0;;) {
+    const size_t end = s.find_first_of("\r\n", at);
+    lines.push_back(s.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return lines;
+    at = end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -270,9 +282,8 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   Broadcast b;
   std::string why;
   int lineNumber = 0;
-  for (std::string_view line : Split(schedule, '\n')) {
+  for (std::string_view line : SplitLines(schedule)) {
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (Trimmed(line).empty() || (lineNumber == 1 && IsColumnNames(line))) continue;
     ++n.linesRead;
     if (!ParseScheduleLine(line, &b, &why)) {

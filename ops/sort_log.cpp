@@ -54,7 +54,7 @@ void SortLog(screen::Program& p) {
   b.auxB = c.position;
   b.length = c.length;
   b.auxC = c.kind;
-  screen::ShowMessage(p, kSortingMessage);
+  screen::ShowMessageNow(p, kSortingMessage);
   b.arrayHandle = lb.storeHandle;
   b.auxLongA = 1;
   b.auxLongB = lb.recordCount;
@@ -63,7 +63,7 @@ void SortLog(screen::Program& p) {
   // Every sort is written back, whatever its criterion: a later edit is
   // written at the entry's store number, which is only right while the file
   // holds the entries in the store's order.
-  screen::ShowMessage(p, kWritingMessage);
+  screen::ShowMessageNow(p, kWritingMessage);
   logbook::RewriteLog(lb, {});
 }
 

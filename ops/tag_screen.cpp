@@ -119,7 +119,7 @@ void DeleteTagged(screen::Program& p) {
   const auto records = SearchAndTag(p, kDeleteSearchMessage, kDeleteTagPrompt, &escaped);
   if (!records) return;
   if (!escaped) {
-    screen::ShowMessage(p, kDeletingMessage);
+    screen::ShowMessageNow(p, kDeletingMessage);
     // The tagged entries are left out by their record numbers, so an entry
     // whose text happens to look like a mark is never dropped.
     logbook::RewriteLog(lb, *records);

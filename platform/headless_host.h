@@ -88,6 +88,10 @@ class HeadlessHost : public Host {
     t.millisecond = subSecondMs_;
     return t;
   }
+  // The virtual clock is the PC clock itself: the hours behind UTC are only
+  // noted, for tests of what the program told the host.
+  void setClockBehindUtc(int hours) override { clockBehindUtc_ = hours; }
+  int clockBehindUtc() const { return clockBehindUtc_; }
   uint64_t monotonicMs() override { return ms_; }
   void beep() override { ++beeps_; }
   void setBreakIgnored(bool ignored) override { breakIgnored_ = ignored; }
@@ -105,6 +109,7 @@ class HeadlessHost : public Host {
   LocalDateTime now_{2026, 12, 20, 12, 0, 0};
   uint64_t ms_ = 0;
   int subSecondMs_ = 0;
+  int clockBehindUtc_ = 0;
   int beeps_ = 0;
   bool breakIgnored_ = false;
   uint64_t pumps_ = 0;

@@ -1,6 +1,6 @@
 // What stands behind the PC: a real terminal or the headless console of the
 // tests. The host shows the text screen, delivers keys and mouse reports and
-// tells the time.
+// tells the time of the PC clock.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,13 @@ class Host {
   // input is there, waits at most timeoutMs for some; a signal, and a
   // change of the system clock, end the wait early.
   virtual void pump(Machine& m, int timeoutMs) = 0;
+  // The PC clock: the local date and time it shows now.
   virtual LocalDateTime localNow() = 0;
+  // The PC clock is set to local time, `hours` whole hours behind UTC (may
+  // be negative). A host that reads the system clock derives the PC clock
+  // from the system's UTC with it, whatever zone the system is set to; a
+  // host with a clock of its own keeps that clock. Changes nothing else.
+  virtual void setClockBehindUtc(int hours) = 0;
   virtual uint64_t monotonicMs() = 0;
   virtual void beep() = 0;
   // While set, the break signal (SIGINT, the Ctrl+Break of this machine) is

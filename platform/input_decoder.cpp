@@ -246,6 +246,12 @@ bool InputDecoder::next(InputEvent* e) {
   return true;
 }
 
+void InputDecoder::refused() {
+  InputEvent e;
+  e.type = InputEvent::kRefused;
+  events_.push_back(e);
+}
+
 void InputDecoder::key(KeyEvent k) {
   InputEvent e;
   e.type = InputEvent::kKey;
@@ -469,9 +475,12 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
   }
   if (charset_ && !charset_->utf8()) {
     // One byte, one character of the 8-bit set; as with UTF-8, one the code
-    // page lacks gives no key.
+    // page lacks gives no key but is refused.
     uint8_t code;
-    if (charset_->toCp437(b, &code)) key(KeyEvent{0, code, altBit});
+    if (charset_->toCp437(b, &code))
+      key(KeyEvent{0, code, altBit});
+    else
+      refused();
     return 1;
   }
   size_t len = b >= 0xC2 && b <= 0xDF   ? 2
@@ -488,7 +497,11 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
   }
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   bool valid = cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-  if (valid && CharKey(cp, altBit, &k)) key(k);
+  if (!valid) return len;
+  if (CharKey(cp, altBit, &k))
+    key(k);
+  else
+    refused();  // a character the code page cannot hold
   return len;
 }
 

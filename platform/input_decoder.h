@@ -22,7 +22,9 @@ struct MouseReport {
 };
 
 struct InputEvent {
-  enum Type : uint8_t { kKey, kMouse };
+  // kRefused: a character was typed that the code page cannot hold; it
+  // gives no key, and the machine sounds the error beep for it.
+  enum Type : uint8_t { kKey, kMouse, kRefused };
   Type type = kKey;
   KeyEvent key;
   MouseReport mouse;
@@ -63,6 +65,7 @@ class InputDecoder {
   enum MouseForm { kSgr, kSgrRelease, kLegacy };
   void mouse(int code, int col, int row, MouseForm form);
   void key(KeyEvent k);
+  void refused();
 
   const Charset* charset_ = nullptr;
   std::string pending_;

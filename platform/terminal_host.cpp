@@ -515,6 +515,10 @@ void TerminalHost::deliver(Machine& m) {
   while (decoder_.next(&e)) {
     if (e.type == InputEvent::kMouse) {
       deliverMouse(m, e.mouse);
+    } else if (e.type == InputEvent::kRefused) {
+      // A typed character the code page cannot hold gives no key: the
+      // error beep says it was not taken.
+      if (!layout_.tooSmall) m.beep();
     } else if (!layout_.tooSmall) {
       m.keyboard.push(e.key);
     }
@@ -674,18 +678,21 @@ void TerminalHost::drawTooSmall() {
   wattrset(stdscr, A_NORMAL);
 }
 
+LocalDateTime PcClockAt(int64_t unixSeconds, int millisecond, int hoursBehindUtc) {
+  const time_t t = time_t(unixSeconds - int64_t(hoursBehindUtc) * 3600);
+  tm u{};
+  gmtime_r(&t, &u);
+  return LocalDateTime{u.tm_year + 1900, u.tm_mon + 1,           u.tm_mday,  u.tm_hour,
+                       u.tm_min,         std::min(u.tm_sec, 59), millisecond};
+}
+
+// The PC clock comes from the system's UTC, not from its local time: the
+// zone named on the command line decides the hours, so the slots of Track
+// Mode are the true UTC ones on a machine set to any zone.
 LocalDateTime TerminalHost::localNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm lt{};
-  localtime_r(&ts.tv_sec, &lt);
-  return LocalDateTime{lt.tm_year + 1900,
-                       lt.tm_mon + 1,
-                       lt.tm_mday,
-                       lt.tm_hour,
-                       lt.tm_min,
-                       std::min(lt.tm_sec, 59),
-                       int(ts.tv_nsec / 1'000'000)};
+  return PcClockAt(int64_t(ts.tv_sec), int(ts.tv_nsec / 1'000'000), clockBehindUtc_);
 }
 
 uint64_t TerminalHost::monotonicMs() {

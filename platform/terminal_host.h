@@ -17,6 +17,12 @@
 
 namespace platform {
 
+// The PC clock at a moment of the system clock: the UTC date and time of
+// unixSeconds (seconds since 1970-01-01 00:00 UTC) less hoursBehindUtc
+// hours, with the given millisecond. Uses no time zone of the system, so
+// the result is the same whatever TZ says. Pure.
+LocalDateTime PcClockAt(int64_t unixSeconds, int millisecond, int hoursBehindUtc);
+
 class TerminalHost : public Host {
  public:
   TerminalHost() = default;  // leaves the terminal alone until start()
@@ -35,6 +41,7 @@ class TerminalHost : public Host {
 
   void pump(Machine& m, int timeoutMs) override;
   LocalDateTime localNow() override;
+  void setClockBehindUtc(int hours) override { clockBehindUtc_ = hours; }
   uint64_t monotonicMs() override;
   void beep() override;
   void setBreakIgnored(bool ignored) override;
@@ -70,7 +77,8 @@ class TerminalHost : public Host {
   void* screen_ = nullptr;  // the ncurses SCREEN
   bool mouse_ = false;
   Colours colours_ = Colours::kMono;
-  int clockFd_ = -1;  // readable when the system clock was set
+  int clockBehindUtc_ = 5;  // until told: the default zone's
+  int clockFd_ = -1;        // readable when the system clock was set
   InputDecoder decoder_;
   Charset charset_;                      // the locale's
   std::array<bool, 128> lineDrawing_{};  // line-drawing letters the terminal has

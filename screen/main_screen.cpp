@@ -85,6 +85,11 @@ void ShowMessage(Program& p, int16_t n) {
   Print(p, kMessageRow, kMessageCol, kMessageColour, MessageText(n));
 }
 
+void ShowMessageNow(Program& p, int16_t n) {
+  ShowMessage(p, n);
+  p.machine.present();
+}
+
 void DrawStatusLine(Program& p) {
   PrintNumber(p, kCountCol, kCountWidth, p.log.recordCount);
   PrintNumber(p, kMaxCol, kMaxWidth, p.log.maxRecords);

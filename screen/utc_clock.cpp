@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace screen {
 
@@ -73,25 +74,33 @@ int ZoneOffsetHours(std::string_view zoneName) {
   return kDefaultZoneHours;
 }
 
-std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
-  const int offset = ZoneOffsetHours(clock.timeZoneName);
-  std::string date, time;
-  ReadLocalClock(m, &date, &time);
-  int hour = LeadingNumber(time.substr(0, 2)) + offset;
+UtcReading UtcSlotAt(std::string_view date, std::string_view time, int offsetHours) {
+  int hour = LeadingNumber(time.substr(0, 2)) + offsetHours;
   const int minute = time.size() >= 5 ? LeadingNumber(time.substr(3, 2)) : 0;
   // The UTC day follows the local date of this reading, so it stays right
   // however many midnights the run has passed.
-  const int16_t localDay = WeekdayOfDate(date);
+  UtcReading r;
+  r.dayCode = WeekdayOfDate(date);
   if (hour > 23) {
     hour %= 24;
-    clock.utcDayCode = int16_t(localDay + 1);
-  } else {
-    clock.utcDayCode = localDay;
+    r.dayCode = int16_t(r.dayCode + 1);
   }
-  const int slot = minute / 10 * 10;
   char text[16];
-  std::snprintf(text, sizeof text, "%02d%02d", hour % 100, slot);
-  return text;
+  std::snprintf(text, sizeof text, "%02d%02d", hour % 100, minute / 10 * 10 % 100);
+  r.slot = text;
+  return r;
+}
+
+std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
+  std::string date, time;
+  ReadLocalClock(m, &date, &time);
+  UtcReading r = UtcSlotAt(date, time, ZoneOffsetHours(clock.timeZoneName));
+  clock.utcDayCode = r.dayCode;
+  return std::move(r.slot);
+}
+
+void SetPcClockZone(platform::Machine& m, const ClockState& clock) {
+  m.host.setClockBehindUtc(ZoneOffsetHours(clock.timeZoneName));
 }
 
 void SetDayCodesOfRun(platform::Machine& m, ClockState& clock) {

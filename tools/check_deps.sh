@@ -40,6 +40,7 @@ check_test_deps() {
   check_build_deps
   need_header gtest/gtest.h libgtest-dev
   need_command tmux tmux
+  need_command faketime faketime
   # The charset test drives the program on a pseudo-terminal of its own and
   # builds an ISO-8859-1 locale into a temporary folder.
   need_command python3 python3

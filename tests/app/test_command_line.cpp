@@ -67,3 +67,45 @@ TEST(CommandLine, ImportMistakesAreUsageErrors) {
     EXPECT_EQ(line.problem, c.problem);
   }
 }
+
+// The usual forms: -h for --help, --opt=value for --opt value, and "--"
+// ending the options, after which every word is the zone's.
+TEST(CommandLine, UsualOptionForms) {
+  struct Case {
+    std::vector<std::string> words;
+    CommandLine::Action action;
+    std::string tail, importFile, station, problem;
+  } cases[] = {
+      {{"-h"}, CommandLine::kHelp, "", "", "", ""},
+      {{"pst", "-h"}, CommandLine::kHelp, "", "", "", ""},
+      {{"--import=sked.csv", "--station=BBC World"},
+       CommandLine::kImport,
+       "",
+       "sked.csv",
+       "BBC World",
+       ""},
+      {{"--import", "a=b.csv"}, CommandLine::kImport, "", "a=b.csv", "", ""},
+      {{"--import=f", "--station="},
+       CommandLine::kBadUsage,
+       "",
+       "f",
+       "",
+       "--station needs a value"},
+      {{"--", "-pst"}, CommandLine::kRun, " -pst", "", "", ""},
+      {{"--", "--help"}, CommandLine::kRun, " --help", "", "", ""},
+      {{"est", "--", "x"}, CommandLine::kRun, " est x", "", "", ""},
+      {{"-x"}, CommandLine::kBadOption, "", "", "", ""},
+      {{"--helpme"}, CommandLine::kBadOption, "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& w : c.words) words += " " + w;
+    SCOPED_TRACE(words);
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.tail, c.tail);
+    EXPECT_EQ(line.importFile, c.importFile);
+    EXPECT_EQ(line.filter.station, c.station);
+    EXPECT_EQ(line.problem, c.problem);
+  }
+}

@@ -54,6 +54,34 @@ TEST_F(StartUp, LoadsTheLogOnTheMainScreenAndNotesTheDay) {
   EXPECT_EQ(h.text(6, 18, 32), "Time Zone : PST");
 }
 
+// Loading does not wait for input: its message is on the terminal before
+// the log is read.
+TEST_F(StartUp, TheLoadingMessageReachesTheTerminalBeforeTheLogIsRead) {
+  WriteFile(h.program.log.logPath, LogOf(3));
+  testing_support::PresentedMessages presented(h);
+  app::StartUp(h.program, "");
+  const auto* loading = presented.first(1);
+  ASSERT_NE(loading, nullptr);
+  EXPECT_EQ(loading->reads, 0);
+  EXPECT_GT(platform::DiskCalls(platform::DiskOp::kRead), 0);
+  EXPECT_EQ(h.program.log.recordCount, 3);
+}
+
+// The PC clock is set from the zone: the host reads it that many hours
+// behind the system's UTC.
+TEST_F(StartUp, TellsTheHostHowFarThePcClockRunsBehindUtc) {
+  struct Case {
+    const char* tail;
+    int behind;
+  } cases[] = {{" pst", 8}, {"", 5}, {" gmt", 5}, {" DST", 4}, {" cst", 6}};
+  for (const Case& c : cases) {
+    Headless fresh;
+    fresh.program.log.logPath = dir.file("ORLX.LOG");
+    app::StartUp(fresh.program, c.tail);
+    EXPECT_EQ(fresh.host.clockBehindUtc(), c.behind) << '"' << c.tail << '"';
+  }
+}
+
 TEST_F(StartUp, MainLoopBlanksTheFormAndExportsOnF6) {
   WriteFile(h.program.log.logPath, LogOf(3));
   app::StartUp(h.program, "");

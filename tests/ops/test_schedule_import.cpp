@@ -364,6 +364,32 @@ TEST(ScheduleImport, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
   EXPECT_EQ(plan.counts.irregular, 1);
 }
 
+// LF, CR LF and a bare CR each end a line; a line number counts each end.
+TEST(ScheduleImport, EveryLineEndEndsALine) {
+  const std::string a = "5910;0100-0200;;CAN;VOA Greenville;E;NAm;;1;;";
+  const std::string b = "6000;0300-0400;;CAN;VOA Bethany;E;NAm;;1;;";
+  const std::string bad = "59l0;0100-0200;;CAN;VOA;E;NAm;;1;;";
+  struct Case {
+    const char* name;
+    std::string text;
+    int linesRead, badLine;
+  } cases[] = {
+      {"LF", a + "\n" + bad + "\n" + b + "\n", 3, 2},
+      {"CR LF", a + "\r\n" + bad + "\r\n" + b, 3, 2},
+      {"bare CR", a + "\r" + bad + "\r" + b + "\r", 3, 2},
+      {"mixed, blank lines", a + "\r\r\n" + bad + "\n\r" + b, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportPlan plan = PlanImport(c.text, {}, {}, 5000);
+    EXPECT_EQ(plan.counts.linesRead, c.linesRead);
+    EXPECT_EQ(Lines(plan), (std::vector<std::string>{"Daily 0100 CAN - VOA Greenville | 5910",
+                                                     "Daily 0300 CAN - VOA Bethany | 6000"}));
+    ASSERT_EQ(plan.malformed.size(), 1u);
+    EXPECT_EQ(plan.malformed[0].line, c.badLine);
+  }
+}
+
 TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   TempDir dir;
   const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");

@@ -49,6 +49,24 @@ TEST(SortLog, EachCriterionWritesTheStoreOrderBack) {
   }
 }
 
+// Neither the sort nor the write-back waits for input: each message is on
+// the terminal before its work, the writing one before the first write.
+TEST(SortLog, EachMessageReachesTheTerminalBeforeItsWork) {
+  Started s;
+  s.load(LogOf(kLog));
+  testing_support::PresentedMessages presented(s.h);
+  Choose(s, 1);  // TIME
+  ops::SortLog(s.h.program);
+  const auto* sorting = presented.first(4);
+  const auto* writing = presented.first(11);
+  ASSERT_NE(sorting, nullptr);
+  ASSERT_NE(writing, nullptr);
+  EXPECT_LT(sorting, writing);
+  EXPECT_EQ(writing->writes, 0);
+  EXPECT_EQ(writing->flushes, 0);
+  EXPECT_GT(platform::DiskCalls(platform::DiskOp::kFlush), 0);
+}
+
 TEST(SortLog, F1AcceptsLikeEnterAndEscChangesNothing) {
   Started s;
   s.load(LogOf(kLog));

@@ -131,6 +131,22 @@ TEST_F(Tagging, DeleteThreeTaggedOfTen) {
   expectStoreEqualsFile();
 }
 
+// The rewrite does not wait for input: its message is on the terminal
+// before the first write of the new log.
+TEST_F(Tagging, TheDeletionsMessageReachesTheTerminalBeforeTheRewrite) {
+  s.load(LogWithDays(kTenDays));
+  testing_support::PresentedMessages presented(s.h);
+  searchDay(4);
+  space();
+  s.h.host.key(kEnter, 13);
+  ops::DeleteTagged(s.h.program);
+  const auto* deleting = presented.first(12);
+  ASSERT_NE(deleting, nullptr);
+  EXPECT_EQ(deleting->writes, 0);
+  EXPECT_EQ(deleting->flushes, 0);
+  EXPECT_EQ(s.lb().recordCount, 9);
+}
+
 TEST_F(Tagging, TaggingTwiceAndEscKeepEveryEntry) {
   s.load(LogWithDays(kTenDays));
   searchDay(4);

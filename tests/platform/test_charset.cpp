@@ -135,12 +135,13 @@ TEST(Charset, DecoderTakesTheTerminalsSet) {
     got.clear();
     d.feed(bytes, 0);
     d.flush(1000);
-    for (InputEvent e; d.next(&e);) got.push_back(e.key);
+    for (InputEvent e; d.next(&e);)
+      if (e.type == InputEvent::kKey) got.push_back(e.key);
   };
   const Charset latin1 = Charset::EightBit("ISO-8859-1");
   InputDecoder d;
   d.setCharset(&latin1);
-  keys(d, "Z\xe9\xa4r\x1b\xe9");  // ¤ is not in the code page; Esc é is Alt+é
+  keys(d, "Z\xe9\xa4r\x1b\xe9");  // ¤ is not in the code page (no key); Esc é is Alt+é
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].ch, 'Z');
   EXPECT_EQ(got[1], (KeyEvent{0, 0x82, 0}));

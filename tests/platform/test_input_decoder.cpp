@@ -30,7 +30,10 @@ std::string Show(const MouseReport& r) {
 std::vector<std::string> Drain(InputDecoder& d) {
   std::vector<std::string> out;
   InputEvent e;
-  while (d.next(&e)) out.push_back(e.type == InputEvent::kKey ? Show(e.key) : Show(e.mouse));
+  while (d.next(&e))
+    out.push_back(e.type == InputEvent::kKey     ? Show(e.key)
+                  : e.type == InputEvent::kMouse ? Show(e.mouse)
+                                                 : "refused");
   return out;
 }
 
@@ -46,6 +49,34 @@ std::vector<std::string> Keys(std::initializer_list<KeyEvent> keys) {
   std::vector<std::string> out;
   for (const KeyEvent& k : keys) out.push_back(Show(k));
   return out;
+}
+
+// A character the code page cannot hold gives no key but a refusal (the
+// terminal host beeps for it), in UTF-8 and in an 8-bit set alike.
+TEST(InputDecoder, ACharacterTheCodePageLacksIsRefused) {
+  const std::string a = Show(KeyEvent{0x1E, 'a', 0}), e = Show(KeyEvent{0, 0x82, 0});
+  struct Case {
+    const char* set;  // nullptr: UTF-8
+    std::string bytes;
+    std::vector<std::string> events;
+  } cases[] = {
+      {nullptr, "\xE2\x82\xAC", {"refused"}},  // the euro sign
+      {nullptr, "\xC3\x98", {"refused"}},      // a capital O with stroke
+      {nullptr, "a\xE2\x82\xAC\xC3\xA9", {a, "refused", e}},
+      {nullptr, "\xC3", {}},          // cut off: nothing was typed
+      {nullptr, "\xED\xA0\x80", {}},  // no character (a surrogate)
+      {"ISO-8859-1", "\xD8", {"refused"}},
+      {"ISO-8859-1", "a\xD8\xE9", {a, "refused", e}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.set ? c.set : "UTF-8") + " " + c.bytes);
+    const Charset cs = c.set ? Charset::EightBit(c.set) : Charset();
+    InputDecoder d;
+    d.setCharset(&cs);
+    d.feed(c.bytes, 1000);
+    d.flush(2000);
+    EXPECT_EQ(Drain(d), c.events);
+  }
 }
 
 struct KeyCase {
@@ -283,7 +314,6 @@ TEST(InputDecoder, GarbageIsSwallowed) {
       "\x1b[[Z",            // unknown console key
       "\x80\xbf\xff\xc0",   // stray bytes that are not UTF-8
       "\xe2\x82",           // UTF-8 cut off
-      "\xe2\x82\xac",       // the euro sign: not in the code page
       "\xed\xa0\x80",       // an encoded surrogate
   };
   for (const char* g : garbage) {

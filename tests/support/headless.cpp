@@ -102,4 +102,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+PresentedMessages::PresentedMessages(Headless& h) : h_(h) {
+  platform::DisarmDiskFaults();
+  h.host.onPump = [this, &h](const platform::Machine&) {
+    shown.push_back({h.text(18, 17, 67), platform::DiskCalls(platform::DiskOp::kRead),
+                     platform::DiskCalls(platform::DiskOp::kWrite),
+                     platform::DiskCalls(platform::DiskOp::kFlush)});
+  };
+}
+
+const PresentedMessages::Shown* PresentedMessages::first(int n) const {
+  for (const Shown& s : shown)
+    if (s.message == screen::MessageText(n)) return &s;
+  return nullptr;
+}
+
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disk_faults.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "screen/program.h"
@@ -68,6 +69,26 @@ struct Started {
   // the main menu leaves it.
   void load(const std::string& bytes);
   std::string logBytes() const;
+};
+
+// What the terminal was shown: the message panel at every pump, with the
+// disk's counts of reads, writes and flushes at that moment (counted from
+// the construction on).
+struct PresentedMessages {
+  struct Shown {
+    std::string message;
+    long long reads, writes, flushes;
+  };
+  explicit PresentedMessages(Headless& h);
+  ~PresentedMessages() { h_.host.onPump = nullptr; }
+  PresentedMessages(const PresentedMessages&) = delete;
+  PresentedMessages& operator=(const PresentedMessages&) = delete;
+  std::vector<Shown> shown;
+  // The first pump that showed message n; null when none did.
+  const Shown* first(int n) const;
+
+ private:
+  Headless& h_;
 };
 
 std::string ReadFile(const std::string& path);
