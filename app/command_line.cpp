@@ -1,7 +1,8 @@
 #include "app/command_line.h"
 
 #include <cstdint>
-#include <string_view>
+
+#include "platform/option_parser.h"
 
 #ifndef ORLX_VERSION
 #define ORLX_VERSION "unknown"
@@ -73,19 +74,6 @@ Keys:
 A key cuts the title short at start-up and at quit.
 )";
 
-bool IsOption(const std::string& w) {
-  return w.size() > 1 && w[0] == '-';
-}
-
-// The options that take the next word as their value.
-constexpr const char* kValueOptions[] = {"--import", "--lang", "--target", "--station", "--khz"};
-
-bool TakesValue(const std::string& w) {
-  for (const char* o : kValueOptions)
-    if (w == o) return true;
-  return false;
-}
-
 // Comma-separated codes, blanks around them dropped.
 std::vector<std::string> Codes(const std::string& list) {
   std::vector<std::string> codes;
@@ -120,127 +108,149 @@ std::string TypedToLatin1(const std::string& typed) {
   return out;
 }
 
-// Sets one filter from its option's value; false with the problem.
-bool SetFilter(CommandLine& c, const std::string& option, const std::string& value,
-               std::string* problem) {
-  ops::ImportFilter& f = c.filter;
-  if (option == "--lang" || option == "--target") {
-    std::vector<std::string> codes = Codes(value);
-    if (codes.empty()) {
-      *problem = option + " needs codes such as " + (option == "--lang" ? "E,F" : "Eu,NAm");
-      return false;
-    }
-    std::vector<std::string>& into = option == "--lang" ? f.languages : f.targets;
-    into.insert(into.end(), codes.begin(), codes.end());
-  } else if (option == "--station") {
-    if (value.empty()) {
-      *problem = "--station needs a part of a station name";
-      return false;
-    }
-    f.station = TypedToLatin1(value);
-  } else if (option == "--khz") {
-    const size_t dash = value.find('-');
-    double low = 0, high = 0;
-    if (dash == std::string::npos || !ops::ParseKhz(value.substr(0, dash), &low) ||
-        !ops::ParseKhz(value.substr(dash + 1), &high) || low > high) {
-      *problem = "--khz needs LOW-HIGH in kHz, such as 5900-6200, not \"" + value + "\"";
-      return false;
-    }
-    f.khzRange = true;
-    f.lowKhz = low;
-    f.highKhz = high;
-  }
-  return true;
+// What the options have set so far, while the words are read.
+struct Seen {
+  CommandLine c;
+  bool help = false, version = false, import = false;
+};
+
+// Takes an option's value into `s`; returns what is wrong with it, or "".
+using Setter = std::string (*)(Seen& s, const std::string& value);
+
+std::string SetCodes(std::vector<std::string>& into, const std::string& option, const char* example,
+                     const std::string& value) {
+  std::vector<std::string> codes = Codes(value);
+  if (codes.empty()) return option + " needs codes such as " + example;
+  into.insert(into.end(), codes.begin(), codes.end());
+  return "";
 }
 
-// The words in one form: "-h" is "--help", "--opt=value" is "--opt value",
-// and after "--" every word is positional (marked by a leading NUL, which
-// no typed word holds, and dropped again by the parser).
-std::string Positional(std::string_view w) {
-  std::string s(1, '\0');
-  s.append(w);
-  return s;
-}
+// One option: how it is typed, and what it sets.
+struct OptionRow {
+  platform::OptionSpec spec;
+  Setter set;
+  bool importOnly = false;      // a filter of --import: an error without it
+  const char* needs = nullptr;  // what its missing value is said to be; null: "a value"
+};
 
-std::vector<std::string> UsualForms(const std::vector<std::string>& in) {
-  std::vector<std::string> out;
-  bool options = true;
-  for (const std::string& w : in) {
-    if (!options) {
-      out.push_back(Positional(w));
-    } else if (w == "--") {
-      options = false;
-    } else if (w == "-h") {
-      out.push_back("--help");
-    } else if (w.rfind("--", 0) == 0 && w.find('=') != std::string::npos) {
-      const size_t eq = w.find('=');
-      out.push_back(w.substr(0, eq));
-      out.push_back(Positional(std::string_view(w).substr(eq + 1)));
-    } else {
-      out.push_back(w);
-    }
-  }
-  return out;
-}
+const OptionRow kOptions[] = {
+    {{"help", false, 'h'},
+     [](Seen& s, const std::string&) {
+       s.help = true;
+       return std::string();
+     }},
+    {{"version"},
+     [](Seen& s, const std::string&) {
+       s.version = true;
+       return std::string();
+     }},
+    {{"import", true},
+     [](Seen& s, const std::string& v) {
+       s.import = true;
+       s.c.importFile = v;
+       return std::string();
+     },
+     false,
+     "the schedule's file name"},
+    {{"lang", true},
+     [](Seen& s, const std::string& v) {
+       return SetCodes(s.c.filter.languages, "--lang", "E,F", v);
+     },
+     true},
+    {{"target", true},
+     [](Seen& s, const std::string& v) {
+       return SetCodes(s.c.filter.targets, "--target", "Eu,NAm", v);
+     },
+     true},
+    {{"station", true},
+     [](Seen& s, const std::string& v) {
+       if (v.empty()) return std::string("--station needs a part of a station name");
+       s.c.filter.station = TypedToLatin1(v);
+       return std::string();
+     },
+     true},
+    {{"khz", true},
+     [](Seen& s, const std::string& v) {
+       const size_t dash = v.find('-');
+       double low = 0, high = 0;
+       if (dash == std::string::npos || !ops::ParseKhz(v.substr(0, dash), &low) ||
+           !ops::ParseKhz(v.substr(dash + 1), &high) || low > high)
+         return "--khz needs LOW-HIGH in kHz, such as 5900-6200, not \"" + v + "\"";
+       s.c.filter.khzRange = true;
+       s.c.filter.lowKhz = low;
+       s.c.filter.highKhz = high;
+       return std::string();
+     },
+     true},
+    {{"dry-run"},
+     [](Seen& s, const std::string&) {
+       s.c.dryRun = true;
+       return std::string();
+     },
+     true},
+};
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& typed) {
-  const std::vector<std::string> words = UsualForms(typed);
-  auto plain = [](const std::string& w) { return !w.empty() && w[0] == '\0' ? w.substr(1) : w; };
-  CommandLine c;
-  bool help = false, version = false, import = false;
-  std::string problem, filterOption, zone;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (!IsOption(w)) {
-      if (zone.empty()) zone = plain(w);
-    } else if (w == "--help") {
-      help = true;
-    } else if (w == "--version") {
-      version = true;
-    } else if (w == "--dry-run") {
-      c.dryRun = true;
-      if (filterOption.empty()) filterOption = w;
-    } else if (TakesValue(w)) {
-      // A value is the next word, unless that is another long option.
-      if (i + 1 == words.size() || words[i + 1].rfind("--", 0) == 0 ||
-          words[i + 1] == std::string(1, '\0')) {
-        if (problem.empty())
-          problem = w + (w == "--import" ? " needs the schedule's file name" : " needs a value");
+CommandLine ParseCommandLine(const std::vector<std::string>& words) {
+  std::vector<platform::OptionSpec> specs;
+  for (const OptionRow& row : kOptions) specs.push_back(row.spec);
+  const platform::ParsedOptions parsed = platform::ParseOptions(specs, words);
+
+  Seen s;
+  CommandLine& c = s.c;
+  // The first problem in the order typed, and the first filter given.
+  std::string problem, filterOption;
+  auto note = [&problem](const std::string& p) {
+    if (problem.empty()) problem = p;
+  };
+  for (const platform::OptionFound& o : parsed.options) {
+    const std::string name =
+        o.row >= 0 ? std::string("--") + kOptions[o.row].spec.name : std::string();
+    switch (o.error) {
+      case platform::OptionFound::kUnknown:
+      case platform::OptionFound::kAmbiguous:
+        if (c.badOption.empty()) {
+          c.badOption = o.word;
+          c.ambiguous = o.error == platform::OptionFound::kAmbiguous;
+        }
+        continue;
+      case platform::OptionFound::kMissingValue: {
+        const char* needs = kOptions[o.row].needs;
+        note(name + " needs " + (needs ? needs : "a value"));
         continue;
       }
-      const std::string value = plain(words[++i]);
-      if (w == "--import") {
-        import = true;
-        c.importFile = value;
+      case platform::OptionFound::kUnwantedValue:
+        note(name + " takes no value");
         continue;
-      }
-      if (filterOption.empty()) filterOption = w;
-      std::string p;
-      if (!SetFilter(c, w, value, &p) && problem.empty()) problem = p;
-    } else if (c.badOption.empty()) {
-      c.badOption = w;
+      case platform::OptionFound::kNone:
+        break;
     }
+    const OptionRow& row = kOptions[o.row];
+    if (row.importOnly && filterOption.empty()) filterOption = name;
+    note(row.set(s, o.value));
   }
-  if (problem.empty() && !import && !filterOption.empty())
+  std::string zone;  // the first word that is no option and not empty
+  for (const std::string& w : parsed.positional)
+    if (zone.empty()) zone = w;
+  if (problem.empty() && !s.import && !filterOption.empty())
     problem = filterOption + " goes only with --import FILE";
-  if (problem.empty() && import && !zone.empty())
+  if (problem.empty() && s.import && !zone.empty())
     problem = "--import takes no time zone, nor any other word: \"" + zone + "\"";
 
   if (!c.badOption.empty()) {
     c.action = CommandLine::kBadOption;
-  } else if (help) {
+  } else if (s.help) {
     c.action = CommandLine::kHelp;
-  } else if (version) {
+  } else if (s.version) {
     c.action = CommandLine::kVersion;
   } else if (!problem.empty()) {
     c.action = CommandLine::kBadUsage;
     c.problem = problem;
-  } else if (import) {
+  } else if (s.import) {
     c.action = CommandLine::kImport;
   } else {
-    for (const std::string& w : words) c.tail += ' ' + plain(w);
+    for (const std::string& w : parsed.positional) c.tail += ' ' + w;
   }
   return c;
 }
@@ -265,8 +275,8 @@ int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err) {
       std::fputs(VersionText().c_str(), out);
       return 0;
     case CommandLine::kBadOption:
-      std::fprintf(err, "orlx: unknown option \"%s\"; orlx --help tells the usage\n",
-                   c.badOption.c_str());
+      std::fprintf(err, "orlx: %s option \"%s\"; orlx --help tells the usage\n",
+                   c.ambiguous ? "ambiguous" : "unknown", c.badOption.c_str());
       return 2;
     case CommandLine::kBadUsage:
       std::fprintf(err, "orlx: %s; orlx --help tells the usage\n", c.problem.c_str());

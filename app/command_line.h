@@ -14,19 +14,25 @@ namespace app {
 struct CommandLine {
   enum Action { kRun, kHelp, kVersion, kImport, kBadOption, kBadUsage };
   Action action = kRun;
-  std::string tail;       // kRun: the command tail, the words joined by blanks
-  std::string badOption;  // kBadOption: the first option not known
-  std::string problem;    // kBadUsage: what is wrong with the words
+  std::string tail;        // kRun: the command tail, the words joined by blanks
+  std::string badOption;   // kBadOption: the first option not known, as typed
+  bool ambiguous = false;  // kBadOption: it begins more than one option's name
+  std::string problem;     // kBadUsage: what is wrong with the words
   // kImport: the schedule file, its filters, and whether only to tell.
   std::string importFile;
   ops::ImportFilter filter;
   bool dryRun = false;
 };
 
-// Every word that begins with "-" is an option: --help, --version, and
+// Reads the arguments (without the program's name). Every word that begins
+// with "-" is an option, up to a word "--": -h or --help, --version, and
 // --import FILE with --lang CODES, --target CODES, --station TEXT,
-// --khz LOW-HIGH and --dry-run. An option's value is the word after it.
-// The filters go only with --import, which takes no time zone.
+// --khz LOW-HIGH and --dry-run; a long name may be cut to a unique prefix.
+// An option's value is the next word, unless that begins with "--", or
+// follows an '=' ("--lang=E"). The filters go only with --import, which
+// takes no time zone. Every other word is the zone's. An unknown option
+// comes before --help and --version, and they before a usage problem (the
+// first one typed). Never fails: a mistake is an action of its own.
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 
 std::string HelpText();

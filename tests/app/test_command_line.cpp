@@ -96,6 +96,24 @@ TEST(CommandLine, UsualOptionForms) {
       {{"est", "--", "x"}, CommandLine::kRun, " est x", "", "", ""},
       {{"-x"}, CommandLine::kBadOption, "", "", "", ""},
       {{"--helpme"}, CommandLine::kBadOption, "", "", "", ""},
+      {{"-help"}, CommandLine::kBadOption, "", "", "", ""},
+      // A unique prefix of a long name is that option.
+      {{"--imp", "f", "--st=BBC", "--d"}, CommandLine::kImport, "", "f", "BBC", ""},
+      {{"--he"}, CommandLine::kHelp, "", "", "", ""},
+      {{"--import=f", "--dry-run=yes"},
+       CommandLine::kBadUsage,
+       "",
+       "f",
+       "",
+       "--dry-run takes no value"},
+      {{"--import", "f", "--", "PST"},
+       CommandLine::kBadUsage,
+       "",
+       "f",
+       "",
+       "--import takes no time zone, nor any other word: \"PST\""},
+      // An unknown option outranks the mistakes typed before it.
+      {{"--import", "f", "--lang", "--zone"}, CommandLine::kBadOption, "", "f", "", ""},
   };
   for (const Case& c : cases) {
     std::string words;
