@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ORLX is already running in this directory\n");
       return 1;
     case platform::RunLock::Result::kNotAFile:
-      std::fprintf(stderr, "orlx: cannot open %s: %s (%s)\n", logbook::kLogFileName,
-                   platform::DosErrorText(platform::DosError::kPathFileAccess), why.c_str());
+      std::fprintf(stderr, "orlx: cannot open %s: %s\norlx: %s is %s\n", logbook::kLogFileName,
+                   platform::DosErrorText(platform::DosError::kPathFileAccess),
+                   logbook::kLogFileName, why.c_str());
       return 1;
     case platform::RunLock::Result::kFailed:
       std::fprintf(stderr, "orlx: cannot lock %s: %s\n", logbook::kLogFileName, why.c_str());

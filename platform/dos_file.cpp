@@ -128,6 +128,13 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// What comes before a file's own name in a path, "dir/" or "" (the
+// current folder), to put another name beside it.
+std::string FolderPrefix(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // Read-only for a DOS user; see ReplacementFile.
 bool ReadOnly(const std::string& path, const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
@@ -434,10 +441,12 @@ DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
     return DosError::kPathFileAccess;
   }
   const std::string name = JournalName(device, inode);
+  const std::string beside = FolderPrefix(path_);
   DosError e = DosError::kPermissionDenied;
-  for (const std::string& dir : {DirectoryOf(path_), StateDirectory(true)}) {
-    if (dir.empty()) continue;
-    journal_ = dir + name;
+  const std::string state = StateDirectory(true);
+  for (const std::string* dir : {&beside, &state}) {
+    if (dir == &state && state.empty()) continue;
+    journal_ = *dir + name;
     if (int injected = Injected(DiskOp::kOpen)) {
       e = FromErrno(injected);
     } else {
@@ -583,10 +592,11 @@ bool Complete(const std::string& j, const struct stat& file) {
 std::string FindJournal(const std::string& target, struct stat* file) {
   if (::stat(target.c_str(), file) != 0 || !S_ISREG(file->st_mode)) return "";
   const std::string name = JournalName(uint64_t(file->st_dev), uint64_t(file->st_ino));
-  for (const std::string& dir : {DirectoryOf(target), StateDirectory(false)}) {
-    if (dir.empty()) continue;
+  const std::string beside = FolderPrefix(target), state = StateDirectory(false);
+  for (const std::string* dir : {&beside, &state}) {
+    if (dir == &state && state.empty()) continue;
     struct stat st;
-    if (::lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return dir + name;
+    if (::lstat((*dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return *dir + name;
   }
   return "";
 }

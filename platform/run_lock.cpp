@@ -13,11 +13,11 @@ namespace {
 
 // What a name that is no regular file leads to, in words.
 const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
-  if (S_ISDIR(mode)) return "it is a folder, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
-  return "it is not a regular file";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISDIR(mode)) return "a folder, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
 }
 
 // Tries after a change of the file under the name; more than a few means
