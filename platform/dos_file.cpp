@@ -457,7 +457,8 @@ DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
   }
   if (e != DosError::kNone) {
     CloseFd(&target_);
-    return e;
+    // No place anywhere: what the user sees is the folder's refusal.
+    return NoNewFile(e) ? DosError::kPermissionDenied : e;
   }
   return DosError::kNone;
 }
