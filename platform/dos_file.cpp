@@ -441,12 +441,12 @@ DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
     return DosError::kPathFileAccess;
   }
   const std::string name = JournalName(device, inode);
-  const std::string beside = FolderPrefix(path_);
   DosError e = DosError::kPermissionDenied;
-  const std::string state = StateDirectory(true);
-  for (const std::string* dir : {&beside, &state}) {
-    if (dir == &state && state.empty()) continue;
-    journal_ = *dir + name;
+  // Beside the file, else in the state folder, made only when needed.
+  for (int place = 0; place < 2; ++place) {
+    const std::string dir = place == 0 ? FolderPrefix(path_) : StateDirectory(true);
+    if (place == 1 && dir.empty()) break;
+    journal_ = dir + name;
     if (int injected = Injected(DiskOp::kOpen)) {
       e = FromErrno(injected);
     } else {
