@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
                    platform::DosErrorText(platform::DosError::kPathFileAccess),
                    logbook::kLogFileName, why.c_str());
       return 1;
+    case platform::RunLock::Result::kCannotOpen:
+      std::fprintf(stderr, "orlx: cannot open %s: %s\n", logbook::kLogFileName, why.c_str());
+      return 1;
     case platform::RunLock::Result::kFailed:
       std::fprintf(stderr, "orlx: cannot lock %s: %s\n", logbook::kLogFileName, why.c_str());
       return 1;

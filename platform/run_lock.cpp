@@ -37,9 +37,9 @@ RunLock::~RunLock() {
 RunLock::Result RunLock::take(const std::string& logPath, bool create, std::string* why) {
   release();
   why->clear();
-  auto failed = [&](int error) {
+  auto failed = [&](int error, Result r = Result::kCannotOpen) {
     *why = DosErrorText(DosErrorOfErrno(error));
-    return Result::kFailed;
+    return r;
   };
   for (int tries = 0; tries < kTries; ++tries) {
     // The name is looked at first, so a FIFO or a device is never opened.
@@ -87,7 +87,7 @@ RunLock::Result RunLock::take(const std::string& logPath, bool create, std::stri
       if (DosError e = SyncDirectoryOf(FollowLinks(logPath)); e != DosError::kNone) {
         ::close(fd);
         *why = DosErrorText(e);
-        return Result::kFailed;
+        return Result::kCannotOpen;
       }
     }
     int r;
@@ -102,7 +102,7 @@ RunLock::Result RunLock::take(const std::string& logPath, bool create, std::stri
         *why = "the file system keeps no locks, so a second run could not be kept out";
         return Result::kFailed;
       }
-      return failed(e);
+      return failed(e, Result::kFailed);
     }
     // The lock counts only when the name still leads to the locked file: a
     // rewrite of another run may have renamed its new log in meanwhile.

@@ -18,10 +18,11 @@ class RunLock {
  public:
   enum class Result {
     kTaken,
-    kHeld,      // another process holds the log
-    kMissing,   // there is no log, and take was not to make one
-    kNotAFile,  // the name leads to a FIFO, a device, a socket or a folder
-    kFailed,    // the log cannot be opened or locked; *why says why
+    kHeld,        // another process holds the log
+    kMissing,     // there is no log, and take was not to make one
+    kNotAFile,    // the name leads to a FIFO, a device, a socket or a folder
+    kCannotOpen,  // the log cannot be looked at, opened or made; *why says why
+    kFailed,      // the log cannot be locked; *why says why
   };
 
   RunLock() = default;
@@ -33,8 +34,8 @@ class RunLock {
   // is made empty when create is set (and flushed, with its folder), else
   // the answer is kMissing. A name that leads to anything but a regular
   // file is refused without opening it in a way that could block. For
-  // kNotAFile and kFailed, *why is the reason in words (for kFailed the
-  // DosError's words). Once the file is locked, the path is looked up
+  // kNotAFile, kCannotOpen and kFailed, *why is the reason in words (the
+  // DosError's words where there is one). Once the file is locked, the path is looked up
   // again: a rewrite of another run that renamed a new log in meanwhile
   // makes it try again on that one.
   Result take(const std::string& logPath, bool create, std::string* why);
