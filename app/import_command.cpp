@@ -7,6 +7,7 @@
 #include "log/log_record.h"
 #include "log/record_store.h"
 #include "platform/cp437.h"
+#include "platform/dos_file.h"
 
 namespace app {
 
@@ -87,7 +88,11 @@ int RunImport(const CommandLine& c, int emsPages, std::FILE* out, std::FILE* err
   if (r.error != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot %s %s: %s\n", r.doing.c_str(), r.file.c_str(),
                  platform::DosErrorText(r.error));
-    if (r.doing == "write") std::fprintf(err, "orlx: %s is as it was\n", logbook::kLogFileName);
+    if (r.doing == "write" && platform::JournalLeft(logbook::kLogFileName))
+      std::fprintf(err, "orlx: %s is finished from its journal at the next start\n",
+                   logbook::kLogFileName);
+    else if (r.doing == "write")
+      std::fprintf(err, "orlx: %s is as it was\n", logbook::kLogFileName);
     return 1;
   }
   ReportMalformed(c, r.plan, err);

@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/import_command.h"
 #include "app/main_loop.h"
+#include "log/log_file.h"
+#include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "platform/run_lock.h"
 #include "platform/terminal_host.h"
@@ -30,6 +32,30 @@ bool EmsPagesFromEnvironment(int* pages, std::string* error) {
   return true;
 }
 
+// Finishes what a run that ended half-way (a crash, kill -9) left of a
+// rewrite of a file: a complete journal is copied over the file, an
+// incomplete one and a leftover temporary are removed. Says on stderr what
+// was finished; false, with the failure said, when it cannot be done, as
+// the file may then be half-rewritten.
+bool TidyAfterCrash(const char* file) {
+  platform::JournalFound found;
+  if (platform::DosError e = platform::FinishJournal(file, &found);
+      e != platform::DosError::kNone) {
+    std::fprintf(stderr, "orlx: cannot finish the rewrite of %s from its journal: %s\n", file,
+                 platform::DosErrorText(e));
+    return false;
+  }
+  if (found == platform::JournalFound::kFinished)
+    std::fprintf(stderr, "orlx: %s: finished the rewrite a run that ended half-way left\n", file);
+  bool removed = false;
+  if (platform::DosError e = platform::RemoveLeftover(file, &removed);
+      e != platform::DosError::kNone) {
+    std::fprintf(stderr, "orlx: cannot remove %s.new: %s\n", file, platform::DosErrorText(e));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,15 +67,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());
     return 2;
   }
-  // A second run in the same directory would write over the first one's
-  // new entries, and so would an import: it stops here, before anything is
-  // drawn or read.
+  // A second run on the same log would write over the first one's new
+  // entries, and so would an import: it stops here, before anything is
+  // drawn or read. Whatever else keeps the lock from being taken stops the
+  // run too, as it would go on unguarded. A dry run onto no log reads and
+  // writes nothing and needs no lock.
+  const bool importing = line.action == app::CommandLine::kImport;
   platform::RunLock lock;
-  if (lock.take(".") == platform::RunLock::Result::kHeld) {
-    std::fprintf(stderr, "ORLX is already running in this directory\n");
-    return 1;
+  std::string why;
+  switch (lock.take(logbook::kLogFileName, !(importing && line.dryRun), &why)) {
+    case platform::RunLock::Result::kTaken:
+    case platform::RunLock::Result::kMissing:
+      break;
+    case platform::RunLock::Result::kHeld:
+      std::fprintf(stderr, "ORLX is already running in this directory\n");
+      return 1;
+    case platform::RunLock::Result::kNotAFile:
+      std::fprintf(stderr, "orlx: cannot open %s: %s\norlx: %s is %s\n", logbook::kLogFileName,
+                   platform::DosErrorText(platform::DosError::kPathFileAccess),
+                   logbook::kLogFileName, why.c_str());
+      return 1;
+    case platform::RunLock::Result::kCannotOpen:
+      std::fprintf(stderr, "orlx: cannot open %s: %s\n", logbook::kLogFileName, why.c_str());
+      return 1;
+    case platform::RunLock::Result::kFailed:
+      std::fprintf(stderr, "orlx: cannot lock %s: %s\n", logbook::kLogFileName, why.c_str());
+      return 1;
   }
-  if (line.action == app::CommandLine::kImport) return app::RunImport(line, pages, stdout, stderr);
+  if (lock.held() && !TidyAfterCrash(logbook::kLogFileName)) return 1;
+  if (importing) return app::RunImport(line, pages, stdout, stderr);
+  if (!TidyAfterCrash(logbook::kExportFileName)) return 1;
   platform::TerminalHost host;
   if (!host.start(&error)) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());
@@ -60,6 +107,7 @@ int main(int argc, char** argv) {
   try {
     platform::Machine machine(host, pages);
     screen::Program program(machine);
+    program.log.runLock = &lock;
     app::RunProgram(program, line.tail);
   } catch (const platform::ProgramExit& e) {
     code = e.code;

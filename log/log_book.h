@@ -10,6 +10,10 @@
 #include "log/log_record.h"
 #include "ui/ui_block.h"
 
+namespace platform {
+class RunLock;
+}
+
 namespace logbook {
 
 struct LogBook {
@@ -29,6 +33,9 @@ struct LogBook {
   // The files live in the current directory; tests point them elsewhere.
   std::string logPath = kLogFileName;
   std::string exportPath = kExportFileName;
+  // The run's lock on the log, handed to each new log a rewrite renames in;
+  // none in tests that run without one.
+  platform::RunLock* runLock = nullptr;
 };
 
 }  // namespace logbook

@@ -1,6 +1,7 @@
 // ORLX.LOG: headerless 66-byte records, opened for random access inside each
 // operation and closed (flushed to disk) before the operation goes on. A
-// failing file operation ends the program with the runtime's error words.
+// failing file operation ends the program with the words ORLX has for the
+// failure ("Disk full", platform::DosErrorText).
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ constexpr int32_t kChunkRecords = 1000;
 // The new file, filled a chunk at a time.
 class NewLog {
  public:
-  explicit NewLog(const std::string& path) : path_(path) {
+  NewLog(const std::string& path, platform::RunLock* lock) : path_(path), lock_(lock) {
     Check(out_.open(path), "write", path_);
     chunk_.reserve(size_t(kChunkRecords) * kRecordSize);
   }
@@ -34,7 +34,7 @@ class NewLog {
   // Puts the new file in the old one's place; returns the records written.
   int32_t finish(LogRecord& current) {
     flush();
-    Check(out_.commit(), "write", path_);
+    Check(out_.commit(lock_), "write", path_);
     if (written_ > 0) current = last_;
     return written_;
   }
@@ -46,6 +46,7 @@ class NewLog {
   }
 
   std::string path_;
+  platform::RunLock* lock_;
   platform::ReplacementFile out_;  // thrown away unless finished
   std::string chunk_;
   LogRecord last_ = BlankRecord();
@@ -60,7 +61,7 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
   for (int32_t n : leaveOut)
     if (n >= 1 && n <= count) left[size_t(n)] = true;
 
-  NewLog out(lb.logPath);
+  NewLog out(lb.logPath, lb.runLock);
   const int32_t held = std::min(count, lb.maxRecords);
   LogRecord r = BlankRecord();
   for (int32_t n = 1; n <= held; ++n) {

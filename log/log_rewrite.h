@@ -1,7 +1,9 @@
 // Full rewrites of ORLX.LOG from the record store, for the sort and the
 // deletion. The new log is written beside the old one and takes its place
-// only when it is complete on disk, so a failure half-way (a full disk)
-// leaves the old log whole.
+// only when it is complete on disk, or copied over it from a journal where a
+// new file would change the user's links or owner (platform::ReplacementFile),
+// so a failure half-way (a full disk) leaves the old log whole or, for a
+// journal, the new one at the next start.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +23,17 @@ namespace logbook {
 // recordCount are ignored). currentRecord holds the last record written,
 // and is unchanged when none is. Returns the number of records written;
 // recordCount, the store and the screen are the caller's to bring up to
-// date. A failing file operation ends the program with the old log whole.
+// date. A failing file operation ends the program with the old log whole,
+// or, when it failed while a journal was copied over the log, with the
+// journal left for the next start to finish.
 int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut);
 
 // Adds records at the end of a log by writing it anew in the same safe way,
 // for a caller without a running program: the records of oldBytes (the log
 // as it was read; a damaged, partial last record is made whole with blanks
 // as it reads, stray bytes after the last record are dropped), then the new
-// ones. The failure comes back, with the old log whole.
+// ones. The failure comes back, with the old log whole (or a journal left,
+// platform::JournalLeft).
 platform::DosError AppendByRewrite(const std::string& path, std::string_view oldBytes,
                                    std::span<const LogRecord> records);
 

@@ -20,7 +20,7 @@ constexpr size_t kFlushBytes = 64 * 1024;
 
 void ExportLog(screen::Program& p) {
   logbook::LogBook& lb = p.log;
-  screen::ShowMessage(p, kExportMessage);
+  screen::ShowMessageNow(p, kExportMessage);
   platform::ReplacementFile out;
   platform::DosError e = out.open(lb.exportPath);
   // ORLX.TXT is made from the log and can be made again: where the

@@ -1,6 +1,7 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
 #include "platform/disk_faults.h"
+#include "platform/run_lock.h"
 
 namespace platform {
 
@@ -124,10 +128,72 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// What comes before a file's own name in a path, "dir/" or "" (the
+// current folder), to put another name beside it.
+std::string FolderPrefix(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // Read-only for a DOS user; see ReplacementFile.
 bool ReadOnly(const std::string& path, const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
+
+// Closes a descriptor that may be open.
+void CloseFd(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+// The journal's header; see ReplacementFile.
+constexpr char kJournalMagic[8] = {'O', 'R', 'L', 'X', 'J', 'N', 'L', '1'};
+constexpr size_t kJournalHeader = 40;
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+uint64_t Fnv1a(uint64_t sum, const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    sum ^= static_cast<unsigned char>(p[i]);
+    sum *= 1099511628211ull;
+  }
+  return sum;
+}
+
+std::string JournalName(uint64_t device, uint64_t inode) {
+  return "orlx-" + std::to_string(device) + "-" + std::to_string(inode) + ".journal";
+}
+
+// The user's state folder for ORLX, with a slash at the end, made (with
+// its parents) when make is set; "" when there is no home to put it in.
+std::string StateDirectory(bool make) {
+  std::string base;
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/') {
+    base = x;
+  } else if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    base = std::string(h) + "/.local/state";
+  } else {
+    return "";
+  }
+  const std::string dir = base + "/orlx";
+  if (make) {
+    for (size_t at = 1; at <= dir.size(); ++at)
+      if (at == dir.size() || dir[at] == '/') ::mkdir(dir.substr(0, at).c_str(), 0700);
+  }
+  return dir + "/";
+}
+
+// Failures that mean a folder takes no new file from this process.
+bool NoNewFile(DosError e) {
+  return e == DosError::kPermissionDenied || e == DosError::kPathNotFound;
+}
+
+struct JournalHeader {
+  char magic[8];
+  uint64_t device, inode, length, sum;
+};
+static_assert(sizeof(JournalHeader) == kJournalHeader);
+
+}  // namespace
 
 DosError SyncDirectoryOf(const std::string& path) {
   int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,7 +203,25 @@ DosError SyncDirectoryOf(const std::string& path) {
   return e;
 }
 
-}  // namespace
+DosError DosErrorOfErrno(int error) {
+  return FromErrno(error);
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || size_t(n) >= target.size()) return path;
+    target.resize(size_t(n));
+    if (target.empty()) return path;
+    const auto slash = at.rfind('/');
+    at = target[0] == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+  }
+  return path;
+}
 
 void ArmDiskFaults(const std::vector<DiskFaultRule>& rules) {
   Disk& d = TheDisk();
@@ -185,8 +269,15 @@ RandomFile::~RandomFile() {
 DosError RandomFile::open(const std::string& path) {
   if (fd_ >= 0) close();
   if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a FIFO in the file's place gives no wait here, and is
+  // refused below with everything else that is not a regular file.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd_ < 0) return FromErrno(errno);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close();
+    return DosError::kPathFileAccess;
+  }
   return DosError::kNone;
 }
 
@@ -274,33 +365,101 @@ ReplacementFile::~ReplacementFile() {
 DosError ReplacementFile::fail(DosError e) {
   if (fd_ >= 0) {
     ::close(fd_);
-    if (!inPlace_) Remove(temp_);
     fd_ = -1;
+    if (mode_ == Mode::kRename) Remove(temp_);
+    // A journal being copied is the only whole copy of the new content:
+    // it stays for the next start to finish.
+    if (mode_ == Mode::kJournal && !copying_) {
+      Remove(journal_);
+      SyncDirectoryOf(journal_);
+    }
   }
+  CloseFd(&target_);
+  copying_ = false;
   return e;
 }
 
 DosError ReplacementFile::open(const std::string& path) {
   fail(DosError::kNone);
-  path_ = path;
-  temp_ = path + ".new";
-  inPlace_ = false;
+  path_ = FollowLinks(path);
+  temp_ = path_ + ".new";
+  mode_ = Mode::kRename;
   struct stat old, dir;
-  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool exists = ::stat(path_.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return FromErrno(errno);
-  if (exists && S_ISDIR(old.st_mode)) return DosError::kPathFileAccess;
-  if (exists && ReadOnly(path, old)) return DosError::kPermissionDenied;
-  const std::string dirPath = DirectoryOf(path);
+  if (exists && !S_ISREG(old.st_mode)) return DosError::kPathFileAccess;
+  if (exists && ReadOnly(path_, old)) return DosError::kPermissionDenied;
+  const std::string dirPath = DirectoryOf(path_);
   if (::stat(dirPath.c_str(), &dir) != 0) return FromErrno(errno);
-  if (ReadOnly(dirPath, dir)) return DosError::kPermissionDenied;
+  const bool takesNewFile = !ReadOnly(dirPath, dir);
+  if (!exists && !takesNewFile) return DosError::kPermissionDenied;
+  // A rename would split hard links, or cannot be made in this folder.
+  if (exists && (old.st_nlink > 1 || !takesNewFile)) return openJournal(old.st_dev, old.st_ino);
   // A temporary left behind by a run that ended half-way is removed
   // whatever its permissions; one that cannot be removed (a folder by that
-  // name, a failing disk) is the failure.
-  if (DosError e = Remove(temp_); e != DosError::kNone) return e;
-  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  // name, a failing disk) is the failure, unless the folder lets no file go,
+  // which the journal gets around.
+  if (DosError e = Remove(temp_); e != DosError::kNone)
+    return exists && NoNewFile(e) ? openJournal(old.st_dev, old.st_ino) : e;
+  if (int e = Injected(DiskOp::kOpen)) {
+    const DosError d = FromErrno(e);
+    return exists && NoNewFile(d) ? openJournal(old.st_dev, old.st_ino) : d;
+  }
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd_ < 0) return FromErrno(errno);
-  if (exists && ::fchmod(fd_, old.st_mode & 0777) != 0) return fail(FromErrno(errno));
+  if (fd_ < 0) {
+    const DosError d = FromErrno(errno);
+    return exists && NoNewFile(d) ? openJournal(old.st_dev, old.st_ino) : d;
+  }
+  if (!exists) return DosError::kNone;
+  // The new file gets the old one's owner and group (root rewriting a
+  // user's log), or the rewrite goes in place; the bits come after, as a
+  // change of owner clears the set-id ones.
+  struct stat made;
+  if (::fstat(fd_, &made) != 0) return fail(FromErrno(errno));
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    fail(DosError::kNone);
+    mode_ = Mode::kRename;
+    return openJournal(old.st_dev, old.st_ino);
+  }
+  if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(FromErrno(errno));
+  return DosError::kNone;
+}
+
+DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
+  mode_ = Mode::kJournal;
+  written_ = 0;
+  sum_ = kFnvStart;
+  copying_ = false;
+  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  target_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (target_ < 0) return FromErrno(errno);
+  struct stat st;
+  if (::fstat(target_, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_dev) != device ||
+      uint64_t(st.st_ino) != inode) {
+    CloseFd(&target_);
+    return DosError::kPathFileAccess;
+  }
+  const std::string name = JournalName(device, inode);
+  DosError e = DosError::kPermissionDenied;
+  // Beside the file, else in the state folder, made only when needed.
+  for (int place = 0; place < 2; ++place) {
+    const std::string dir = place == 0 ? FolderPrefix(path_) : StateDirectory(true);
+    if (place == 1 && dir.empty()) break;
+    journal_ = dir + name;
+    if (int injected = Injected(DiskOp::kOpen)) {
+      e = FromErrno(injected);
+    } else {
+      fd_ = ::open(journal_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      e = fd_ >= 0 ? DosError::kNone : FromErrno(errno);
+    }
+    if (!NoNewFile(e)) break;
+  }
+  if (e != DosError::kNone) {
+    CloseFd(&target_);
+    // No place anywhere: what the user sees is the folder's refusal.
+    return NoNewFile(e) ? DosError::kPermissionDenied : e;
+  }
   return DosError::kNone;
 }
 
@@ -308,41 +467,184 @@ DosError ReplacementFile::openInPlace(const std::string& path) {
   fail(DosError::kNone);
   path_ = path;
   temp_.clear();
-  inPlace_ = true;
+  mode_ = Mode::kInPlace;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
   if (!S_ISREG(st.st_mode)) return DosError::kPathFileAccess;
   if (ReadOnly(path, st)) return DosError::kPermissionDenied;
   if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
-  fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) return FromErrno(errno);
   return DosError::kNone;
 }
 
 DosError ReplacementFile::write(std::string_view bytes) {
   if (fd_ < 0) return DosError::kPathFileAccess;
+  if (mode_ == Mode::kJournal) {
+    DosError e = WriteAll(fd_, bytes.data(), bytes.size(), int64_t(kJournalHeader) + written_);
+    if (e != DosError::kNone) return fail(e);
+    written_ += int64_t(bytes.size());
+    sum_ = Fnv1a(sum_, bytes.data(), bytes.size());
+    return e;
+  }
   DosError e = WriteAll(fd_, bytes.data(), bytes.size(), -1);
   return e == DosError::kNone ? e : fail(e);
 }
 
-DosError ReplacementFile::commit() {
-  if (fd_ < 0) return DosError::kPathFileAccess;
+DosError ReplacementFile::commitJournal() {
+  // The content on the disk, then the header that makes it count, then its
+  // name in the folder.
   if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
-  const int closed = ::close(fd_);
-  const int closeErrno = errno;
-  fd_ = -1;
-  if (closed != 0 && closeErrno != EINTR) {
-    if (!inPlace_) Remove(temp_);
-    return FromErrno(closeErrno);
+  struct stat st;
+  if (::fstat(target_, &st) != 0) return fail(FromErrno(errno));
+  JournalHeader h;
+  std::memcpy(h.magic, kJournalMagic, sizeof h.magic);
+  h.device = uint64_t(st.st_dev);
+  h.inode = uint64_t(st.st_ino);
+  h.length = uint64_t(written_);
+  h.sum = sum_;
+  if (DosError e = WriteAll(fd_, reinterpret_cast<const char*>(&h), sizeof h, 0);
+      e != DosError::kNone)
+    return fail(e);
+  if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
+  if (DosError e = SyncDirectoryOf(journal_); e != DosError::kNone) return fail(e);
+  // From here on the journal is what the file becomes, however this ends.
+  copying_ = true;
+  std::vector<char> chunk(size_t(1) << 16);
+  for (int64_t at = 0; at < written_;) {
+    const size_t want = size_t(std::min<int64_t>(int64_t(chunk.size()), written_ - at));
+    ssize_t r = ::pread(fd_, chunk.data(), want, int64_t(kJournalHeader) + at);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return fail(r < 0 ? FromErrno(errno) : DosError::kDeviceIo);
+    if (DosError e = WriteAll(target_, chunk.data(), size_t(r), at); e != DosError::kNone)
+      return fail(e);
+    at += r;
   }
-  if (inPlace_) return DosError::kNone;
-  const int renameErrno = Injected(DiskOp::kRename);
-  if (renameErrno || ::rename(temp_.c_str(), path_.c_str()) != 0) {
-    DosError e = FromErrno(renameErrno ? renameErrno : errno);
-    Remove(temp_);
+  if (::ftruncate(target_, written_) != 0) return fail(FromErrno(errno));
+  if (DosError e = Flush(target_); e != DosError::kNone) return fail(e);
+  CloseFd(&target_);
+  // The file is whole. A journal that cannot go would be copied again at
+  // the next start over entries written after this: it is emptied
+  // (incomplete, thrown away then) as far as the disk allows, and the
+  // failure ends the run before any such entry.
+  copying_ = false;
+  DosError e = Remove(journal_);
+  if (e != DosError::kNone) {
+    if (::ftruncate(fd_, 0) == 0) ::fsync(fd_);
+    CloseFd(&fd_);
     return e;
   }
-  return SyncDirectoryOf(path_);
+  CloseFd(&fd_);
+  return SyncDirectoryOf(journal_);
+}
+
+DosError ReplacementFile::commit(RunLock* lock) {
+  if (fd_ < 0) return DosError::kPathFileAccess;
+  if (mode_ == Mode::kJournal) return commitJournal();
+  if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
+  if (mode_ == Mode::kRename) {
+    // Locked before it takes the name, so a run that opens the name at any
+    // moment finds a locked file.
+    if (lock && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) return fail(FromErrno(errno));
+    const int renameErrno = Injected(DiskOp::kRename);
+    if (renameErrno || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+      DosError e = FromErrno(renameErrno ? renameErrno : errno);
+      return fail(e);
+    }
+  }
+  int closed = 0, closeErrno = 0;
+  if (lock && mode_ == Mode::kRename) {
+    lock->adopt(fd_);  // open for the rest of the run, as the lock's descriptor
+  } else {
+    closed = ::close(fd_);
+    closeErrno = errno;
+  }
+  fd_ = -1;
+  if (closed != 0 && closeErrno != EINTR) return FromErrno(closeErrno);
+  return mode_ == Mode::kRename ? SyncDirectoryOf(path_) : DosError::kNone;
+}
+
+namespace {
+
+// Reads a whole journal; false when it cannot be read.
+bool ReadJournal(int fd, std::string* bytes) {
+  bytes->clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) return true;
+    bytes->append(buf, size_t(r));
+  }
+}
+
+bool Complete(const std::string& j, const struct stat& file) {
+  if (j.size() < kJournalHeader) return false;
+  JournalHeader h;
+  std::memcpy(&h, j.data(), sizeof h);
+  return std::memcmp(h.magic, kJournalMagic, sizeof h.magic) == 0 &&
+         h.device == uint64_t(file.st_dev) && h.inode == uint64_t(file.st_ino) &&
+         h.length == j.size() - kJournalHeader &&
+         h.sum == Fnv1a(kFnvStart, j.data() + kJournalHeader, j.size() - kJournalHeader);
+}
+
+// The journal of the file at target that is there, or "".
+std::string FindJournal(const std::string& target, struct stat* file) {
+  if (::stat(target.c_str(), file) != 0 || !S_ISREG(file->st_mode)) return "";
+  const std::string name = JournalName(uint64_t(file->st_dev), uint64_t(file->st_ino));
+  const std::string beside = FolderPrefix(target), state = StateDirectory(false);
+  for (const std::string* dir : {&beside, &state}) {
+    if (dir == &state && state.empty()) continue;
+    struct stat st;
+    if (::lstat((*dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return *dir + name;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool JournalLeft(const std::string& path) {
+  struct stat file;
+  return !FindJournal(FollowLinks(path), &file).empty();
+}
+
+DosError FinishJournal(const std::string& path, JournalFound* found) {
+  *found = JournalFound::kNone;
+  const std::string target = FollowLinks(path);
+  struct stat file;
+  const std::string journal = FindJournal(target, &file);
+  if (journal.empty()) return DosError::kNone;
+  const int jfd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (jfd < 0) return FromErrno(errno);
+  std::string j;
+  const bool read = ReadJournal(jfd, &j);
+  ::close(jfd);
+  if (!read) return DosError::kDeviceIo;
+  if (Complete(j, file)) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    const int64_t length = int64_t(j.size() - kJournalHeader);
+    DosError e = WriteAll(fd, j.data() + kJournalHeader, size_t(length), 0);
+    if (e == DosError::kNone && ::ftruncate(fd, length) != 0) e = FromErrno(errno);
+    if (e == DosError::kNone) e = Flush(fd);
+    ::close(fd);
+    if (e != DosError::kNone) return e;
+    *found = JournalFound::kFinished;
+  } else {
+    *found = JournalFound::kDiscarded;
+  }
+  if (DosError e = Remove(journal); e != DosError::kNone) return e;
+  return SyncDirectoryOf(journal);
+}
+
+DosError RemoveLeftover(const std::string& path, bool* removed) {
+  const std::string temp = FollowLinks(path) + ".new";
+  struct stat st;
+  *removed = ::lstat(temp.c_str(), &st) == 0;
+  if (!*removed) return DosError::kNone;
+  if (DosError e = Remove(temp); e != DosError::kNone) return e;
+  return SyncDirectoryOf(temp);
 }
 
 DosError DeleteFile(const std::string& path) {

@@ -1,8 +1,9 @@
 // File services as DOS offers them to the program: a random-access file
 // opened (and created when missing) for reading and writing, sequential
-// output, deletion, and an atomic replace for full rewrites. Failures come
-// back as the runtime's error numbers; this is the only code that sees errno.
-// Tests can make the disk fail (platform/disk_faults.h).
+// output, deletion, and a crash-safe replace for full rewrites. Failures
+// come back as a DosError, one of the few kinds of failure ORLX tells apart,
+// each with the words it shows for it; this is the only code that sees
+// errno. Tests can make the disk fail (platform/disk_faults.h).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 
 namespace platform {
 
+// The numbers only keep each kind's value fixed (they show in test output);
+// nothing reads or stores them.
 enum class DosError {
   kNone = 0,
   kDeviceIo = 57,
@@ -27,8 +30,24 @@ enum class DosError {
   kPathNotFound = 76,
 };
 
-// The words of the runtime's error table for an error number.
+// The words ORLX shows for a failure ("Disk full"); "" for kNone.
 const char* DosErrorText(DosError e);
+
+// The failure an errno value stands for, for the other platform units.
+DosError DosErrorOfErrno(int error);
+
+// The file a path names once every symbolic link on the way to it is
+// followed (a relative target counts from the link's folder): the path
+// itself when it names no link, the target as named when it does not exist
+// yet. A chain of more than 40 links (a loop) gives the path back as it
+// was, for the open that follows to fail on.
+std::string FollowLinks(const std::string& path);
+
+// Flushes the folder that holds a path, so that a name made or changed in
+// it is on the disk. A folder that cannot be opened for reading (mode 0333)
+// cannot be flushed from here: kNone, and the system writes the name back
+// in its own time.
+DosError SyncDirectoryOf(const std::string& path);
 
 class RandomFile {
  public:
@@ -58,19 +77,51 @@ class RandomFile {
   int fd_ = -1;
 };
 
-// Writes a whole file so that the old one stays intact until the new one is
-// complete on disk: a temporary beside it (the name with ".new" added),
-// flushed, renamed over it, and the directory flushed. A read-only target,
-// or a read-only directory, is refused with kPermissionDenied before
-// anything is written; the new file keeps the old one's permission bits.
-// On every failure the temporary is removed and the old file is untouched;
-// a temporary left behind by an earlier run is removed first, and one that
-// cannot be removed is a failure of its own.
+class RunLock;
+
+// Writes a whole file so that the old content stays intact until the new
+// one is complete on disk. A symbolic link is followed: what is rewritten
+// is the link's target, and the link stays.
+//
+// The usual way is a temporary beside the file (its name with ".new"
+// added), flushed, locked, renamed over it, and the folder flushed; the new
+// file keeps the old one's permission bits, owner and group. Where that
+// rename would change what the user has, the file is rewritten in place
+// instead, guarded by a journal (below): a file with more than one hard
+// link (the rename would split them), an owner or group the new file cannot
+// be given, a folder that takes no new file. A read-only target is refused
+// with kPermissionDenied before anything is written, and so is a missing one
+// in a read-only folder.
+//
+// On every failure before the new content reaches the file the temporary
+// or the journal is removed and the old file is untouched. A failure while
+// a journal is copied over the file leaves the journal, complete, for the
+// next start to finish (FinishJournal): the file is then the new one. A
+// temporary left behind by an earlier run is removed first.
 //
 // Read-only means what it means to a DOS user: the owner's write
 // permission bit is off (the bit DOS file systems map the read-only
 // attribute to), or this process may not write. The bit is looked at on its
 // own because root may write whatever the bits say.
+//
+// The journal, orlx-DEVICE-INODE.journal after the numbers of the file it
+// belongs to, lies beside the file where the folder takes a new file, else
+// in the user's state folder ($XDG_STATE_HOME/orlx, or
+// ~/.local/state/orlx). It is a 40-byte header and the complete new
+// content; the numbers are 64-bit, in the machine's byte order:
+//   bytes  0-7   "ORLXJNL1"
+//   bytes  8-15  the device of the file it belongs to
+//   bytes 16-23  the inode of that file
+//   bytes 24-31  the length of the content
+//   bytes 32-39  the FNV-1a 64-bit checksum of the content
+//   bytes 40-    the content
+// The content is written and flushed behind a header of zeros; only then is
+// the header written and flushed, the journal's folder flushed, and the
+// content copied over the file, which is cut to the new length and flushed;
+// then the journal is removed and its folder flushed. A journal is complete
+// when its header is whole and its length and checksum fit what follows;
+// one that is not was cut off before the file was touched and is thrown
+// away.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -81,20 +132,52 @@ class ReplacementFile {
   DosError open(const std::string& path);
   // Rewrites an existing, writable file where it is instead: emptied at
   // once, then written and flushed. Not safe against a failure half-way;
-  // only for data that can be made again, where the directory takes no
-  // new file.
+  // only for data that can be made again, where even a journal has no
+  // place.
   DosError openInPlace(const std::string& path);
   DosError write(std::string_view bytes);
-  // Flushes and, for a replacement, renames over the target and flushes
-  // the directory.
-  DosError commit();
+  // Flushes and puts the new content in place. When the new file is
+  // renamed in and a lock is given (the run's lock on this file), the new
+  // file is locked before the rename and the lock goes over to it, so that
+  // the file the name leads to is locked at every moment.
+  DosError commit(RunLock* lock = nullptr);
+  // True after open when the rewrite goes in place behind a journal.
+  bool journaled() const { return mode_ == Mode::kJournal; }
 
  private:
+  enum class Mode { kRename, kInPlace, kJournal };
   DosError fail(DosError e);  // throws the unfinished file away
-  std::string path_, temp_;
-  int fd_ = -1;
-  bool inPlace_ = false;
+  DosError openJournal(uint64_t device, uint64_t inode);
+  DosError commitJournal();
+  std::string path_, temp_, journal_;
+  int fd_ = -1;      // the temporary, the file itself or the journal
+  int target_ = -1;  // the file itself, for a journal's copy
+  Mode mode_ = Mode::kRename;
+  int64_t written_ = 0;
+  uint64_t sum_ = 0;
+  bool copying_ = false;  // the journal is complete and being copied
 };
+
+// What FinishJournal found.
+enum class JournalFound { kNone, kFinished, kDiscarded };
+
+// Looks for the journal of the file a path names (symbolic links
+// followed; beside it, then in the state folder) that a rewrite cut off by
+// a crash left: a complete one is copied over the file, which is cut to its
+// length and flushed, and removed (kFinished); an incomplete one is removed
+// (kDiscarded). Nothing there, or no such file: kNone. A failing disk comes
+// back as the error, with the journal left for another try.
+DosError FinishJournal(const std::string& path, JournalFound* found);
+
+// True when a complete or incomplete journal of the file a path names is
+// waiting for FinishJournal.
+bool JournalLeft(const std::string& path);
+
+// Removes the temporary (the target's name with ".new") a rewrite cut off
+// by a crash left beside the file a path names; *removed tells whether
+// there was one. Only for the holder of the file's lock, as a running
+// rewrite of another process has its temporary there too.
+DosError RemoveLeftover(const std::string& path, bool* removed);
 
 DosError DeleteFile(const std::string& path);
 

@@ -3,7 +3,9 @@
 // with each of the disk's errors. The program ends with the error's words
 // and names the file; ORLX.LOG is the old log or the new one byte for byte
 // (a single-record write is put back to the old one), ORLX.TXT likewise,
-// and no temporary file is left.
+// and no temporary file is left. A rewrite in place behind a journal may
+// leave the journal, which the next start finishes: the files are then the
+// old or the new ones, and no journal is left.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "ops/sort_log.h"
 #include "ops/tag_screen.h"
 #include "platform/disk_faults.h"
+#include "platform/dos_file.h"
 #include "support/headless.h"
 
 using platform::DiskFault;
@@ -65,6 +68,12 @@ void Export(Started& s) {
   ops::ExportLog(s.h.program);
 }
 
+// A second name for the log: a rename would split the two, so rewrites go
+// in place behind a journal.
+void HardLinked(Started& s) {
+  std::filesystem::create_hard_link(s.lb().logPath, s.dir.file("SECOND.LOG"));
+}
+
 // What an operation changes, and what a failure of it leaves.
 enum class Changes {
   kNothing,
@@ -75,10 +84,17 @@ enum class Changes {
 };
 
 using Rules = std::vector<platform::DiskFaultRule>;
-// A directory that takes no new file, or lets none go: the export rewrites
-// ORLX.TXT in place.
+// A directory that takes no new file, or lets none go: the rewrite goes in
+// place behind a journal.
 const platform::DiskFaultRule kNoNewFile = {DiskOp::kOpen, 1, DiskFault::kAccess};
 const platform::DiskFaultRule kNoRemoval = {DiskOp::kDelete, 1, DiskFault::kAccess};
+// No place for a journal either (the file itself is open 2): ORLX.TXT,
+// which can be made again, is rewritten in place unguarded.
+const platform::DiskFaultRule kNoJournalBeside = {DiskOp::kOpen, 3, DiskFault::kAccess};
+const platform::DiskFaultRule kNoStateFolder = {DiskOp::kOpen, 4, DiskFault::kAccess};
+// A log with a second link: no journal beside it (open 2, after the log
+// itself) sends the journal to the state folder.
+const platform::DiskFaultRule kNoJournalBesideLog = {DiskOp::kOpen, 2, DiskFault::kAccess};
 
 struct Operation {
   const char* name;
@@ -87,15 +103,41 @@ struct Operation {
   Changes changes;
   Rules given;         // faults armed in every run, the operation's setting
   Rules workedAround;  // faults the operation gets around, ending as without them
+  void (*setup)(Started&) = nullptr;
 };
 const Operation kOperations[] = {
     {"load", Load, 5, Changes::kNothing, {}, {}},
     {"append", Append, 5, Changes::kRecord, {}, {}},
     {"overwrite", Overwrite, 5, Changes::kRecord, {}, {}},
-    {"sort write-back", SortByStation, 1200, Changes::kLog, {}, {}},
-    {"deletion rewrite", DeleteFirst, 5, Changes::kLog, {}, {}},
+    {"sort write-back", SortByStation, 1200, Changes::kLog, {}, {kNoNewFile, kNoRemoval}},
+    {"deletion rewrite", DeleteFirst, 5, Changes::kLog, {}, {kNoNewFile, kNoRemoval}},
+    {"sort write-back in place",
+     SortByStation,
+     1200,
+     Changes::kLog,
+     {},
+     {kNoJournalBesideLog},
+     HardLinked},
+    {"deletion rewrite in place",
+     DeleteFirst,
+     5,
+     Changes::kLog,
+     {},
+     {kNoJournalBesideLog},
+     HardLinked},
     {"export", Export, 1200, Changes::kText, {}, {kNoNewFile, kNoRemoval}},
-    {"export in place", Export, 1200, Changes::kTextInPlace, {kNoNewFile}, {}},
+    {"export in place",
+     Export,
+     1200,
+     Changes::kText,
+     {kNoNewFile},
+     {{DiskOp::kOpen, 2, DiskFault::kAccess}, kNoJournalBeside, kNoRemoval}},
+    {"export unguarded",
+     Export,
+     1200,
+     Changes::kTextInPlace,
+     {kNoNewFile, kNoJournalBeside, kNoStateFolder},
+     {kNoRemoval}},
 };
 
 bool Same(const platform::DiskFaultRule& a, DiskOp op, int n) {
@@ -119,7 +161,7 @@ struct Outcome {
   bool ended = false;
   std::string message, context;
   std::string log, text;
-  bool temporaryLeft = false;
+  bool temporaryLeft = false, journalLeft = false;
   long long calls[platform::kDiskOps] = {};
 };
 
@@ -127,6 +169,7 @@ Outcome RunOn(const Operation& op, Rules rules) {
   rules.insert(rules.end(), op.given.begin(), op.given.end());
   Started s(op.records);
   WriteFile(s.lb().exportPath, kOldText);
+  if (op.setup) op.setup(s);
   Outcome o;
   platform::ArmDiskFaults(rules);
   try {
@@ -138,6 +181,14 @@ Outcome RunOn(const Operation& op, Rules rules) {
   }
   for (int d = 0; d < platform::kDiskOps; ++d) o.calls[d] = platform::DiskCalls(DiskOp(d));
   platform::DisarmDiskFaults();
+  // What the next start finds.
+  platform::JournalFound found;
+  for (const std::string& file : {s.lb().logPath, s.lb().exportPath})
+    EXPECT_EQ(platform::FinishJournal(file, &found), platform::DosError::kNone);
+  for (const std::string& dir : {s.dir.path, s.stateHome.path + "/orlx"})
+    if (std::filesystem::is_directory(dir))
+      for (const auto& f : std::filesystem::directory_iterator(dir))
+        if (f.path().extension() == ".journal") o.journalLeft = true;
   o.log = s.logBytes();
   o.text = ReadFile(s.lb().exportPath);
   for (const auto& f : std::filesystem::directory_iterator(s.dir.path))
@@ -190,6 +241,7 @@ TEST(FileFaults, EachOperationEndsWithTheErrorAndLeavesTheOldOrTheNewFiles) {
             EXPECT_TRUE(o.text == kOldText || o.text == clean.text) << o.text.size() << " bytes";
           }
           EXPECT_FALSE(o.temporaryLeft);
+          EXPECT_FALSE(o.journalLeft);
         }
       }
     }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Real file faults: a file size limit (ulimit -f) reached by an append and
-# by a rewrite, a read-only ORLX.LOG, a read-only directory and a folder
-# named ORLX.LOG. Each ends the program with the error's words and the file
-# named, on a terminal put back as it was, with the log whole: the old one
-# byte for byte and no temporary left.
+# by a rewrite, a read-only ORLX.LOG, a read-only directory with no place
+# for a journal and a folder named ORLX.LOG. Each ends the program with the
+# error's words and the file named, on a terminal put back as it was, with
+# the log whole: the old one byte for byte and no temporary left. A
+# read-only directory with a state folder, and another user's log, are
+# sorted in place.
 #
 # Root writes whatever the permission bits say, so as root the permission
 # cases run as the user nobody.
@@ -89,17 +91,57 @@ owned "$case_dir"
 e2e_start -d "$case_dir" "${user[@]}"
 expect_end "orlx: cannot open ORLX.LOG: Permission denied" "a read-only ORLX.LOG"
 
-# A read-only folder: the log loads, but no new log can be made beside it
-# for a sort.
+# A read-only folder: no new log can be made beside it, so a sort rewrites
+# the log in place, behind a journal in the state folder; with no state
+# folder to be had either, it is refused.
 fresh 10
-owned "$case_dir"
+mkdir -p "$E2E_DIR/state"
+owned "$case_dir" "$E2E_DIR/state"
 chmod 0555 "$case_dir"
-e2e_start -d "$case_dir" "${user[@]}"
+inode=$(stat -c %i "$case_dir/ORLX.LOG")
+e2e_start -d "$case_dir" -e XDG_STATE_HOME="$E2E_DIR/state" "${user[@]}"
 e2e_keys Space
 e2e_wait_for "$menu" 18
 sort_by_time
-expect_end "orlx: cannot write ORLX.LOG: Permission denied" "a read-only directory"
+e2e_wait_for "$menu" 18
+e2e_keys F8
+e2e_wait_exit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code of a sort in a read-only folder"
+cmp -s "$case_dir/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the sort in a read-only folder did nothing"
+e2e_assert_eq "$(stat -c %i "$case_dir/ORLX.LOG")" "$inode" "inode of the log sorted in place"
+e2e_assert_eq "$(find "$E2E_DIR/state" -name '*.journal' | wc -l)" 0 "journals left"
+e2e_pass "a read-only directory: the sort rewrites the log in place"
+cp "$case_dir/ORLX.LOG" "$E2E_DIR/old.log"
+e2e_start -d "$case_dir" -e XDG_STATE_HOME= -e HOME=/nonexistent "${user[@]}"
+e2e_keys Space
+e2e_wait_for "$menu" 18
+sort_by_time
+expect_end "orlx: cannot write ORLX.LOG: Permission denied" "a read-only directory and no state folder"
 chmod 0755 "$case_dir"
+
+# Another user's log that this user may write, in this user's folder: the
+# new file could not be given the log's owner, so the sort goes in place
+# and the log stays the other user's. Needs root to make such a log.
+if [[ $(id -u) == 0 ]]; then
+  fresh 10
+  owned "$case_dir"
+  chown root:root "$case_dir/ORLX.LOG"
+  chmod 0666 "$case_dir/ORLX.LOG"
+  e2e_start -d "$case_dir" "${user[@]}"
+  e2e_keys Space
+  e2e_wait_for "$menu" 18
+  sort_by_time
+  e2e_wait_for "$menu" 18
+  e2e_keys F8
+  e2e_wait_exit
+  e2e_assert_eq "$E2E_EXIT" 0 "exit code of a sort of another user's log"
+  cmp -s "$case_dir/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the sort of another user's log did nothing"
+  e2e_assert_eq "$(stat -c %U:%G "$case_dir/ORLX.LOG")" "root:root" "owner of the sorted log"
+  e2e_assert_eq "$(ls -A "$case_dir" | grep -c 'journal\|\.new$')" 0 "files left beside the log"
+  e2e_pass "another user's log keeps its owner across a sort"
+else
+  echo "skipped: another user's log (needs root to make one)"
+fi
 
 case_dir=$E2E_DIR/folder
 rm -f "$E2E_DIR/old.log"

@@ -122,13 +122,11 @@ TEST(RewriteLog, RecordsPastMaxRecordsKeepTheirPlaceUnchanged) {
 
 // Root may write whatever the permission bits say; these hold for it too.
 TEST(RewriteLog, FailureEndsTheProgramWithTheOldLogWhole) {
-  enum Fault { kReadOnlyLog, kClosedDirectory, kDiskFull };
+  enum Fault { kReadOnlyLog, kDiskFull };
   struct Case {
     Fault fault;
     const char* words;
-  } cases[] = {{kReadOnlyLog, "Permission denied"},
-               {kClosedDirectory, "Permission denied"},  // the log is never written in place
-               {kDiskFull, "Disk full"}};
+  } cases[] = {{kReadOnlyLog, "Permission denied"}, {kDiskFull, "Disk full"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     Started s(300);
@@ -137,15 +135,47 @@ TEST(RewriteLog, FailureEndsTheProgramWithTheOldLogWhole) {
     const std::string old = s.logBytes();
     try {
       if (c.fault == kReadOnlyLog) fs::permissions(lb.logPath, fs::perms(0444));
-      if (c.fault == kClosedDirectory) fs::permissions(s.dir.path, fs::perms(0555));
       DiskFullAfter limit(c.fault == kDiskFull ? 100 * 66 : size_t(1) << 40);
       RewriteLog(lb, {});
       ADD_FAILURE() << "the program should have ended";
     } catch (const platform::ProgramExit& e) {
       EXPECT_EQ(e.message, c.words);
     }
-    fs::permissions(s.dir.path, fs::perms(0755));
     EXPECT_EQ(s.logBytes(), old);
     EXPECT_FALSE(fs::exists(lb.logPath + ".new"));
+  }
+}
+
+// The rewrite keeps what the user set up around the log: a link to it stays
+// a link to the rewritten log, a second hard link sees the new log, and a
+// folder that takes no new file gets the log rewritten where it is.
+TEST(RewriteLog, KeepsTheLinksAndTheFolderOfTheLog) {
+  enum Setup { kSymlink, kHardLink, kClosedDirectory };
+  for (Setup setup : {kSymlink, kHardLink, kClosedDirectory}) {
+    SCOPED_TRACE(setup);
+    Started s(300);
+    LogBook& lb = s.lb();
+    const std::string real = s.dir.file("real.log");
+    if (setup == kSymlink) {
+      fs::rename(lb.logPath, real);
+      fs::create_symlink("real.log", lb.logPath);
+    }
+    if (setup == kHardLink) fs::create_hard_link(lb.logPath, real);
+    if (setup == kClosedDirectory) fs::permissions(s.dir.path, fs::perms(0555));
+    Swap(lb, 1, 300);
+    EXPECT_EQ(RewriteLog(lb, {}), 300);
+    fs::permissions(s.dir.path, fs::perms(0755));
+    std::vector<int> order = Range(1, 300);
+    std::swap(order.front(), order.back());
+    EXPECT_EQ(s.logBytes(), LogOf(order));
+    if (setup == kSymlink) {
+      EXPECT_TRUE(fs::is_symlink(lb.logPath));
+    }
+    if (setup != kClosedDirectory) {
+      EXPECT_EQ(ReadFile(real), LogOf(order));
+    }
+    for (const auto& f : fs::directory_iterator(s.dir.path))
+      EXPECT_NE(f.path().extension(), ".new");
+    EXPECT_TRUE(fs::is_empty(s.stateHome.path) || fs::is_empty(s.stateHome.path + "/orlx"));
   }
 }

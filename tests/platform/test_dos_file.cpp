@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/disk_faults.h"
 #include "platform/dos_file.h"
 #include "support/disk_full.h"
 #include "support/headless.h"
@@ -25,15 +29,35 @@ void SetMode(const std::string& path, int mode) {
   fs::permissions(path, fs::perms(mode));
 }
 
+// Files ending in ".journal" in a folder.
+int Journals(const std::string& dir) {
+  int n = 0;
+  if (fs::is_directory(dir))
+    for (const auto& f : fs::directory_iterator(dir)) n += f.path().extension() == ".journal";
+  return n;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 struct Replacement : ::testing::Test {
-  void TearDown() override { SetMode(dir.path, 0755); }  // so that the scratch directory goes
+  // The journals of a folder that takes no new file go to the state folder.
+  void SetUp() override { ::setenv("XDG_STATE_HOME", stateHome.path.c_str(), 1); }
+  void TearDown() override {
+    SetMode(dir.path, 0755);  // so that the scratch directory goes
+    ::unsetenv("XDG_STATE_HOME");
+    platform::DisarmDiskFaults();
+  }
   // The target with its contents and mode, as a check that it is untouched.
   void expectTarget(const std::string& bytes, int mode) {
     EXPECT_EQ(ReadFile(target), bytes);
     EXPECT_EQ(Mode(target), fs::perms(mode));
   }
-  TempDir dir;
+  TempDir dir, stateHome;
   std::string target = dir.file("ORLX.TXT"), temp = target + ".new";
+  std::string state = stateHome.file("orlx");
 };
 
 }  // namespace
@@ -46,7 +70,6 @@ TEST_F(Replacement, ReadOnlyTargetOrDirectoryIsRefusedBeforeAnythingIsWritten) {
     int targetMode, dirMode;
   } cases[] = {{"read-only target", true, 0444, 0755},
                {"target writable by others only", true, 0466, 0755},
-               {"read-only directory", true, 0644, 0555},
                {"read-only directory, no target", false, 0, 0555}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,4 +196,160 @@ TEST_F(Replacement, InPlaceRewritesAnExistingWritableFileOnly) {
   fs::remove(target);
   EXPECT_NE(f.openInPlace(target), DosError::kNone);
   EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Replacement, ALinkedFileIsRewrittenWhereTheLinkLeadsAndTheLinkStays) {
+  TempDir elsewhere;
+  const std::string real = elsewhere.file("real.txt");
+  WriteFile(real, "old");
+  SetMode(real, 0640);
+  fs::create_symlink(real, dir.file("hop"));  // a chain of two links, the last relative
+  fs::create_symlink("hop", target);
+  ReplacementFile f;
+  ASSERT_EQ(f.open(target), DosError::kNone);
+  EXPECT_FALSE(f.journaled());
+  ASSERT_EQ(f.write("new"), DosError::kNone);
+  ASSERT_EQ(f.commit(), DosError::kNone);
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_EQ(ReadFile(real), "new");
+  EXPECT_EQ(Mode(real), fs::perms(0640));
+  EXPECT_FALSE(fs::exists(real + ".new"));
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+// Where a rename would change what the user has, the file is rewritten in
+// place behind a journal: the same file (inode, links) with the new bytes,
+// and no journal or temporary left.
+TEST_F(Replacement, HardLinksAndAFolderThatTakesNoNewFileAreRewrittenInPlace) {
+  const struct {
+    const char* what;
+    bool hardLink;
+    int dirMode;
+  } cases[] = {{"a second hard link", true, 0755},
+               {"a read-only folder", false, 0555},
+               {"a read-only folder and a second link", true, 0555}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMode(dir.path, 0755);
+    fs::remove(dir.file("other"));
+    WriteFile(target, "old contents, longer than the new");
+    SetMode(target, 0640);
+    if (c.hardLink) fs::create_hard_link(target, dir.file("other"));
+    const ino_t inode = Inode(target);
+    SetMode(dir.path, c.dirMode);
+    ReplacementFile f;
+    ASSERT_EQ(f.open(target), DosError::kNone);
+    EXPECT_TRUE(f.journaled());
+    ASSERT_EQ(f.write("new "), DosError::kNone);
+    ASSERT_EQ(f.write("bytes"), DosError::kNone);
+    EXPECT_EQ(ReadFile(target), "old contents, longer than the new");  // untouched until commit
+    ASSERT_EQ(f.commit(), DosError::kNone);
+    expectTarget("new bytes", 0640);
+    EXPECT_EQ(Inode(target), inode);
+    if (c.hardLink) {
+      EXPECT_EQ(ReadFile(dir.file("other")), "new bytes");
+    }
+    EXPECT_EQ(Journals(dir.path) + Journals(state), 0);
+    EXPECT_FALSE(fs::exists(temp));
+  }
+}
+
+// Root rewriting a user's file: the new file is given the old owner and
+// group, so the rename goes ahead and the user keeps the file.
+TEST_F(Replacement, TheNewFileKeepsTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  WriteFile(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+  ReplacementFile f;
+  ASSERT_EQ(f.open(target), DosError::kNone);
+  EXPECT_FALSE(f.journaled());
+  ASSERT_EQ(f.write("new"), DosError::kNone);
+  ASSERT_EQ(f.commit(), DosError::kNone);
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(ReadFile(target), "new");
+}
+
+// A copy from the journal cut off half-way leaves the journal; the next
+// start finishes it. A journal that is not complete was cut off before the
+// file was touched, and goes without changing it.
+TEST_F(Replacement, TheNextStartFinishesACompleteJournalAndDropsAnIncompleteOne) {
+  const std::string newBytes(5000, 'n');
+  auto cutOffCopy = [&] {  // the content, the header, then the copy fails half-way
+    WriteFile(target, std::string(6000, 'o'));
+    fs::create_hard_link(target, dir.file("other"));
+    ReplacementFile f;
+    ASSERT_EQ(f.open(target), DosError::kNone);
+    ASSERT_TRUE(f.journaled());
+    ASSERT_EQ(f.write(newBytes), DosError::kNone);
+    platform::ArmDiskFaults({{platform::DiskOp::kWrite, 2, platform::DiskFault::kNoSpace}});
+    EXPECT_EQ(f.commit(), DosError::kDiskFull);
+    platform::DisarmDiskFaults();
+    fs::remove(dir.file("other"));
+  };
+  cutOffCopy();
+  EXPECT_NE(ReadFile(target), newBytes);
+  ASSERT_TRUE(platform::JournalLeft(target));
+  ASSERT_EQ(Journals(dir.path), 1);
+  std::string journal;
+  for (const auto& j : fs::directory_iterator(dir.path))
+    if (j.path().extension() == ".journal") journal = j.path();
+  const std::string complete = ReadFile(journal);
+  platform::JournalFound found;
+  ASSERT_EQ(platform::FinishJournal(target, &found), DosError::kNone);
+  EXPECT_EQ(found, platform::JournalFound::kFinished);
+  EXPECT_EQ(ReadFile(target), newBytes);
+  EXPECT_FALSE(platform::JournalLeft(target));
+  EXPECT_EQ(Journals(dir.path), 0);
+  ASSERT_EQ(platform::FinishJournal(target, &found), DosError::kNone);
+  EXPECT_EQ(found, platform::JournalFound::kNone);
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } incomplete[] = {
+      {"cut off in the content", complete.substr(0, complete.size() - 1)},
+      {"cut off in the header", complete.substr(0, 20)},
+      {"header still zeros", std::string(40, '\0') + complete.substr(40)},
+      {"a changed byte", complete.substr(0, 100) + 'x' + complete.substr(101)},
+      {"longer than it says", complete + "n"},
+  };
+  for (const auto& c : incomplete) {
+    SCOPED_TRACE(c.what);
+    WriteFile(target, "old");
+    WriteFile(journal, c.bytes);
+    ASSERT_EQ(platform::FinishJournal(target, &found), DosError::kNone);
+    EXPECT_EQ(found, platform::JournalFound::kDiscarded);
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(Journals(dir.path), 0);
+  }
+}
+
+// A FIFO is never waited on, and neither it nor a device is taken for a log.
+TEST_F(Replacement, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", dir.file("null"));
+  for (const std::string& name : {target, dir.file("null")}) {
+    SCOPED_TRACE(name);
+    platform::RandomFile random;
+    EXPECT_EQ(random.open(name), DosError::kPathFileAccess);
+    ReplacementFile f;
+    EXPECT_EQ(f.open(name), DosError::kPathFileAccess);
+  }
+}
+
+TEST_F(Replacement, ALeftoverTemporaryIsRemovedBesideTheLinkTarget) {
+  TempDir elsewhere;
+  WriteFile(elsewhere.file("real"), "log");
+  fs::create_symlink(elsewhere.file("real"), target);
+  bool removed = true;
+  ASSERT_EQ(platform::RemoveLeftover(target, &removed), DosError::kNone);
+  EXPECT_FALSE(removed);
+  WriteFile(elsewhere.file("real.new"), "half");
+  ASSERT_EQ(platform::RemoveLeftover(target, &removed), DosError::kNone);
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(fs::exists(elsewhere.file("real.new")));
+  EXPECT_EQ(ReadFile(elsewhere.file("real")), "log");
 }

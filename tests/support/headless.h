@@ -59,10 +59,12 @@ std::string LogOf(const std::vector<logbook::LogRecord>& records);
 logbook::LogRecord RecordAt(const std::string& file, int n);
 
 // A program started as far as the main menu on a log of `count` sample
-// entries in a scratch directory (opening effect left out).
+// entries in a scratch directory (opening effect left out). Journals of
+// rewrites in place that find no room beside the log go to a scratch state
+// folder (XDG_STATE_HOME), not the user's.
 struct Started {
   explicit Started(int count = 0, int emsPages = 2048);
-  TempDir dir;
+  TempDir dir, stateHome;
   Headless h;
   logbook::LogBook& lb() { return h.program.log; }
   // Replaces ORLX.LOG, loads it into the store and blanks currentRecord as
