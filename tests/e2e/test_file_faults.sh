@@ -11,7 +11,6 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-menu="Select Main Menu Option using FUNCTION keys"
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 
 user=()
@@ -51,16 +50,6 @@ expect_end() {
   e2e_pass "$what: \"$line\""
 }
 
-add_entry() {
-  e2e_keys F1
-  e2e_wait_for "Sunday" 6
-  e2e_keys Enter
-  e2e_type "0100"
-  e2e_keys Enter
-  e2e_type "Past the limit"
-  e2e_keys Enter Enter F1
-}
-
 sort_by_time() {
   e2e_keys F4
   e2e_wait_for "Select Sort Criteria" 18
@@ -70,16 +59,14 @@ sort_by_time() {
 # 100 entries are 6600 bytes; 13 blocks of 512 hold 56 bytes more, not a record.
 fresh 100
 e2e_start -d "$case_dir" -x "ulimit -f 13"
-e2e_keys Space
-e2e_wait_for "$menu" 18
-add_entry
+e2e_wait_menu
+e2e_add_entry 0100 "Past the limit"
 expect_end "orlx: cannot write ORLX.LOG: Disk full" "ulimit -f during an append"
 
 # 5000 entries are 330000 bytes: loaded whole, but a new log stops at 307200.
 fresh 5000
 e2e_start -d "$case_dir" -x "ulimit -f 600"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 sort_by_time
 expect_end "orlx: cannot write ORLX.LOG: Disk full" "ulimit -f during a rewrite"
 
@@ -95,8 +82,7 @@ fresh 10
 owned "$case_dir"
 chmod 0555 "$case_dir"
 e2e_start -d "$case_dir" "${user[@]}"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 sort_by_time
 expect_end "orlx: cannot write ORLX.LOG: Permission denied" "a read-only directory"
 chmod 0755 "$case_dir"
