@@ -168,15 +168,17 @@ e2e_now_ms() {
   echo $((t / 1000))
 }
 
-# e2e_clock_at "YYYY-MM-DD hh:mm" [ZONE_HOURS]: the words for e2e_start -w that
+# e2e_clock_at "YYYY-MM-DD hh:mm": the words for e2e_start -w that
 # run the program on a clock that starts at that UTC instant and runs on
 # (faketime). The instant is given in the fixed zone EST5, so the program
 # needs -e TZ=EST5 beside it; told "EST", it then sees that instant as UTC,
 # whether it counts UTC as local time plus five hours or from the system's
-# UTC.
+# UTC. A sanitizer build is told that the preloaded clock library comes
+# before its runtime.
 e2e_clock_at() {
   command -v faketime >/dev/null 2>&1 || e2e_fail "faketime is not installed (Debian package faketime)"
-  printf "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@%s'" \
+  printf "env FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q faketime -f '@%s'" \
+    "${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     "$(TZ=EST5 date -d "$1 UTC" '+%Y-%m-%d %H:%M:%S')"
 }
 
