@@ -197,13 +197,20 @@ until_shows() {  # session text: polls the pane every few milliseconds
   done
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The no-memory run ends first: it holds the folder's run lock.
+while t has-session -t noems 2>/dev/null; do sleep 0.1; done
 starts=() quits=()
 for run in 1 2 3 4 5; do
   s="timing$run"
   t0=$(now_ms)
   t new-session -d -s "$s" -x 80 -y 25 -c "$work" \
     "env TERM=xterm-256color LANG=C.UTF-8 $orlx; echo prompt-is-back; sleep 60"
-  until [ "$(t display-message -p -t "$s" '#{alternate_on}')" = 1 ]; do sleep 0.002; done
+  tries=0
+  until [ "$(t display-message -p -t "$s" '#{alternate_on}')" = 1 ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 2000 ] || { echo "idle_waits: the program did not start" >&2; exit 1; }
+    sleep 0.002
+  done
   t send-keys -t "$s" Space
   until_shows "$s" "Select Main Menu Option"
   starts+=($(($(now_ms) - t0)))
