@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ops/schedule_import.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ void BM_PlanImportWholeSchedule(benchmark::State& state) {
 BENCHMARK(BM_PlanImportWholeSchedule)->Unit(benchmark::kMillisecond);
 
 void BM_ImportWholeScheduleIntoEmptyLog(benchmark::State& state) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orlx-bench-import";
-  std::filesystem::create_directories(dir);
-  const std::string log = (dir / "ORLX.LOG").string();
+  const bench_support::ScratchDir dir("orlx-bench-import");
+  const std::string log = dir.file("ORLX.LOG");
   int added = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -62,7 +62,6 @@ void BM_ImportWholeScheduleIntoEmptyLog(benchmark::State& state) {
     added = r.plan.counts.added;
   }
   state.counters["entries"] = added;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ImportWholeScheduleIntoEmptyLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 

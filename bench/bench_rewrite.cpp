@@ -9,13 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "screen/program.h"
 #include "log/log_io.h"
 #include "log/log_rewrite.h"
 #include "log/record_store.h"
 #include "platform/dos_file.h"
 #include "platform/headless_host.h"
 #include "schedule_log.h"
+#include "scratch_dir.h"
+#include "screen/program.h"
 #include "ui/muinit.h"
 
 namespace {
@@ -23,14 +24,8 @@ namespace {
 constexpr int kEntries = 5000;
 
 struct RewriteDir {
-  RewriteDir() {
-    dir = std::filesystem::temp_directory_path() / "orlx-bench-rewrite";
-    std::filesystem::create_directories(dir);
-    log = (dir / "ORLX.LOG").string();
-  }
-  ~RewriteDir() { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-  std::string log;
+  bench_support::ScratchDir dir{"orlx-bench-rewrite"};
+  std::string log = dir.file("ORLX.LOG");
 };
 
 void BM_RewriteLog5000(benchmark::State& state) {

@@ -23,6 +23,16 @@ class Host {
   // input is there, waits at most timeoutMs for some; a signal, and a
   // change of the system clock, end the wait early.
   virtual void pump(Machine& m, int timeoutMs) = 0;
+  // How much of the waiting input one pump takes.
+  enum class Take { kAll, kOneEvent, kNone };
+  // As pump, but takes at most one key or mouse report (kOneEvent) or no
+  // input at all (kNone): whatever is typed beyond it stays unread in the
+  // terminal, for whoever reads it next (the shell, once the program has
+  // ended). A host that cannot leave input unread takes it all.
+  virtual void pumpSparing(Machine& m, int timeoutMs, Take take) {
+    (void)take;
+    pump(m, timeoutMs);
+  }
   // The PC clock: the local date and time it shows now.
   virtual LocalDateTime localNow() = 0;
   // The PC clock is set to local time, `hours` whole hours behind UTC (may

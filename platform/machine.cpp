@@ -11,10 +11,10 @@ Machine::Machine(Host& h, int emsPages) : host(h), ems(emsPages) {
 
 bool Machine::peekKey(KeyEvent* k, int restMs) {
   // One look at the terminal that sleeps when nothing is there: an
-  // arriving key, mouse report or signal ends the wait at once.
-  if (keyboard.empty()) {
-    host.pump(*this, mouse.buttonsHeld() ? std::min(restMs, kIdleWaitMs) : restMs);
-  }
+  // arriving key, mouse report or signal ends the wait at once. A held
+  // mouse button does not shorten it: only a caller that repeats something
+  // while a button stays down asks for a short rest.
+  if (keyboard.empty()) host.pump(*this, restMs);
   if (keyboard.empty()) return false;
   if (k) *k = keyboard.front();
   return true;
@@ -55,22 +55,26 @@ uint32_t Machine::ticks() {
 
 // Both waits sleep on the host for the whole time left; a wake-up before
 // the end (input, a signal) only takes them round once more.
+// The key that ends a wait is taken alone and a pause takes none: keys
+// typed ahead stay in the terminal, and after the last wait of the program
+// they reach the shell.
 bool Machine::waitForKey(int ms) {
   const uint64_t end = host.monotonicMs() + uint64_t(ms > 0 ? ms : 0);
   for (;;) {
     if (!keyboard.empty()) return true;
     uint64_t now = host.monotonicMs();
     if (now >= end) return false;
-    host.pump(*this, int(std::min<uint64_t>(end - now, kRestMs)));
+    host.pumpSparing(*this, int(std::min<uint64_t>(end - now, kRestMs)), Host::Take::kOneEvent);
   }
 }
 
 void Machine::pause(int ms) {
   const uint64_t end = host.monotonicMs() + uint64_t(ms > 0 ? ms : 0);
-  host.pump(*this, 0);
+  host.pumpSparing(*this, 0, Host::Take::kNone);
   for (uint64_t now = host.monotonicMs(); now < end; now = host.monotonicMs()) {
-    // Input that arrives meanwhile is queued; the wait goes on to its end.
-    host.pump(*this, int(std::min<uint64_t>(end - now, kRestMs)));
+    // Input that arrives meanwhile waits for the next look; the pause goes
+    // on to its end.
+    host.pumpSparing(*this, int(std::min<uint64_t>(end - now, kRestMs)), Host::Take::kNone);
   }
 }
 

@@ -30,8 +30,9 @@ struct ProgramExit {
 
 class Machine {
  public:
-  // The pace of the loops that follow a held mouse button: the scroll
-  // bar's arrows repeat while the button stays down, without new input.
+  // The pace of the loops that follow a held mouse button where it repeats
+  // something without new input: the scroll bar's arrows, and the pick box
+  // while its bar steps. Every other wait rests as with no button held.
   static constexpr int kIdleWaitMs = 20;
   // The longest one wait for input sleeps when nothing else bounds it.
   static constexpr int kRestMs = 60'000;
@@ -45,11 +46,13 @@ class Machine {
   ExpandedMemory ems;
 
   // Keyboard services. peekKey looks without taking the key; when the
-  // buffer is empty it first waits for input, up to restMs (up to
-  // kIdleWaitMs while a mouse button is held). readKey waits for a key.
+  // buffer is empty it first waits for input, up to restMs. readKey waits
+  // for a key.
   bool peekKey(KeyEvent* k, int restMs = kRestMs);
   KeyEvent readKey();
-  // Mouse position and buttons, with the same idle rule as peekKey.
+  // Mouse position and buttons, after a wait for input of up to
+  // kIdleWaitMs (none while a key is queued): the pace of the scroll bar's
+  // loops, which follow a held button.
   uint16_t readMouse(int* x, int* y);
 
   // Clock: local date "mm-dd-yyyy", local time "hh:mm:ss", timer ticks of
@@ -61,9 +64,11 @@ class Machine {
   // Milliseconds since the local clock's last full hour, in one reading.
   int msPastLocalHour();
   // Waits ms milliseconds, or less when a key arrives (the key stays in the
-  // buffer). Returns whether a key ended the wait.
+  // buffer; input after it stays unread). Returns whether a key ended the
+  // wait.
   bool waitForKey(int ms);
-  // Waits ms milliseconds while keeping the screen shown; keys stay queued.
+  // Waits ms milliseconds while keeping the screen shown; keys typed
+  // meanwhile stay unread until the next look for input.
   void pause(int ms);
 
   // The display the video services report: monochrome when the host shows
@@ -73,8 +78,8 @@ class Machine {
   // Plain screen output at the cursor; BEL rings the bell.
   void ttyWrite(std::string_view text);
   void beep() { host.beep(); }
-  // Shows the screen now.
-  void present() { host.pump(*this, 0); }
+  // Shows the screen now, without taking input.
+  void present() { host.pumpSparing(*this, 0, Host::Take::kNone); }
 
   [[noreturn]] static void endProgram(int code, std::string message = {}, std::string context = {});
 };

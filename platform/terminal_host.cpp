@@ -480,18 +480,7 @@ void TerminalHost::unwatchClock() {
 void TerminalHost::readInput(int waitMs) {
   pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {g.wakeRead, POLLIN, 0}, {clockFd_, POLLIN, 0}};
   if (poll(fds, 3, waitMs) <= 0) return;  // timed out, or a signal came
-  if (fds[2].revents & POLLIN) {
-    // The clock was set: take the notice and arm the timer again.
-    uint64_t expiries;
-    ssize_t ignored = read(clockFd_, &expiries, sizeof expiries);
-    (void)ignored;
-    watchClock();
-  }
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (read(g.wakeRead, drain, sizeof drain) > 0) {
-    }
-  }
+  takeNotices(fds[1], fds[2]);
   if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return;
   // Read what is there; a paste may fill several buffers.
   for (int round = 0; round < 64; ++round) {
@@ -508,6 +497,65 @@ void TerminalHost::readInput(int waitMs) {
     pollfd more{STDIN_FILENO, POLLIN, 0};
     if (poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) return;
   }
+}
+
+void TerminalHost::takeNotices(const pollfd& wake, const pollfd& clock) {
+  if (clock.revents & POLLIN) {
+    // The clock was set: take the notice and arm the timer again.
+    uint64_t expiries;
+    ssize_t ignored = read(clockFd_, &expiries, sizeof expiries);
+    (void)ignored;
+    watchClock();
+  }
+  if (wake.revents & POLLIN) {
+    char drain[64];
+    while (read(g.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+void TerminalHost::pumpSparing(Machine& m, int timeoutMs, Take take) {
+  if (take == Take::kAll || !started_) return pump(m, timeoutMs);
+  handleSignals();
+  present(m.screen);
+  if (take == Take::kNone) return sleepLeavingInput(std::max(timeoutMs, 0));
+  readOneEvent(std::max(timeoutMs, 0));
+  deliver(m);
+}
+
+void TerminalHost::sleepLeavingInput(int waitMs) {
+  pollfd fds[2] = {{g.wakeRead, POLLIN, 0}, {clockFd_, POLLIN, 0}};
+  if (poll(fds, 2, waitMs) > 0) takeNotices(fds[0], fds[1]);
+}
+
+// The terminal is in raw mode, so a read of one byte takes one byte: the
+// bytes after the event stay queued in the terminal.
+void TerminalHost::readOneEvent(int waitMs) {
+  if (decoder_.waiting()) waitMs = std::min(waitMs, decoder_.msUntilFlush(monotonicMs()));
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {g.wakeRead, POLLIN, 0}, {clockFd_, POLLIN, 0}};
+  if (poll(fds, 3, waitMs) > 0) {
+    takeNotices(fds[1], fds[2]);
+    // A key is a few bytes at most; a longer run without one is noise.
+    for (int n = 0; n < 256 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)); ++n) {
+      char c;
+      ssize_t got = read(STDIN_FILENO, &c, 1);
+      if (got < 0 && errno == EINTR) break;
+      if (got <= 0) {
+        stop();  // the terminal is gone: end as a hang-up does
+        Machine::endProgram(128 + SIGHUP);
+      }
+      decoder_.feed(std::string_view(&c, 1), monotonicMs());
+      if (decoder_.eventCount() > 0) break;
+      // The rest of a sequence comes with its start, or within the wait
+      // for a lone Esc.
+      pollfd more{STDIN_FILENO, POLLIN, 0};
+      const int rest = decoder_.waiting() ? std::max(decoder_.msUntilFlush(monotonicMs()), 0) : 0;
+      if (poll(&more, 1, rest) <= 0) break;
+      fds[0].revents = more.revents;
+    }
+  }
+  if (decoder_.waiting() && decoder_.msUntilFlush(monotonicMs()) <= 0)
+    decoder_.flush(monotonicMs());
 }
 
 void TerminalHost::deliver(Machine& m) {

@@ -15,6 +15,8 @@
 #include "platform/input_decoder.h"
 #include "platform/text_screen.h"
 
+struct pollfd;
+
 namespace platform {
 
 // The PC clock at a moment of the system clock: the UTC date and time of
@@ -40,6 +42,7 @@ class TerminalHost : public Host {
   bool started() const { return started_; }
 
   void pump(Machine& m, int timeoutMs) override;
+  void pumpSparing(Machine& m, int timeoutMs, Take take) override;
   LocalDateTime localNow() override;
   void setClockBehindUtc(int hours) override { clockBehindUtc_ = hours; }
   uint64_t monotonicMs() override;
@@ -70,6 +73,13 @@ class TerminalHost : public Host {
   void watchClock();
   void unwatchClock();
   void readInput(int waitMs);
+  // Reads byte by byte until one event is decoded or nothing more comes.
+  void readOneEvent(int waitMs);
+  // Sleeps until the time is up, a signal or a clock change, leaving the
+  // terminal's input unread.
+  void sleepLeavingInput(int waitMs);
+  // Takes the notices of a wake-up: the signal pipe and the clock timer.
+  void takeNotices(const pollfd& wake, const pollfd& clock);
   void deliver(Machine& m);
   void deliverMouse(Machine& m, const MouseReport& r);
 

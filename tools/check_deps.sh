@@ -40,7 +40,10 @@ check_test_deps() {
   check_build_deps
   need_header gtest/gtest.h libgtest-dev
   need_command tmux tmux
+  # Tests of the clock run the program on a fixed instant; the import test
+  # turns the log tool's code page text into UTF-8 to compare with the screen.
   need_command faketime faketime
+  need_command iconv libc-bin
   # The charset test drives the program on a pseudo-terminal of its own and
   # builds an ISO-8859-1 locale into a temporary folder.
   need_command python3 python3

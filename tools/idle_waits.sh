@@ -11,7 +11,13 @@
 # Processor time is the scheduler's nanosecond count (/proc/PID/schedstat),
 # wake-ups the context switches (/proc/PID/status). The 2-second waits (the
 # title at start-up and at the end) and the 5-second wait (the message
-# without expanded memory) are measured over the time they last.
+# without expanded memory) are measured over the time they last. Some waits
+# are measured again with a mouse button held down (a press whose release
+# never comes, as when a window loses focus mid-drag).
+#
+# Then the time from start to the main menu and from F8 to the shell's
+# prompt, each with a key that cuts the title's wait short, as the pane
+# shows them (read every few milliseconds): the median of 5 runs.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$here/build}" && pwd)"
@@ -120,6 +126,11 @@ measure "title at start-up (2 s)" 1.5
 wait_for orlx "Select Main Menu Option"
 sleep 0.5
 measure "main menu" "$secs"
+press() { t send-keys -t orlx -l $'\e[<0;40;12M'; sleep 0.3; }
+release() { t send-keys -t orlx -l $'\e[<0;40;12m'; sleep 0.3; }
+press
+measure "main menu, button held" "$secs"
+release
 t send-keys -t orlx F1
 wait_for orlx "Weekends"
 sleep 0.5
@@ -128,6 +139,9 @@ t send-keys -t orlx Enter
 wait_gone orlx "Weekends"
 sleep 0.5
 measure "field editor (time)" "$secs"
+press
+measure "field editor, button held" "$secs"
+release
 keycost "one typed character" 4 -l 1
 t send-keys -t orlx Escape
 wait_for orlx "Select Main Menu Option"
@@ -170,3 +184,45 @@ measure "no-memory message (5 s)" 3
 echo
 echo "one key, terminal output"
 printf '%s\n' "${keys[@]}"
+
+# Start-up and quitting with a key at each title. The pane runs the program
+# and then prints a line, which stands for the shell's prompt.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+until_shows() {  # session text: polls the pane every few milliseconds
+  local tries=0
+  until shows "$1" "$2"; do
+    tries=$((tries + 1))
+    [ $tries -lt 2000 ] || { echo "idle_waits: \"$2\" did not show" >&2; exit 1; }
+    sleep 0.003
+  done
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The no-memory run ends first: it holds the folder's run lock.
+while t has-session -t noems 2>/dev/null; do sleep 0.1; done
+starts=() quits=()
+for run in 1 2 3 4 5; do
+  s="timing$run"
+  t0=$(now_ms)
+  t new-session -d -s "$s" -x 80 -y 25 -c "$work" \
+    "env TERM=xterm-256color LANG=C.UTF-8 $orlx; echo prompt-is-back; sleep 60"
+  tries=0
+  until [ "$(t display-message -p -t "$s" '#{alternate_on}')" = 1 ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 2000 ] || { echo "idle_waits: the program did not start" >&2; exit 1; }
+    sleep 0.002
+  done
+  t send-keys -t "$s" Space
+  until_shows "$s" "Select Main Menu Option"
+  starts+=($(($(now_ms) - t0)))
+  sleep 0.3
+  t0=$(now_ms)
+  t send-keys -t "$s" F8 Space
+  until_shows "$s" "prompt-is-back"
+  quits+=($(($(now_ms) - t0)))
+  t kill-session -t "$s"
+done
+echo
+echo "start-up to the main menu, a key at the title: median $(printf '%s\n' "${starts[@]}" | median) ms" \
+  "(runs: ${starts[*]})"
+echo "F8 and a key to the prompt:                    median $(printf '%s\n' "${quits[@]}" | median) ms" \
+  "(runs: ${quits[*]})"

@@ -12,7 +12,7 @@ std::string KeyText(uint8_t scan, uint8_t ch) {
   return std::string(1, char(ch));
 }
 
-void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context) {
+void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context, int restMs) {
   (void)context;
   b.shiftState = b.keyScan = b.keyChar = b.leftButton = b.rightButton = 0;
   keyText.clear();
@@ -20,7 +20,7 @@ void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context) {
   // A mouse change the driver has not reported yet (the release of a click
   // whose press and release came together) is looked at without resting.
   const bool mouseNews = tk.mousePresent && tk.m.mouse.changePending();
-  if (tk.m.peekKey(&k, mouseNews ? 0 : platform::Machine::kRestMs)) {
+  if (tk.m.peekKey(&k, mouseNews ? 0 : restMs)) {
     // The key wins over the mouse: the mouse is not looked at.
     b.keyScan = (k.scan == 0 && k.ch == 0) ? 0x46 : k.scan;
     b.keyChar = k.ch == 0xE0 ? 0 : k.ch;

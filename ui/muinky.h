@@ -16,7 +16,12 @@ inline std::string ExtendedKey(uint8_t scan) {
   return std::string(1, '\0') + char(scan);
 }
 
-void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context = 0);
+// One look at keyboard and mouse: a key wins (its text in keyText), else
+// the mouse's buttons and cell go into b. With nothing new the look first
+// waits for input up to restMs; a caller that repeats something while a
+// button is held passes a short rest.
+void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context = 0,
+               int restMs = platform::Machine::kRestMs);
 int16_t ReadMouse(Toolkit& tk, UiBlock& b);
 // Tests rects (index 1 is rects[0]) from auxA to lastRect against the mouse
 // position in keyChar (row) and keyScan (column).

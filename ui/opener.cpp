@@ -43,8 +43,10 @@ TransitionBuffer MakeTransitionBuffer() {
   return TransitionBuffer(size_t(kTransitionCols * kTransitionRows + 1) * 2, 0);
 }
 
+// 4 ms a step opening and 8 ms closing: 160 ms and 312 ms in all, short
+// enough not to hold anyone up and still seen as a slide.
 int TransitionPace() {
-  return 1000;
+  return 400;
 }
 
 void OpenTransition(Toolkit& tk, const TransitionBuffer& buffer, int pace) {

@@ -240,7 +240,11 @@ class PickBoxRun {
     const int context = contexts_ && h >= 1 ? (*contexts_)[size_t(h - 1)] : 0;
     std::string key;
     for (;;) {
-      PollInput(tk_, io_, key, context);
+      // While the button stays down on the bar, its arrow steps on by itself:
+      // the look comes back at the repeat's pace. Otherwise it rests.
+      PollInput(tk_, io_, key, context,
+                barStepping_ ? platform::Machine::kIdleWaitMs : platform::Machine::kRestMs);
+      barStepping_ = false;
       const bool mouse = key.empty();
       if (mouse && !io_.leftButton && st_.mousePick) {
         st_.mousePick = false;
@@ -269,6 +273,7 @@ class PickBoxRun {
     if (st_.barType != 0 && hit == st_.visible + 1) {
       int position = st_.selection;
       ScrollBar(tk_, io_, st_.barType, count(), position);
+      barStepping_ = true;
       st_.selection = position;
       st_.mousePick = false;
       return Next::kRedraw;
@@ -400,6 +405,7 @@ class PickBoxRun {
   int32_t checksum_ = 0;
   std::vector<int16_t>* tags_ = nullptr;
   const std::vector<int16_t>* contexts_ = nullptr;
+  bool barStepping_ = false;  // the last press went to the bar
   bool pointerWasVisible_ = false;
 };
 

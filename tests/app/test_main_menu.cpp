@@ -34,4 +34,14 @@ TEST(MainMenu, AQuietHourTakesFewWakeUpsAndTheKeyIsAnsweredThen) {
   EXPECT_EQ(app::WaitForMenuKey(h.program), kF3);
   EXPECT_LE(h.host.pumps() - before, uint64_t(60 * 60 * 1000 / platform::Machine::kRestMs + 1));
   EXPECT_EQ(h.machine.milliseconds(), 60u * 60 * 1000 + 1);
+
+  // The same with a mouse button held down (or its release lost): nothing
+  // at the menu repeats, so its wait rests as before.
+  h.initToolkit();
+  h.host.mouseAt(40, 12, platform::kPrimaryButton);
+  h.host.idle(60 * 60 * 1000);
+  h.host.key(kF3, 0);
+  const uint64_t held = h.host.pumps();
+  EXPECT_EQ(app::WaitForMenuKey(h.program), kF3);
+  EXPECT_LE(h.host.pumps() - held, uint64_t(60 * 60 * 1000 / platform::Machine::kRestMs + 2));
 }

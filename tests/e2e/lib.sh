@@ -3,17 +3,20 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$@"                      # $1: the program; skips without tmux
-#   e2e_start [-s 80x25] [-e NAME=value]... [-x 'ulimit -f 13'] [-w 'setpriv ...'] [-k] [-- args...]
+#   e2e_start [-s 80x25] [-e NAME=value]... [-x 'ulimit -f 13'] [-w 'setpriv ...'] [-k] [-T] [-r] [-- args...]
+#   e2e_wait_menu                      # the main menu is up
 #   e2e_wait_for "Beta" 23             # text, optionally on a row (1-based)
-#   e2e_keys F8                        # tmux key names: F1, Enter, Escape, Left, C-c ...
+#   e2e_keys F1                        # tmux key names: F1, Enter, Escape, Left, C-c ...
 #   e2e_type "text"                    # literal text
-#   e2e_wait_exit; e2e_assert_eq "$E2E_EXIT" 0 "exit code"
+#   e2e_add_entry 0100 "Station" "9410" 1   # F1, a Sunday entry, back at the menu
+#   e2e_quit; e2e_assert_eq "$E2E_EXIT" 0 "exit code"   # F8, the closing cut short
 #   e2e_assert_terminal_restored
 #
 # The program runs in $E2E_WORK (a fresh temporary folder) with TERM
-# (xterm-256color unless E2E_TERM says otherwise) and LANG=C.UTF-8. When it
-# ends the pane prints "[orlx exited with N]" and stays open, so the state it
-# left the terminal in can be checked. Everything is removed on exit.
+# (xterm-256color unless E2E_TERM says otherwise) and LANG=C.UTF-8. A key
+# cuts the title short at start-up (-T keeps it). When the program ends the
+# pane prints "[orlx exited with N]" and stays open, so the state it left
+# the terminal in can be checked. Everything is removed on exit.
 
 E2E_BIN=""
 E2E_DIR=""
@@ -24,6 +27,7 @@ E2E_EXIT=""
 E2E_RUNS=0
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_EXIT_MARK="[orlx exited with"
+E2E_MENU="Select Main Menu Option using FUNCTION keys"
 
 e2e_init() {
   if ! command -v tmux >/dev/null 2>&1; then
@@ -65,9 +69,12 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 #   -x COMMAND     a shell command run just before the program (ulimit -f 13)
 #   -w WORDS       words put before the program's command (setpriv ...)
 #   -k             keeps the previous terminal open (its name was $E2E_PANE)
+#   -T             keeps the title's 2-second wait (no key is sent to cut it)
+#   -r             after the program the pane's shell reads one line and
+#                  shows it as "shell read: [line]"
 #   -- args...     the program's command line
 e2e_start() {
-  local size=80x25 dir=$E2E_WORK before="" wrapper="" keep=0
+  local size=80x25 dir=$E2E_WORK before="" wrapper="" keep=0 title=0 readline=0
   local -a envs=()
   while [[ $# -gt 0 ]]; do
     case $1 in
@@ -77,6 +84,8 @@ e2e_start() {
       -x) before=$2; shift 2 ;;
       -w) wrapper="$2 "; shift 2 ;;
       -k) keep=1; shift ;;
+      -T) title=1; shift ;;
+      -r) readline=1; shift ;;
       --) shift; break ;;
       *) break ;;
     esac
@@ -92,6 +101,7 @@ e2e_start() {
     for a in "$@"; do printf ' %q' "$a"; done
     echo
     echo "echo \"$E2E_EXIT_MARK \$?]\""
+    if [[ $readline == 1 ]]; then echo 'IFS= read -r line; echo "shell read: [$line]"'; fi
     echo "exec sleep 3600"
   } >"$runner"
   local old=$E2E_PANE
@@ -104,7 +114,21 @@ e2e_start() {
   e2e_tmux new-session -d -s "$E2E_PANE" -x "${size%x*}" -y "${size#*x}" "sh $runner" ||
     e2e_fail "tmux could not start a session"
   if [[ -n $old && $keep == 0 ]]; then e2e_tmux kill-session -t "$old" >/dev/null 2>&1; fi
+  if [[ $title == 0 ]]; then e2e_skip_title; fi
   return 0
+}
+
+# Cuts the title's wait short with a key, once the program has the terminal
+# (full screen on, or anything shown: the title on a terminal without a
+# full-screen mode, or the line of a program that ended at once). The key is
+# read by the title's wait; a program that never waits there drops it.
+e2e_skip_title() {
+  local deadline=$(($(e2e_now_ms) + 5000))
+  until [[ $(e2e_pane_format '#{alternate_on}' 2>/dev/null) == 1 ]] || e2e_screen 2>/dev/null | grep -q '[^ ]'; do
+    (($(e2e_now_ms) > deadline)) && return 0
+    sleep 0.01
+  done
+  e2e_keys Space
 }
 
 # Ends the program of the current terminal, if it still runs, and waits
@@ -137,7 +161,26 @@ e2e_pane_format() { e2e_tmux display-message -p -t "$E2E_PANE" "$1"; }
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_PANE" "$@"; }
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
-e2e_now_ms() { date +%s%3N; }
+# Milliseconds of the shell's own clock: no process per reading, and under
+# faketime the clock runs on from the shell's start as it does for sleep.
+e2e_now_ms() {
+  local t=${EPOCHREALTIME/[.,]/}
+  echo $((t / 1000))
+}
+
+# e2e_clock_at "YYYY-MM-DD hh:mm": the words for e2e_start -w that
+# run the program on a clock that starts at that UTC instant and runs on
+# (faketime). The instant is given in the fixed zone EST5, so the program
+# needs -e TZ=EST5 beside it; told "EST", it then sees that instant as UTC,
+# whether it counts UTC as local time plus five hours or from the system's
+# UTC. A sanitizer build is told that the preloaded clock library comes
+# before its runtime.
+e2e_clock_at() {
+  command -v faketime >/dev/null 2>&1 || e2e_fail "faketime is not installed (Debian package faketime)"
+  printf "env FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q faketime -f '@%s'" \
+    "${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    "$(TZ=EST5 date -d "$1 UTC" '+%Y-%m-%d %H:%M:%S')"
+}
 
 # e2e_record DAY TIME STATION FREQUENCIES: one 66-byte log record on stdout
 # (run with LC_ALL=C so that the widths count bytes).
@@ -157,6 +200,37 @@ e2e_wait_for() {
     fi
     sleep 0.05
   done
+}
+
+# e2e_wait_menu [SECONDS]: until the main menu's prompt shows.
+e2e_wait_menu() { e2e_wait_for "$E2E_MENU" "" "${1:-$E2E_TIMEOUT}"; }
+
+# e2e_quit [SECONDS]: F8 at the main menu, a key that cuts the closing
+# title's wait short, then e2e_wait_exit.
+e2e_quit() {
+  e2e_keys F8 Space
+  e2e_wait_exit "$@"
+}
+
+# e2e_add_entry TIME STATION [FREQUENCIES [COUNT]]: F1 at the main menu, a
+# Sunday entry with these fields, F1 to validate. With COUNT, waits until
+# the status line counts that many records, then ESC back to the main
+# menu; without, returns right after the F1.
+e2e_add_entry() {
+  e2e_keys F1
+  e2e_wait_for "Sunday" 6
+  e2e_keys Enter
+  e2e_type "$1"
+  e2e_keys Enter
+  e2e_type "$2"
+  e2e_keys Enter
+  if [[ -n ${3:-} ]]; then e2e_type "$3"; fi
+  e2e_keys Enter F1
+  if [[ -n ${4:-} ]]; then
+    e2e_wait_for "Records : $4 " 4
+    e2e_keys Escape
+    e2e_wait_menu
+  fi
 }
 
 # e2e_wait_gone TEXT [ROW] [SECONDS]: until the text is no longer shown.
@@ -186,7 +260,9 @@ e2e_wait_exit() {
   local deadline=$(($(e2e_now_ms) + secs * 1000))
   local line
   while :; do
-    line=$(e2e_screen | grep -F -- "$E2E_EXIT_MARK" | tail -n 1)
+    # Joined: a program killed in raw mode leaves the cursor anywhere, and
+    # the mark may wrap at the right edge.
+    line=$(e2e_screen -J | grep -F -- "$E2E_EXIT_MARK" | tail -n 1)
     if [[ -n $line ]]; then
       E2E_EXIT=${line##*"$E2E_EXIT_MARK "}
       E2E_EXIT=${E2E_EXIT%%]*}
@@ -199,7 +275,7 @@ e2e_wait_exit() {
 
 # The program is still running: no exit line in the pane.
 e2e_assert_running() {
-  if e2e_shows "$E2E_EXIT_MARK"; then e2e_fail "the program ended${1:+: $1}"; fi
+  if e2e_screen -J | grep -qF -- "$E2E_EXIT_MARK"; then e2e_fail "the program ended${1:+: $1}"; fi
 }
 
 # After the program ended: normal screen, cursor shown, no mouse reporting,

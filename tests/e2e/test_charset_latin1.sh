@@ -5,6 +5,7 @@
 # draw as its plain stand-in; a letter typed in ISO-8859-1 is stored in the
 # code page. The program runs in a pseudo-terminal of its own, since tmux
 # would convert its output; the locale is built into a temporary folder.
+# A space cuts the title short at start-up and at the end.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -25,10 +26,10 @@ printf '\001\0001200Caf\202 \001 \030 \315%21s%-30s' '' 9410 >"$E2E_WORK/ORLX.LO
 F1=$'\\eOP' F3=$'\\eOR' F8=$'\\e[19~'
 (cd "$E2E_WORK" && env -i PATH="$PATH" TERM=xterm LANG=en_US.ISO-8859-1 LOCPATH="$locales" \
   python3 "$here/pty_run.py" "$E2E_DIR/out.bin" \
-  'wait:Select Main Menu' quiet:300 \
+  'send: ' 'wait:Select Main Menu' quiet:300 \
   "send:$F3" 'wait:Left/Right=500 recs' quiet:300 'send:\e' quiet:400 \
   "send:$F1" 'wait:F1 = Validate' quiet:300 'send:\r' quiet:200 'send:1300\r' quiet:200 \
-  'send:Z\xe9ro' quiet:200 "send:$F1" quiet:300 'send:\e' quiet:400 "send:$F8" \
+  'send:Z\xe9ro' quiet:200 "send:$F1" quiet:300 'send:\e' quiet:400 "send:$F8" 'send: ' \
   -- "$E2E_BIN")
 e2e_assert_eq "$?" 0 "exit code"
 

@@ -66,8 +66,7 @@ for ((t = 1; t <= trials; t++)); do
   if ((t % 2)); then op=sort_by_time keys=sort_keys; else op=delete_one keys=delete_keys; fi
   fresh
   e2e_start
-  e2e_keys Space  # skips the opening effect
-  e2e_wait_for "$menu" 18
+  e2e_wait_menu
   pid=$(orlx_pid) || e2e_fail "no orlx process"
   $keys
   e2e_keys Enter

@@ -12,7 +12,6 @@ export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 log=$E2E_WORK/ORLX.LOG
 trials=${ORLX_CRASH_TRIALS:-12}
-menu="Select Main Menu Option using FUNCTION keys"
 "$tool" make 5000 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
 sort_by_time() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down Enter; }
@@ -33,9 +32,9 @@ for op in sort_by_time delete_one; do
   # The new log, from one run that is not interrupted.
   cp "$E2E_DIR/old.log" "$log"
   e2e_start
-  e2e_wait_for "$menu" 18
+  e2e_wait_menu
   $op
-  e2e_wait_for "$menu" 18
+  e2e_wait_menu
   cp "$log" "$E2E_DIR/new.log"
   cmp -s "$E2E_DIR/new.log" "$E2E_DIR/old.log" && e2e_fail "$op did not change the log"
 
@@ -44,8 +43,7 @@ for op in sort_by_time delete_one; do
     cp "$E2E_DIR/old.log" "$log"
     rm -f "$E2E_WORK"/ORLX.LOG.*
     e2e_start
-    e2e_keys Space  # skips the opening effect
-    e2e_wait_for "$menu" 18
+    e2e_wait_menu
     pid=$(orlx_pid) || e2e_fail "no orlx process"
     if [[ $op == delete_one ]]; then
       # Everything up to the last key, then the kill after it.
@@ -77,10 +75,9 @@ done
 
 # A temporary file a kill left behind does not stop the next run.
 e2e_start
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 delete_one
-e2e_wait_for "$menu" 18
-e2e_keys F8
-e2e_wait_exit
+e2e_wait_menu
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 e2e_pass "the next run rewrites the log after a crash"

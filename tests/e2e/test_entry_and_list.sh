@@ -9,7 +9,7 @@ export LC_ALL=C
 
 
 e2e_start
-e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+e2e_wait_menu
 
 e2e_keys F1
 e2e_wait_for "F1 = Validate   ESC = Abort" 18
@@ -31,7 +31,7 @@ e2e_type "Ålesund - Radio"
 e2e_keys F1
 e2e_wait_for "Records : 2 " 4
 e2e_keys Escape
-e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+e2e_wait_menu
 e2e_pass "two entries added with F1"
 
 e2e_keys F3
@@ -44,12 +44,11 @@ e2e_wait_for "Vatican - Radio" 13
 e2e_keys Enter Enter C-End     # keep day and time; clear the station
 e2e_type "Bogotá - Radio"
 e2e_keys F1
-e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+e2e_wait_menu
 e2e_assert_shows "Records : 2 " 4
 e2e_pass "the first entry edited through F3"
 
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 
 {

@@ -13,7 +13,6 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-menu="Select Main Menu Option using FUNCTION keys"
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 
 user=()
@@ -53,16 +52,6 @@ expect_end() {
   e2e_pass "$what: \"$line\""
 }
 
-add_entry() {
-  e2e_keys F1
-  e2e_wait_for "Sunday" 6
-  e2e_keys Enter
-  e2e_type "0100"
-  e2e_keys Enter
-  e2e_type "Past the limit"
-  e2e_keys Enter Enter F1
-}
-
 sort_by_time() {
   e2e_keys F4
   e2e_wait_for "Select Sort Criteria" 18
@@ -72,16 +61,14 @@ sort_by_time() {
 # 100 entries are 6600 bytes; 13 blocks of 512 hold 56 bytes more, not a record.
 fresh 100
 e2e_start -d "$case_dir" -x "ulimit -f 13"
-e2e_keys Space
-e2e_wait_for "$menu" 18
-add_entry
+e2e_wait_menu
+e2e_add_entry 0100 "Past the limit"
 expect_end "orlx: cannot write ORLX.LOG: Disk full" "ulimit -f during an append"
 
 # 5000 entries are 330000 bytes: loaded whole, but a new log stops at 307200.
 fresh 5000
 e2e_start -d "$case_dir" -x "ulimit -f 600"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 sort_by_time
 expect_end "orlx: cannot write ORLX.LOG: Disk full" "ulimit -f during a rewrite"
 
@@ -100,12 +87,10 @@ owned "$case_dir" "$E2E_DIR/state"
 chmod 0555 "$case_dir"
 inode=$(stat -c %i "$case_dir/ORLX.LOG")
 e2e_start -d "$case_dir" -e XDG_STATE_HOME="$E2E_DIR/state" "${user[@]}"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 sort_by_time
-e2e_wait_for "$menu" 18
-e2e_keys F8
-e2e_wait_exit
+e2e_wait_menu
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code of a sort in a read-only folder"
 cmp -s "$case_dir/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the sort in a read-only folder did nothing"
 e2e_assert_eq "$(stat -c %i "$case_dir/ORLX.LOG")" "$inode" "inode of the log sorted in place"
@@ -113,8 +98,7 @@ e2e_assert_eq "$(find "$E2E_DIR/state" -name '*.journal' | wc -l)" 0 "journals l
 e2e_pass "a read-only directory: the sort rewrites the log in place"
 cp "$case_dir/ORLX.LOG" "$E2E_DIR/old.log"
 e2e_start -d "$case_dir" -e XDG_STATE_HOME= -e HOME=/nonexistent "${user[@]}"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 sort_by_time
 expect_end "orlx: cannot write ORLX.LOG: Permission denied" "a read-only directory and no state folder"
 chmod 0755 "$case_dir"
@@ -128,12 +112,10 @@ if [[ $(id -u) == 0 ]]; then
   chown root:root "$case_dir/ORLX.LOG"
   chmod 0666 "$case_dir/ORLX.LOG"
   e2e_start -d "$case_dir" "${user[@]}"
-  e2e_keys Space
-  e2e_wait_for "$menu" 18
+  e2e_wait_menu
   sort_by_time
-  e2e_wait_for "$menu" 18
-  e2e_keys F8
-  e2e_wait_exit
+  e2e_wait_menu
+  e2e_quit
   e2e_assert_eq "$E2E_EXIT" 0 "exit code of a sort of another user's log"
   cmp -s "$case_dir/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the sort of another user's log did nothing"
   e2e_assert_eq "$(stat -c %U:%G "$case_dir/ORLX.LOG")" "root:root" "owner of the sorted log"

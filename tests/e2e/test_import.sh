@@ -13,7 +13,6 @@ data=${ORLX_TEST_DATA:-$(dirname "$0")/../../../shared/data}
 sked=$(cd "$data" 2>/dev/null && pwd)/sked-a25.csv
 [[ -r $sked ]] || { echo "skipped: no shared schedule at $sked"; exit 0; }
 log=$E2E_WORK/ORLX.LOG
-menu="Select Main Menu Option using FUNCTION keys"
 
 import() {  # args...: exit code in $code, output in $E2E_DIR/out and err
   (cd "$E2E_WORK" && "$E2E_BIN" --import "$sked" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
@@ -42,7 +41,7 @@ cp "$log" "$E2E_DIR/imported.log"
 e2e_pass "the import added $added entries"
 
 e2e_start -e TZ=EST5 -- EST
-e2e_wait_for "$menu"
+e2e_wait_menu
 e2e_assert_shows "Records : $added " 4
 
 # While ORLX runs here, an import is refused and touches nothing.
@@ -53,17 +52,22 @@ grep -qF "ORLX is already running in this directory" "$E2E_DIR/err" ||
 cmp -s "$log" "$E2E_DIR/imported.log" || e2e_fail "a refused import changed ORLX.LOG"
 e2e_pass "an import while ORLX runs is refused"
 
-# F3 lists the imported entries, ending with the last one.
-"$tool" text "$log" | tr -d '\r' | sed 's/ *$//' >"$E2E_DIR/entries.txt"
+# F3 lists the imported entries, ending with the last one. The log tool
+# writes the code page; the screen shows UTF-8.
+"$tool" text "$log" | iconv -f CP437 -t UTF-8 | tr -d '\r' | sed 's/ *$//' >"$E2E_DIR/entries.txt"
 e2e_keys F3
 e2e_wait_for "Left/Right=500 recs"
 e2e_wait_for "$(tail -n 1 "$E2E_DIR/entries.txt")"
 e2e_assert_shows "$(tail -n 2 "$E2E_DIR/entries.txt" | head -n 1)"
 e2e_keys Escape
-e2e_wait_for "$menu"
+e2e_wait_menu
+e2e_quit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 e2e_pass "F3 lists the imported entries"
 
-# Track Mode shows the imported entries of the current UTC slot and day.
+# Track Mode shows the imported entries of the current UTC slot and day, on
+# a clock set to a fixed instant: a quarter to two, when the last entry on
+# the air has an accented station, and five past ten in the evening.
 on_air() {  # the entries of the slot $1 (hhm) on UTC weekday $2 (Monday ...)
   local weekdays=""
   case $2 in Saturday | Sunday) weekdays=Weekends ;; *) weekdays=Weekdays ;; esac
@@ -71,24 +75,20 @@ on_air() {  # the entries of the slot $1 (hhm) on UTC weekday $2 (Monday ...)
     '{ day = substr($0, 1, 9); sub(/ +$/, "", day) }
      substr($0, 11, 3) == s && (day == d || day == w || day == "Daily")' "$E2E_DIR/entries.txt"
 }
-slot=$(date -u +%H%M | cut -c1-3)
-expected=$(on_air "$slot" "$(date -u +%A)" | tail -n 1)
-e2e_keys F5
-if [[ -n $expected ]]; then
-  (e2e_wait_for "$expected" "" 5) 2>/dev/null || {
-    # The slot may have moved on meanwhile: its entries are right then.
-    slot=$(date -u +%H%M | cut -c1-3)
-    e2e_wait_for "$(on_air "$slot" "$(date -u +%A)" | tail -n 1)"
-  }
-  e2e_pass "Track Mode shows the imported entries on the air now: $expected"
-else
-  echo "skipped: no imported entry on the air in the slot ${slot}0"
-fi
-e2e_keys Escape
-e2e_wait_for "$menu"
-e2e_keys F8
-e2e_wait_exit
-e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+for instant in "2026-12-16 01:55" "2026-12-16 22:05"; do
+  expected=$(on_air "$(date -u -d "$instant UTC" +%H%M | cut -c1-3)" "$(date -u -d "$instant UTC" +%A)" |
+    tail -n 1)
+  [[ -n $expected ]] || e2e_fail "no imported entry on the air at $instant UTC"
+  e2e_start -e TZ=EST5 -w "$(e2e_clock_at "$instant")" -- EST
+  e2e_wait_menu
+  e2e_keys F5
+  e2e_wait_for "$expected"
+  e2e_keys Escape
+  e2e_wait_menu
+  e2e_quit
+  e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+  e2e_pass "Track Mode at $instant UTC shows the imported entries on the air: $expected"
+done
 cmp -s "$log" "$E2E_DIR/imported.log" || e2e_fail "the run changed ORLX.LOG"
 
 # The same import again adds nothing.

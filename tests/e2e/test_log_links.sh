@@ -29,8 +29,7 @@ ln -s ../real/ORLX.LOG "$E2E_DIR/a/ORLX.LOG"
 ln -s "$E2E_DIR/real/ORLX.LOG" "$E2E_DIR/b/ORLX.LOG"
 
 e2e_start -d "$E2E_DIR/a"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 first=$E2E_PANE
 
 # The second folder: refused while the first runs, the import too.
@@ -82,8 +81,7 @@ if [[ $(id -u) == 0 ]]; then
 fi
 chmod 0333 "$closed"
 e2e_start -d "$closed" "${user[@]}"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 first=$E2E_PANE
 e2e_start -k -d "$closed" "${user[@]}"
 e2e_wait_exit
@@ -126,8 +124,7 @@ mkdir -p "$tidy"
 "$tool" make 10 "$tidy/ORLX.LOG" || e2e_fail "no sample log"
 echo "half a log" >"$tidy/ORLX.LOG.new"
 e2e_start -d "$tidy"
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 [[ -e $tidy/ORLX.LOG.new ]] && e2e_fail "the start left ORLX.LOG.new"
 e2e_keys F8
 e2e_wait_exit

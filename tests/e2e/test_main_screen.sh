@@ -30,7 +30,7 @@ e2e_start
 e2e_wait_for "Records : 3 " 4
 e2e_assert_shows "Max Records : 5000" 4
 e2e_assert_shows "Time Zone : EST" 6
-e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+e2e_wait_menu
 e2e_pass "status line of a log of 3 records"
 
 e2e_keys F6
@@ -42,12 +42,11 @@ done
 cmp "$E2E_WORK/ORLX.TXT" "$E2E_DIR/expected.txt" >&2 || e2e_fail "ORLX.TXT differs from the expected bytes"
 cmp "$log" "$E2E_DIR/log.before" >&2 || e2e_fail "F6 changed ORLX.LOG"
 e2e_assert_eq "$(wc -c <"$E2E_WORK/ORLX.TXT")" 234 "ORLX.TXT length"
-e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+e2e_wait_menu
 e2e_assert_running "after F6"
 e2e_pass "F6 writes ORLX.TXT exactly and leaves ORLX.LOG unchanged"
 
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 
 # Less expanded memory lowers the maximum; the command tail names the zone.
@@ -55,6 +54,5 @@ e2e_start -e ORLX_EMS_PAGES=7 -- pst
 e2e_wait_for "Max Records : 1147" 4
 e2e_assert_shows "Records : 3 " 4
 e2e_assert_shows "Time Zone : PST" 6
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_pass "7 free pages give 1147 records; the zone from the command tail"

@@ -27,7 +27,7 @@ assert_not_reverse() {
 
 for how in TERM=vt100 NO_COLOR=1; do
   if [[ $how == TERM=vt100 ]]; then E2E_TERM=vt100 e2e_start; else e2e_start -e "$how"; fi
-  e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+  e2e_wait_menu
 
   e2e_keys F3
   e2e_wait_for "Left/Right=500 recs" 25
@@ -42,7 +42,7 @@ for how in TERM=vt100 NO_COLOR=1; do
     e2e_fail "a colour went out ($how)"
   fi
   e2e_keys Escape
-  e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+  e2e_wait_menu
 
   # The day chooser highlights the day in reverse; in the time field the
   # cursor shows on the field's first cell (row 11, column 27).
@@ -56,9 +56,8 @@ for how in TERM=vt100 NO_COLOR=1; do
   e2e_assert_eq "$(e2e_pane_format '#{cursor_flag} #{cursor_y} #{cursor_x}')" "1 10 26" \
     "cursor in the time field ($how)"
   e2e_keys Escape
-  e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
-  e2e_keys F8
-  e2e_wait_exit
+  e2e_wait_menu
+  e2e_quit
   e2e_assert_eq "$E2E_EXIT" 0 "exit code"
   e2e_pass "monochrome lists and field with $how"
 done

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
 logo_row=$'╔════╗░░╔════╗'
-e2e_start
+e2e_start -T  # the title keeps its wait
 e2e_wait_for "$logo_row" 10 5
 e2e_assert_not_shows "Records :"
 e2e_pass "the title comes first"

@@ -6,27 +6,13 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-menu="Select Main Menu Option using FUNCTION keys"
 log=$E2E_WORK/ORLX.LOG
 
-
-# F1, a Sunday entry with the given station, validated; back at the menu.
-add_entry() {
-  e2e_keys F1
-  e2e_wait_for "Sunday" 6
-  e2e_keys Enter
-  e2e_type "0100"
-  e2e_keys Enter
-  e2e_type "$1"
-  e2e_keys Enter Enter F1
-  e2e_wait_for "Records : $2 " 4
-  e2e_keys Escape
-  e2e_wait_for "$menu" 18
-}
+# F1, a Sunday entry at 0100 with the given station; back at the menu.
+add_entry() { e2e_add_entry 0100 "$1" "" "$2"; }
 
 e2e_start
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 first=$E2E_PANE
 add_entry "First" 1
 
@@ -41,8 +27,7 @@ E2E_PANE=$first
 
 e2e_assert_running "after the second copy was refused"
 add_entry "Second" 2
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code of the first copy"
 { e2e_record 1 0100 First ""; e2e_record 1 0100 Second ""; } >"$E2E_DIR/expected.log"
 cmp -s "$log" "$E2E_DIR/expected.log" || e2e_fail "ORLX.LOG lacks an entry of the first copy"
@@ -51,15 +36,12 @@ e2e_pass "a second copy is refused and the first one's entries are all there"
 
 # Killed outright, the first copy leaves nothing that blocks the next run.
 e2e_start
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 kill -9 "$(e2e_pid)"
 e2e_wait_exit
 e2e_start
-e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 add_entry "Third" 3
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after a kill -9 of the run before"
 e2e_pass "a run after a kill -9 starts"

@@ -8,26 +8,11 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-menu="Select Main Menu Option using FUNCTION keys"
 log=$E2E_WORK/ORLX.LOG
 "$(dirname "$E2E_BIN")/orlx_log_tool" make 3 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
-
-# F1, a Sunday entry with the given station, validated; back at the menu.
-add_entry() {
-  e2e_keys F1
-  e2e_wait_for "Sunday" 6
-  e2e_keys Enter
-  e2e_type "1234"
-  e2e_keys Enter
-  e2e_type "$1"
-  e2e_keys Enter
-  e2e_type "9999"
-  e2e_keys Enter F1
-  e2e_wait_for "Records : 4 " 4
-  e2e_keys Escape
-  e2e_wait_for "$menu" 18
-}
+# F1, a Sunday entry at 1234 on 9999 with the given station; back at the menu.
+add_entry() { e2e_add_entry 1234 "$1" 9999 4; }
 
 # signal   what it does
 cases=(
@@ -43,16 +28,14 @@ for c in "${cases[@]}"; do
   read -r sig effect <<<"$c"
   cp "$E2E_DIR/old.log" "$log"
   e2e_start
-  e2e_keys Space  # skips the opening effect
-  e2e_wait_for "$menu" 18
+  e2e_wait_menu
   add_entry "Signal $sig"
   kill -"$sig" "$(e2e_pid)"
   if [[ $effect == ignored ]]; then
     sleep 0.3
     e2e_assert_running "after SIG$sig"
     e2e_assert_eq "$(e2e_pane_format '#{alternate_on}')" 1 "full screen after SIG$sig"
-    e2e_keys F8
-    e2e_wait_exit
+    e2e_quit
     e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
   else
     e2e_wait_exit
@@ -89,7 +72,7 @@ E2E_PANE=jobs
 e2e_tmux new-session -d -s "$E2E_PANE" -x 80 -y 25 "bash $runner" || e2e_fail "no job shell"
 e2e_tmux kill-session -t "$old" >/dev/null 2>&1
 e2e_keys Space
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 pid=$(e2e_pid)
 kill -TSTP "$pid"
 e2e_wait_for "[orlx suspended]"
@@ -100,13 +83,12 @@ e2e_assert_eq "$(e2e_pane_format '#{alternate_on} #{mouse_any_flag}#{mouse_sgr_f
 e2e_assert_tty_sane
 e2e_keys Enter  # fg
 e2e_wait_for "Beta" 23
-e2e_wait_for "$menu" 18
+e2e_wait_menu
 e2e_assert_not_shows "[orlx suspended]"
 e2e_assert_eq "$(e2e_pane_format '#{alternate_on} #{mouse_any_flag}#{mouse_sgr_flag}')" "1 11" \
   "screen after fg"
 add_entry "After a suspend"
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 e2e_assert_terminal_restored
 { cat "$E2E_DIR/old.log"; e2e_record 1 1234 "After a suspend" 9999; } >"$E2E_DIR/expected.log"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up and quitting: the main screen comes up, F8 ends the program and
-# the terminal is left as it was. Too little expanded memory ends the
+# the terminal is left as it was, with keys typed ahead still to be read. Too little expanded memory ends the
 # program with its message. Signals and file errors have tests of their own
 # (test_signals.sh, test_file_faults.sh).
 set -u
@@ -11,11 +11,23 @@ e2e_init "$@"
 e2e_start
 e2e_wait_for "Beta" 23
 e2e_assert_running "before F8"
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 e2e_assert_terminal_restored
 e2e_pass "main screen shows and F8 quits"
+
+# What is typed after F8, beyond the key that cuts the closing title short,
+# is left for the shell: here the key and a line come in one read while
+# the title closes over the menu, and the line's Enter comes after the end.
+e2e_start -r
+e2e_wait_menu
+e2e_keys F8
+e2e_wait_gone "$E2E_MENU"
+e2e_type " echo typed-ahead"
+e2e_wait_exit
+e2e_keys Enter
+e2e_wait_for "shell read: [echo typed-ahead]"
+e2e_pass "keys typed after F8 reach the shell"
 
 # Too little expanded memory: the message shows and the program ends on its
 # own (within about 5 seconds) ...

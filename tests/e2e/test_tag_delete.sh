@@ -20,7 +20,7 @@ log_with() {                 # the ten entries; $1 and $2 replace the times of 3
 log_with >"$E2E_WORK/ORLX.LOG"
 
 search_wednesday() {  # from the main menu: criteria DAYS, day Wednesday
-  e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+  e2e_wait_menu
   e2e_keys "$1"
   e2e_wait_for "LOCATION-PROGRAM"
   e2e_keys Enter
@@ -42,7 +42,7 @@ e2e_wait_for "Station 8" 13
 e2e_keys Enter
 e2e_type "0808"
 e2e_keys F1
-e2e_wait_for "Select Main Menu Option using FUNCTION keys" 18
+e2e_wait_menu
 log_with 0303 0808 >"$E2E_DIR/edited.log"
 cmp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/edited.log" >&2 || e2e_fail "F2 did not write both entries at their numbers"
 e2e_pass "F2 edited two tagged entries in place"
@@ -51,8 +51,7 @@ search_wednesday F7
 e2e_wait_for "Tag Items To DELETE with SPACEBAR, then press ENTER  - ESC Aborts" 25
 e2e_keys Space Up Space Up Space Enter
 e2e_wait_for "Records : 7 " 4
-e2e_keys F8
-e2e_wait_exit
+e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 # The expected bytes: records 1, 2, 4, 6, 7, 9, 10 of the edited log.
 for n in 1 2 4 6 7 9 10; do

@@ -23,7 +23,8 @@ if command -v groff >/dev/null 2>&1; then
   [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
 fi
 if command -v man >/dev/null 2>&1; then
-  page=$(MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat orlx 2>&1) ||
+  # man's sandbox would refuse the calls of a preloaded library (faketime).
+  page=$(MAN_DISABLE_SECCOMP=1 MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat orlx 2>&1) ||
     fail "man does not find orlx under the prefix: $page"
   grep -q "log book for shortwave listeners" <<<"$page" || fail "man shows another page: $page"
   grep -q "ORLX_EMS_PAGES" <<<"$page" || fail "the page lacks ORLX_EMS_PAGES"

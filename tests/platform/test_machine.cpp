@@ -44,7 +44,7 @@ TEST_F(Waits, TimedWaitsSleepTheirWholeTimeAndKeysEndThemAtOnce) {
   EXPECT_EQ(m.keyboard.size(), 1u);
 }
 
-TEST_F(Waits, AnEmptyLookRestsUntilInputButFollowsAHeldButton) {
+TEST_F(Waits, AnEmptyLookRestsUntilInputEvenWithAButtonHeld) {
   // A quiet hour, then a key: peekKey in a loop, as the main menu polls.
   h.host.idle(kHourMs);
   h.host.key(kF2, 0);
@@ -61,23 +61,29 @@ TEST_F(Waits, AnEmptyLookRestsUntilInputButFollowsAHeldButton) {
   EXPECT_EQ(pumpsFor([&] { EXPECT_FALSE(m.peekKey(&k, 1500)); }), 1u);
   EXPECT_EQ(m.milliseconds() - start, 1500u);
 
-  // While a button is held the looks keep the short pace, so what repeats
-  // on a held button (the scroll bar's arrows) goes on without new input.
+  // A button held (or its release lost) changes nothing for peekKey and
+  // readKey; only the mouse read keeps the short pace, for the loops that
+  // repeat while the button stays down.
   h.host.mouseAt(10, 5, platform::kPrimaryButton);
-  h.host.idle(1000);
+  h.host.idle(kHourMs);
   looks = 0;
   while (!h.host.scriptDone()) {
     EXPECT_FALSE(m.peekKey(&k));
     ++looks;
   }
-  EXPECT_GE(looks, 1000 / Machine::kIdleWaitMs);
-
-  // readKey, the field editor's wait, rests too.
-  h.host.mouseAt(10, 5, 0);
+  EXPECT_LE(looks, kHourMs / Machine::kRestMs + 2);
   h.host.idle(kHourMs);
   h.host.text("x");
   EXPECT_LE(pumpsFor([&] { EXPECT_EQ(m.readKey().ch, 'x'); }),
             uint64_t(kHourMs / Machine::kRestMs + 3));
+  h.host.idle(1000);
+  int x = 0, y = 0;
+  looks = 0;
+  while (!h.host.scriptDone()) {
+    EXPECT_EQ(m.readMouse(&x, &y), platform::kPrimaryButton);
+    ++looks;
+  }
+  EXPECT_GE(looks, 1000 / Machine::kIdleWaitMs);
 }
 
 TEST_F(Waits, TheLocalClockInOneReading) {

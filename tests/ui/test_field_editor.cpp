@@ -283,11 +283,13 @@ TEST(FieldEditorCursor, ShownAtTheCursorWithTheModesShapeAndBreakIgnored) {
 
 TEST_F(FieldEditor, TypingAfterAQuietHourIsTakenAsTyped) {
   field(10);
+  // A mouse button held down all the while does not wake the editor.
+  h.host.mouseAt(40, 12, platform::kPrimaryButton);
   h.host.idle(60 * 60 * 1000);
   h.host.text("ab");
   h.host.idle(60 * 1000);
   h.host.key(kEnterKey);
   const uint64_t before = h.host.pumps();
   EXPECT_EQ(edit(""), "ab");
-  EXPECT_LE(h.host.pumps() - before, uint64_t(61 * 60 * 1000 / platform::Machine::kRestMs + 3));
+  EXPECT_LE(h.host.pumps() - before, uint64_t(61 * 60 * 1000 / platform::Machine::kRestMs + 4));
 }

@@ -45,16 +45,23 @@ struct Transition : ::testing::Test {
 
 }  // namespace
 
+// Forty steps each way: the opening pauses after every step, the closing
+// after all but the last, twice as long (on the headless clock).
 TEST_F(Transition, OpeningStartsInTheMiddleAndEndsAsTheBuffer) {
+  const uint64_t start = h.machine.milliseconds();
   ui::OpenTransition(h.tk(), buffer, ui::TransitionPace());
   EXPECT_EQ(firstStepColumns, (std::set<int>{40, 41}));
   expectScreenEqualsBuffer();
+  EXPECT_EQ(h.machine.milliseconds() - start, 40u * 4);
 }
 
 TEST_F(Transition, ClosingStartsAtTheEdgesAndEndsAsTheBuffer) {
+  const uint64_t start = h.machine.milliseconds();
   ui::CloseTransition(h.tk(), buffer, ui::TransitionPace());
   EXPECT_EQ(firstStepColumns, (std::set<int>{1, 80}));
   expectScreenEqualsBuffer();
+  // The last step is shown at once, without a pause after it.
+  EXPECT_EQ(h.machine.milliseconds() - start, 39u * 8 + 1);
 }
 
 TEST_F(Transition, CellCopyRuleSkipsEmptyCellsAndKeepsAttributes) {

@@ -408,12 +408,13 @@ TEST_F(PickBox, QuietTimeChangesNothingAndAHeldArrowKeepsStepping) {
   h.host.idle(60 * 1000);
   h.host.key(kDown, 0);
   h.host.idle(60 * 1000);
-  mouse(3, 5, kPress);  // item 4
+  mouse(3, 5, kPress);  // item 4, held down for a minute
+  h.host.idle(60 * 1000);
   mouse(3, 5, 0);
   const uint64_t before = h.host.pumps();
   pick(kDays);
   EXPECT_EQ(b.choice, 4);
-  EXPECT_LE(h.host.pumps() - before, 10u);
+  EXPECT_LE(h.host.pumps() - before, 12u);
 
   // Held without moving, the bar's down arrow steps on by itself, about
   // once a tick, for as long as the button stays down.
