@@ -29,11 +29,13 @@ fi
   e2e_record 10 "1800" "Local time itself" "7400"
 } >"$E2E_WORK/ORLX.LOG"
 
-fake="faketime '2026-12-16 02:08:00 UTC'"
+# A sanitizer build is told that the preloaded clock library comes first.
+asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+fake="env $asan DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 02:08:00 UTC'"
 for run in "UTC GMT" "UTC EST" "Europe/Berlin EST" "America/Los_Angeles PST"; do
   read -r tz zone <<<"$run"
-  e2e_start -w "DONT_FAKE_MONOTONIC=1 $fake" -e "TZ=$tz" -- "$zone"
-  e2e_wait_for "Select Main Menu Option using FUNCTION keys"
+  e2e_start -w "$fake" -e "TZ=$tz" -- "$zone"
+  e2e_wait_menu
   e2e_assert_shows "Time Zone : $zone" 6
   e2e_keys F5
   e2e_wait_for "In the slot, Daily" 24
@@ -43,8 +45,7 @@ for run in "UTC GMT" "UTC EST" "Europe/Berlin EST" "America/Los_Angeles PST"; do
   done
   e2e_keys Escape
   e2e_wait_for "Beta"
-  e2e_keys F8
-  e2e_wait_exit
+  e2e_quit
   e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
   e2e_pass "Track Mode on the true UTC with TZ=$tz and the zone $zone"
 done
