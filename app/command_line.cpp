@@ -222,30 +222,37 @@ const OptionRow kOptions[] = {
          return "--rig-model needs Hamlib's model number (rigctl -l), not \"" + v + "\"";
        return std::string();
      },
-     false, "Hamlib's model number", true},
+     false,
+     "Hamlib's model number",
+     true},
     {{"rig-port", true},
      [](Seen& s, const std::string& v) {
        if (v.empty()) return std::string("--rig-port needs a device or HOST:PORT");
        s.c.rig.port = v;
        return std::string();
      },
-     false, "a device or HOST:PORT", true},
+     false,
+     "a device or HOST:PORT",
+     true},
     {{"rig-speed", true},
      [](Seen& s, const std::string& v) {
        if (!PositiveNumber(v, &s.c.rig.speed))
          return "--rig-speed needs a speed in baud, such as 9600, not \"" + v + "\"";
        return std::string();
      },
-     false, "a speed in baud", true},
+     false,
+     "a speed in baud",
+     true},
     {{"rig-mode", true},
      [](Seen& s, const std::string& v) {
        if (!platform::RigModeKnown(v))
-         return "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"" + v +
-                "\"";
+         return "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"" + v + "\"";
        s.c.rig.mode = v;
        return std::string();
      },
-     false, "a mode name such as AM", true},
+     false,
+     "a mode name such as AM",
+     true},
 };
 
 }  // namespace

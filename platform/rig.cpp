@@ -143,6 +143,7 @@ bool HamlibRig::open(std::string* error) {
   const int code = rig_open(rig);
   if (code != RIG_OK) {
     *error = ErrorText(code);
+    if (*error != "rig not answering") *error = "rig not answering: " + *error;
     rig_cleanup(rig);
     return false;
   }

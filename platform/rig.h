@@ -18,9 +18,9 @@ namespace platform {
 
 // How to reach the rig, in rigctl's words.
 struct RigSettings {
-  int model = 0;      // Hamlib's model number (1 the dummy, 2 a rigctld on the network)
-  std::string port;   // a device ("/dev/ttyUSB0") or HOST:PORT; empty: the model's default
-  int speed = 0;      // serial speed in baud; 0: the model's default
+  int model = 0;            // Hamlib's model number (1 the dummy, 2 a rigctld on the network)
+  std::string port;         // a device ("/dev/ttyUSB0") or HOST:PORT; empty: the model's default
+  int speed = 0;            // serial speed in baud; 0: the model's default
   std::string mode = "AM";  // Hamlib's name of the mode set with the frequency
 };
 
