@@ -58,10 +58,12 @@ cp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/before.log"
 MENU="Select Main Menu Option using FUNCTION keys"
 HELP="Up/Down=One Rec - Page Up/Down=One Page"
 fake="DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:00 UTC'"
+# faketime's library comes before the sanitizers' runtime in a sanitized build.
+asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 start_rigctld
 rig F 1000000
-e2e_start -w "$fake" -e TZ=UTC -- GMT --rig-model 2 --rig-port "127.0.0.1:$PORT"
+e2e_start -w "$fake" -e TZ=UTC -e "$asan" -- GMT --rig-model 2 --rig-port "127.0.0.1:$PORT"
 e2e_wait_for "$MENU" 18
 
 # F3: the highlight starts on Alpha Radio; four T go round its frequencies.
