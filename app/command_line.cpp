@@ -12,7 +12,8 @@ namespace app {
 
 namespace {
 
-constexpr char kHelp[] = R"(Usage: orlx [ZONE]
+constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE|HOST:PORT]
+                   [--rig-speed BAUD] [--rig-mode MODE]]
        orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
                           [--khz LOW-HIGH] [--dry-run]
        orlx -h | --help | --version
@@ -45,6 +46,21 @@ past Max Records. Its options (the filters combine):
 For example, the English broadcasts of a schedule, then Track Mode (F5):
   orlx --import sked-a25.csv --lang E && orlx
 
+With a receiver (through Hamlib), T or t tunes it from the screens:
+  --rig-model N    Hamlib's model number (rigctl -l lists them; 2 is a
+                   rigctld on the network)
+  --rig-port P     the rig's device (/dev/ttyUSB0) or HOST:PORT of rigctld
+  --rig-speed BAUD the serial speed, when not the rig's default
+  --rig-mode MODE  Hamlib's mode name set with each frequency (AM, the
+                   default; USB, LSB, SAM...)
+  F3, F2, F7  T tunes the highlighted entry's first frequency, each
+              further T its next one, round again; Track Mode's T goes
+              through the lines of the slot and their frequencies in turn.
+  The row at the bottom says "Tuned 6180 kHz" or why not, until the next
+  key. A rig that does not answer holds no key; T tries it again.
+For example, with rigctld serving the receiver on port 4532:
+  rigctld -m MODEL -r /dev/ttyUSB0 &  orlx --rig-model 2 --rig-port localhost:4532
+
 Environment:
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
                   0 to 32767, 2048 by default. The run accepts pages x 163.84
@@ -70,7 +86,7 @@ Keys:
   Lists       Up Down PgUp PgDn Home End, Enter choose, Esc back,
               the mouse to point and click; Space tags (F2, F7);
               Left Right the previous or next 500 entries (F3)
-  Track Mode  Esc back
+  Track Mode  Esc back; T tunes the receiver (with --rig-model)
 A key cuts the title short at start-up and at quit.
 )";
 
@@ -112,7 +128,18 @@ std::string TypedToLatin1(const std::string& typed) {
 struct Seen {
   CommandLine c;
   bool help = false, version = false, import = false;
+  std::string rigOption;  // the first --rig-* option given
 };
+
+// A whole number from 1 to 2^31 - 1, digits only.
+bool PositiveNumber(const std::string& v, int* out) {
+  if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long long n = std::stoll(v);
+  if (n < 1 || n > 0x7FFFFFFF) return false;
+  *out = int(n);
+  return true;
+}
 
 // Takes an option's value into `s`; returns what is wrong with it, or "".
 using Setter = std::string (*)(Seen& s, const std::string& value);
@@ -131,6 +158,7 @@ struct OptionRow {
   Setter set;
   bool importOnly = false;      // a filter of --import: an error without it
   const char* needs = nullptr;  // what its missing value is said to be; null: "a value"
+  bool rig = false;             // a rig option: not with --import, the others need --rig-model
 };
 
 const OptionRow kOptions[] = {
@@ -188,6 +216,43 @@ const OptionRow kOptions[] = {
        return std::string();
      },
      true},
+    {{"rig-model", true},
+     [](Seen& s, const std::string& v) {
+       if (!PositiveNumber(v, &s.c.rig.model))
+         return "--rig-model needs Hamlib's model number (rigctl -l), not \"" + v + "\"";
+       return std::string();
+     },
+     false,
+     "Hamlib's model number",
+     true},
+    {{"rig-port", true},
+     [](Seen& s, const std::string& v) {
+       if (v.empty()) return std::string("--rig-port needs a device or HOST:PORT");
+       s.c.rig.port = v;
+       return std::string();
+     },
+     false,
+     "a device or HOST:PORT",
+     true},
+    {{"rig-speed", true},
+     [](Seen& s, const std::string& v) {
+       if (!PositiveNumber(v, &s.c.rig.speed))
+         return "--rig-speed needs a speed in baud, such as 9600, not \"" + v + "\"";
+       return std::string();
+     },
+     false,
+     "a speed in baud",
+     true},
+    {{"rig-mode", true},
+     [](Seen& s, const std::string& v) {
+       if (!platform::RigModeKnown(v))
+         return "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"" + v + "\"";
+       s.c.rig.mode = v;
+       return std::string();
+     },
+     false,
+     "a mode name such as AM",
+     true},
 };
 
 }  // namespace
@@ -228,6 +293,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     }
     const OptionRow& row = kOptions[o.row];
     if (row.importOnly && filterOption.empty()) filterOption = name;
+    if (row.rig && s.rigOption.empty()) s.rigOption = name;
     note(row.set(s, o.value));
   }
   std::string zone;  // the first word that is no option and not empty
@@ -235,6 +301,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     if (zone.empty()) zone = w;
   if (problem.empty() && !s.import && !filterOption.empty())
     problem = filterOption + " goes only with --import FILE";
+  if (problem.empty() && !s.rigOption.empty() && s.import)
+    problem = s.rigOption + " does not go with --import";
+  if (problem.empty() && !s.rigOption.empty() && c.rig.model == 0)
+    problem = s.rigOption + " goes only with --rig-model N";
   if (problem.empty() && s.import && !zone.empty())
     problem = "--import takes no time zone, nor any other word: \"" + zone + "\"";
 

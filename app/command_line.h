@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ops/schedule_import.h"
+#include "platform/rig.h"
 
 namespace app {
 
@@ -22,12 +23,16 @@ struct CommandLine {
   std::string importFile;
   ops::ImportFilter filter;
   bool dryRun = false;
+  // kRun: the receiver to tune, when --rig-model named one (model > 0).
+  platform::RigSettings rig;
 };
 
 // Reads the arguments (without the program's name). Every word that begins
 // with "-" is an option, up to a word "--": -h or --help, --version, and
 // --import FILE with --lang CODES, --target CODES, --station TEXT,
-// --khz LOW-HIGH and --dry-run; a long name may be cut to a unique prefix.
+// --khz LOW-HIGH and --dry-run; --rig-model N with --rig-port DEVICE,
+// --rig-speed BAUD and --rig-mode MODE; a long name may be cut to a unique
+// prefix.
 // An option's value is the next word, unless that begins with "--", or
 // follows an '=' ("--lang=E"). The filters go only with --import, which
 // takes no time zone. Every other word is the zone's. An unknown option

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/command_line.h"
@@ -10,6 +11,7 @@
 #include "log/log_file.h"
 #include "platform/dos_file.h"
 #include "platform/machine.h"
+#include "platform/rig.h"
 #include "platform/run_lock.h"
 #include "platform/terminal_host.h"
 #include "screen/program.h"
@@ -108,6 +110,13 @@ int main(int argc, char** argv) {
     platform::Machine machine(host, pages);
     screen::Program program(machine);
     program.log.runLock = &lock;
+    // The rig's worker wakes the terminal's wait with each result; it ends
+    // before the terminal is given back.
+    std::unique_ptr<platform::HamlibRig> rig;
+    if (line.rig.model > 0) {
+      rig = std::make_unique<platform::HamlibRig>(line.rig, [&host] { host.wake(); });
+      program.rig.port = rig.get();
+    }
     app::RunProgram(program, line.tail);
   } catch (const platform::ProgramExit& e) {
     code = e.code;

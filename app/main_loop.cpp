@@ -9,6 +9,7 @@
 #include "ops/sort_log.h"
 #include "ops/tag_screen.h"
 #include "ops/track_mode.h"
+#include "ops/tuning.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "screen/utc_clock.h"
@@ -58,7 +59,7 @@ void EnterNewEntries(Program& p) {
 
 void ListAndEdit(Program& p) {
   logbook::LogBook& lb = p.log;
-  const int32_t n = browse::BrowseEntries(p);
+  const int32_t n = browse::BrowseEntries(p, p.rig.port ? ops::TuneListEntry : nullptr);
   if (n == 0) return;
   logbook::ReadEntry(lb, n, lb.currentRecord);
   ShowRecordInForm(p);

@@ -63,7 +63,7 @@ BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount) {
   return w;
 }
 
-int32_t BrowseEntries(screen::Program& p) {
+int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
   logbook::LogBook& lb = p.log;
   ui::UiBlock& b = lb.ui;
   screen::ShowMessage(p, kWaitMessage);
@@ -79,8 +79,13 @@ int32_t BrowseEntries(screen::Program& p) {
   b.left = 1;
   ui::PrintAt(lb.tk, kHelpLine, b);
 
-  const std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kLeft),
-                                             ui::ExtendedKey(platform::scan::kRight)};
+  std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kLeft),
+                                       ui::ExtendedKey(platform::scan::kRight)};
+  if (tune) {
+    exitKeys.push_back("T");
+    exitKeys.push_back("t");
+    p.rig.entry = 0;  // every entry is reached anew
+  }
   BrowseWindow w = LastWindow(lb.recordCount);
   int32_t result = 0;
   for (;;) {
@@ -92,6 +97,14 @@ int32_t BrowseEntries(screen::Program& p) {
     // even when the window did not move.
     b.auxLongA = ui::kNoListMark;
     ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
+    // T tunes the highlighted entry, reports on the help row, and the box
+    // goes on with its layout and highlight as they were.
+    while (tune && (b.keyChar == 'T' || b.keyChar == 't')) {
+      tune(p, w.first + b.choice - 1, 24);
+      SetWholeScreen(b, 24);
+      b.keepOnScreen = 1;
+      ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
+    }
     if (b.keyChar == 13) {
       result = w.first + b.choice - 1;
       break;

@@ -20,8 +20,14 @@ BrowseWindow LastWindow(int32_t recordCount);
 BrowseWindow WindowLeft(BrowseWindow w, int32_t recordCount);
 BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount);
 
+// Tunes the receiver to record `record` and reports on the 0-based screen
+// row `row`, leaving the rest of the screen as it is.
+using EntryTuner = void (*)(screen::Program& p, int32_t record, int row);
+
 // Returns the chosen record number, or 0 when the user left with ESC or the
 // log is empty. The screen comes back as it was, but for the message panel.
-int32_t BrowseEntries(screen::Program& p);
+// With a tuner, T (or t) tunes the highlighted entry without leaving the
+// list.
+int32_t BrowseEntries(screen::Program& p, EntryTuner tune = nullptr);
 
 }  // namespace browse

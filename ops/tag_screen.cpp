@@ -6,6 +6,7 @@
 #include "log/log_io.h"
 #include "log/log_rewrite.h"
 #include "log/record_store.h"
+#include "ops/tuning.h"
 #include "screen/main_screen.h"
 #include "ui/ptbox.h"
 #include "ui/screen_output.h"
@@ -79,7 +80,21 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   b.choice = int16_t(lines.size());
   b.keepOnScreen = 1;
   b.auxLongA = ui::kNoListMark;  // a fresh layout: the highlight on the last line
-  ui::PickBox(p.tk, b, lines, &t.tags, {"\r", "\x1b"});
+  std::vector<std::string> exitKeys = {"\r", "\x1b"};
+  if (p.rig.port) {
+    exitKeys.push_back("T");
+    exitKeys.push_back("t");
+    p.rig.entry = 0;  // every entry is reached anew
+  }
+  ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
+  // T tunes the highlighted entry and reports on the prompt row; the box
+  // goes on with its layout, highlight and tags as they were.
+  while (IsTuneKey(p, uint8_t(b.keyChar))) {
+    TuneListEntry(p, MatchRecordNumber(lines[size_t(b.choice - 1)]), 24);
+    SetListBox(b);
+    b.keepOnScreen = 1;
+    ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
+  }
   t.escaped = b.keyChar == 27;
   return t;
 }

@@ -5,6 +5,8 @@
 #include "log/array_key.h"
 #include "log/record_store.h"
 #include "ops/search.h"
+#include "ops/tuning.h"
+#include "screen/rig_status.h"
 #include "screen/utc_clock.h"
 #include "ui/screen_output.h"
 
@@ -23,6 +25,66 @@ int MsUntilNextSlot(platform::Machine& m) {
   return kSlotMs - m.msPastLocalHour() % kSlotMs;
 }
 
+// The T of Track Mode: the slot's lines in turn, the line being tuned
+// marked in the highlight colour and the report on the bottom row.
+class SlotTuner {
+ public:
+  SlotTuner(screen::Program& p, const std::vector<std::string>& fields)
+      : p_(p), lines_(fields.size()), order_(TrackOrder(fields)), status_(p, kTrackRows - 1) {}
+  ~SlotTuner() { putBack(); }
+
+  // The next frequency of the slot; the error bell when it lists none.
+  void tuneNext() {
+    putBack();
+    step_ = NextTrackStep(step_, order_.size());
+    if (!step_) {
+      p_.machine.beep();
+      return;
+    }
+    mark(order_[*step_].line);
+    id_ = screen::StartTune(p_, status_, order_[*step_].frequency.khz);
+  }
+  // Shows the result of the last T once it has come in; never waits.
+  void pickUpResult() {
+    if (id_ != 0 && screen::ShowTuneResult(p_, status_, id_)) id_ = 0;
+  }
+  // A key: the bottom row gets its own text back.
+  void keyPressed() { status_.restore(); }
+
+ private:
+  // The last line written is on the row above the bottom one; lines that
+  // scrolled off the top are tuned without a mark.
+  void mark(size_t line) {
+    const int row = kTrackRows - 2 - int(lines_ - 1 - line);
+    if (row < 0) return;
+    platform::TextScreen& s = p_.machine.screen;
+    markedRow_ = row;
+    marked_.clear();
+    const uint8_t attr = uint8_t(p_.ui.highlightColor & 0x7F);  // no blinking
+    for (int c = 0; c < s.cols(); ++c) {
+      platform::Cell cell = s.at(row, c);
+      marked_.push_back(cell);
+      cell.attr = attr;
+      s.set(row, c, cell);
+    }
+  }
+  void putBack() {
+    status_.restore();
+    platform::TextScreen& s = p_.machine.screen;
+    for (size_t c = 0; c < marked_.size(); ++c) s.set(markedRow_, int(c), marked_[c]);
+    marked_.clear();
+  }
+
+  screen::Program& p_;
+  size_t lines_;
+  std::vector<TrackStep> order_;
+  screen::StatusRow status_;
+  std::optional<size_t> step_;
+  uint64_t id_ = 0;
+  int markedRow_ = -1;
+  std::vector<platform::Cell> marked_;
+};
+
 }  // namespace
 
 bool DayMatches(int16_t entryDay, int16_t c) {
@@ -39,7 +101,8 @@ bool DayMatches(int16_t entryDay, int16_t c) {
   }
 }
 
-void ListSlot(screen::Program& p, const std::string& slot) {
+std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
+  std::vector<std::string> fields;
   logbook::LogBook& lb = p.log;
   // Saturday evening local can be past midnight UTC: day 8 is Sunday.
   if (p.clock.utcDayCode == 8) p.clock.utcDayCode = logbook::kSunday;
@@ -61,13 +124,16 @@ void ListSlot(screen::Program& p, const std::string& slot) {
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
       logbook::FetchRecord(lb, r, lb.currentRecord);
-      if (DayMatches(lb.currentRecord.day, c))
+      if (DayMatches(lb.currentRecord.day, c)) {
         p.machine.ttyWrite(logbook::EntryLine(lb.currentRecord, lb.dayNames) + "\r\n");
+        fields.emplace_back(lb.currentRecord.frequencies, sizeof lb.currentRecord.frequencies);
+      }
       from = r + 1;
     } else if (++from > lb.recordCount) {
       break;  // a store failure: step past it
     }
   }
+  return fields;
 }
 
 void TrackMode(screen::Program& p) {
@@ -85,13 +151,21 @@ void TrackMode(screen::Program& p) {
 
   for (bool done = false; !done;) {
     const std::string slot = screen::UtcSlotTime(p);
-    ListSlot(p, slot);
+    SlotTuner tuner(p, ListSlot(p, slot));
     while (!done) {
+      tuner.pickUpResult();
       // The time left is read before the slot, so that a slot change
       // between the two readings ends the wait instead of being slept through.
       const int msLeft = MsUntilNextSlot(m);
       if (screen::UtcSlotTime(p) != slot) break;
-      if (m.peekKey(nullptr, msLeft)) done = m.keyboard.pop().ch == 27;  // other keys are dropped
+      if (!m.peekKey(nullptr, msLeft)) continue;  // time, or the rig's answer
+      const platform::KeyEvent k = m.keyboard.pop();
+      tuner.keyPressed();
+      if (k.ch == 27)
+        done = true;
+      else if (IsTuneKey(p, k.ch))
+        tuner.tuneNext();
+      // other keys are dropped
     }
   }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "screen/program.h"
 
@@ -14,8 +16,10 @@ namespace ops {
 bool DayMatches(int16_t entryDay, int16_t c);
 // One scan: every stored entry whose time matches `slot` on its first three
 // characters and whose day matches, written at the cursor in record order.
-void ListSlot(screen::Program& p, const std::string& slot);
-// The whole F5 operation, until ESC.
+// Returns the frequency fields of the lines written, in that order.
+std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot);
+// The whole F5 operation, until ESC. With a rig, T tunes the slot's lines
+// in turn (see TrackOrder).
 void TrackMode(screen::Program& p);
 
 }  // namespace ops

@@ -47,6 +47,10 @@ class Host {
   virtual void setBreakIgnored(bool ignored) = 0;
   // Whether the terminal reports a mouse.
   virtual bool mouseAvailable() = 0;
+  // Ends a wait of pump at once; safe to call from any thread (a worker
+  // whose result the program should pick up). A host whose waits never
+  // sleep ignores it.
+  virtual void wake() {}
   // Whether the screen is shown without colours: the machine then has a
   // monochrome display.
   virtual bool monochrome() { return false; }

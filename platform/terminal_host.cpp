@@ -434,6 +434,12 @@ void TerminalHost::handleSignals() {
   }
 }
 
+// The wake pipe is non-blocking and written with one byte: a wake from a
+// worker thread, like one from a signal, only ends the poll.
+void TerminalHost::wake() {
+  Wake();
+}
+
 void TerminalHost::pump(Machine& m, int timeoutMs) {
   if (!started_) {
     // No terminal (it was given back): still wait, so that callers looping

@@ -49,6 +49,7 @@ class TerminalHost : public Host {
   void beep() override;
   void setBreakIgnored(bool ignored) override;
   bool mouseAvailable() override;
+  void wake() override;
   // No colours: the terminal has none, or NO_COLOR asks for none.
   bool monochrome() override;
 

@@ -9,6 +9,7 @@
 
 #include "log/log_book.h"
 #include "platform/machine.h"
+#include "platform/rig.h"
 #include "ui/ui_block.h"
 
 namespace screen {
@@ -18,6 +19,15 @@ struct ClockState {
   std::string timeZoneName;
   int16_t startDayCode = 0;
   int16_t utcDayCode = 0;
+};
+
+// The receiver under control, when the command line names one, and where
+// the last T of a list left off: the entry it tuned and which of its
+// frequencies.
+struct RigControl {
+  platform::RigPort* port = nullptr;  // null: no rig, and T is an ordinary key
+  int32_t entry = 0;                  // the record last tuned from a list; 0 none
+  size_t index = 0;                   // which of its frequencies
 };
 
 struct Program {
@@ -30,6 +40,7 @@ struct Program {
   ui::UiBlock ui;
   logbook::LogBook log;
   ClockState clock;
+  RigControl rig;
 };
 
 }  // namespace screen

@@ -34,6 +34,7 @@ check_build_deps() {
   need_command c++ g++
   need_command make make
   need_header ncursesw/curses.h libncurses-dev
+  need_header hamlib/rig.h libhamlib-dev
 }
 
 check_test_deps() {
@@ -44,6 +45,9 @@ check_test_deps() {
   # turns the log tool's code page text into UTF-8 to compare with the screen.
   need_command faketime faketime
   need_command iconv libc-bin
+  # The rig-control test tunes Hamlib's dummy rig behind a rigctld.
+  need_command rigctld libhamlib-utils
+  need_command rigctl libhamlib-utils
   # The charset test drives the program on a pseudo-terminal of its own and
   # builds an ISO-8859-1 locale into a temporary folder.
   need_command python3 python3

@@ -127,3 +127,68 @@ TEST(CommandLine, UsualOptionForms) {
     EXPECT_EQ(line.problem, c.problem);
   }
 }
+
+TEST(CommandLine, RigOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    CommandLine::Action action;
+    std::string problem;
+    int model = 0;
+    std::string port = "", mode = "AM";
+    int speed = 0;
+  } cases[] = {
+      {{"PST", "--rig-model", "2", "--rig-port", "127.0.0.1:4532"},
+       CommandLine::kRun,
+       "",
+       2,
+       "127.0.0.1:4532"},
+      {{"--rig-model=1", "--rig-speed", "9600", "--rig-mode", "USB"},
+       CommandLine::kRun,
+       "",
+       1,
+       "",
+       "USB",
+       9600},
+      {{"--rig-model", "3085", "--rig-p=/dev/ttyUSB0"},
+       CommandLine::kRun,
+       "",
+       3085,
+       "/dev/ttyUSB0"},
+      {{"--rig-mod", "2"}, CommandLine::kBadOption, ""},  // model or mode
+      {{"--rig-model", "0"},
+       CommandLine::kBadUsage,
+       "--rig-model needs Hamlib's model number (rigctl -l), not \"0\""},
+      {{"--rig-model", "2x"},
+       CommandLine::kBadUsage,
+       "--rig-model needs Hamlib's model number (rigctl -l), not \"2x\""},
+      {{"--rig-model"}, CommandLine::kBadUsage, "--rig-model needs Hamlib's model number"},
+      {{"--rig-model", "1", "--rig-speed", "-9600"},
+       CommandLine::kBadUsage,
+       "--rig-speed needs a speed in baud, such as 9600, not \"-9600\""},
+      {{"--rig-model", "1", "--rig-speed", "fast"},
+       CommandLine::kBadUsage,
+       "--rig-speed needs a speed in baud, such as 9600, not \"fast\""},
+      {{"--rig-model", "1", "--rig-mode", "LOUD"},
+       CommandLine::kBadUsage,
+       "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"LOUD\""},
+      {{"--rig-port", "localhost:4532"},
+       CommandLine::kBadUsage,
+       "--rig-port goes only with --rig-model N"},
+      {{"--import", "f", "--rig-model", "2"},
+       CommandLine::kBadUsage,
+       "--rig-model does not go with --import"},
+      {{"--rig-modem", "2"}, CommandLine::kBadOption, ""},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& w : c.words) words += w + " ";
+    const CommandLine l = ParseCommandLine(c.words);
+    EXPECT_EQ(l.action, c.action) << words;
+    EXPECT_EQ(l.problem, c.problem) << words;
+    if (c.action != CommandLine::kRun) continue;
+    EXPECT_EQ(l.rig.model, c.model) << words;
+    EXPECT_EQ(l.rig.port, c.port) << words;
+    EXPECT_EQ(l.rig.mode, c.mode) << words;
+    EXPECT_EQ(l.rig.speed, c.speed) << words;
+  }
+}

@@ -1,0 +1,50 @@
+#include "ops/tuning.h"
+
+#include "log/log_io.h"
+#include "screen/rig_status.h"
+
+namespace ops {
+
+std::optional<Frequency> NextFrequency(TuneCursor& cursor, int32_t entry, std::string_view field) {
+  const std::vector<Frequency> all = FrequenciesOf(field);
+  if (all.empty()) return std::nullopt;
+  const size_t index = cursor.entry == entry ? (cursor.index + 1) % all.size() : 0;
+  cursor = {entry, index};
+  return all[index];
+}
+
+std::vector<TrackStep> TrackOrder(const std::vector<std::string>& fields) {
+  std::vector<TrackStep> order;
+  for (size_t line = 0; line < fields.size(); ++line)
+    for (const Frequency& f : FrequenciesOf(fields[line])) order.push_back({line, f});
+  return order;
+}
+
+std::optional<size_t> NextTrackStep(std::optional<size_t> last, size_t count) {
+  if (count == 0) return std::nullopt;
+  if (!last || *last + 1 >= count) return size_t{0};
+  return *last + 1;
+}
+
+void TuneListEntry(screen::Program& p, int32_t record, int row) {
+  logbook::LogRecord r{};
+  logbook::ReadEntry(p.log, record, r);
+  TuneCursor cursor{p.rig.entry, p.rig.index};
+  const std::optional<Frequency> f =
+      NextFrequency(cursor, record, std::string_view(r.frequencies, sizeof r.frequencies));
+  if (!f) {
+    p.machine.beep();
+    return;
+  }
+  p.rig.entry = cursor.entry;
+  p.rig.index = cursor.index;
+  screen::StatusRow status(p, row);
+  const uint64_t id = screen::StartTune(p, status, f->khz);
+  screen::ReportUntilNextInput(p, status, id);
+}
+
+bool IsTuneKey(const screen::Program& p, uint8_t ch) {
+  return p.rig.port != nullptr && (ch == 'T' || ch == 't');
+}
+
+}  // namespace ops

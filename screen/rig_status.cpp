@@ -1,0 +1,69 @@
+#include "screen/rig_status.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace screen {
+
+void StatusRow::show(const std::string& text) {
+  platform::TextScreen& s = p_.machine.screen;
+  if (saved_.empty())
+    for (int c = 0; c < s.cols(); ++c) saved_.push_back(s.at(row_, c));
+  const uint8_t attr = saved_[0].attr;
+  for (int c = 0; c < s.cols(); ++c)
+    s.set(row_, c, {uint8_t(size_t(c) < text.size() ? text[size_t(c)] : ' '), attr});
+}
+
+void StatusRow::restore() {
+  platform::TextScreen& s = p_.machine.screen;
+  for (size_t c = 0; c < saved_.size(); ++c) s.set(row_, int(c), saved_[c]);
+  saved_.clear();
+}
+
+std::string KhzText(double khz) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", khz);
+  std::string t = buf;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+int64_t KhzToHz(double khz) {
+  return std::llround(khz * 1000.0);
+}
+
+uint64_t StartTune(Program& p, StatusRow& row, double khz) {
+  row.show(" Tuning " + KhzText(khz) + " kHz...");
+  return p.rig.port->tune(KhzToHz(khz));
+}
+
+bool ShowTuneResult(Program& p, StatusRow& row, uint64_t id) {
+  for (;;) {
+    std::optional<platform::RigResult> r = p.rig.port->takeResult();
+    if (!r) return false;
+    if (r->id != id) continue;  // an earlier T's, already superseded
+    const std::string khz = KhzText(double(r->hz) / 1000.0);
+    if (!r->tuned)
+      row.show(" Not tuned to " + khz + " kHz: " + r->error);
+    else if (!r->error.empty())
+      row.show(" Tuned " + khz + " kHz (" + r->error + ")");
+    else
+      row.show(" Tuned " + khz + " kHz");
+    return true;
+  }
+}
+
+void ReportUntilNextInput(Program& p, StatusRow& row, uint64_t id) {
+  platform::Machine& m = p.machine;
+  bool reported = false;
+  for (;;) {
+    if (!reported) reported = ShowTuneResult(p, row, id);
+    if (!m.keyboard.empty() || m.mouse.changePending() || m.mouse.buttonsHeld()) break;
+    // Sleeps until input comes or the rig's worker wakes the host.
+    m.peekKey(nullptr, platform::Machine::kRestMs);
+  }
+  row.restore();
+}
+
+}  // namespace screen

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# T tunes a real receiver through Hamlib: a rigctld with Hamlib's dummy rig
+# on a free loopback port stands in for it, and rigctl reads back what it
+# was tuned to. F3 goes through one entry's frequencies, the F2 tag screen
+# and Track Mode tune what they show, a rigctld stopped mid-run is reported
+# without holding a key, and without the options T tunes nothing.
+#
+# Track Mode runs on Wednesday 2026-12-16 14:31 UTC (slot 1430) through
+# faketime, as in test_track_mode_utc.sh.
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+export LC_ALL=C
+for tool in rigctld rigctl faketime python3; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "skipped: $tool not installed"
+    exit 0
+  fi
+done
+
+RIGD_PID=""
+stop_rigctld() {
+  if [[ -n $RIGD_PID ]]; then
+    kill "$RIGD_PID" 2>/dev/null
+    wait "$RIGD_PID" 2>/dev/null
+    RIGD_PID=""
+  fi
+}
+trap 'stop_rigctld; e2e_cleanup' EXIT
+
+PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
+start_rigctld() {
+  rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
+  RIGD_PID=$!
+  local deadline=$(($(e2e_now_ms) + 5000))
+  until rig f >/dev/null 2>&1; do
+    if (($(e2e_now_ms) > deadline)); then e2e_fail "rigctld did not start on port $PORT"; fi
+    sleep 0.05
+  done
+}
+# expect_freq HZ: the rig reads back HZ, within the usual bound.
+expect_freq() {
+  local got deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
+  while got=$(rig f 2>/dev/null); [[ $got != "$1" ]]; do
+    if (($(e2e_now_ms) > deadline)); then e2e_fail "the rig reads $got Hz, not $1"; fi
+    sleep 0.05
+  done
+}
+
+{
+  e2e_record 10 "1430" "Beta Radio" "9410 kHz"
+  e2e_record 4 "1000" "Gamma, no number" "varies"
+  e2e_record 10 "1435" "Alpha Radio" "980 6180 11780"
+} >"$E2E_WORK/ORLX.LOG"
+cp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/before.log"
+
+MENU="Select Main Menu Option using FUNCTION keys"
+HELP="Up/Down=One Rec - Page Up/Down=One Page"
+fake="DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:00 UTC'"
+# faketime's library comes before the sanitizers' runtime in a sanitized build.
+asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+start_rigctld
+rig F 1000000
+e2e_start -w "$fake" -e TZ=UTC -e "$asan" -- GMT --rig-model 2 --rig-port "127.0.0.1:$PORT"
+e2e_wait_for "$MENU" 18
+
+# F3: the highlight starts on Alpha Radio; four T go round its frequencies.
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+for hz in 980000 6180000 11780000 980000; do
+  e2e_keys T
+  e2e_wait_for "Tuned $((hz / 1000)) kHz" 25
+  expect_freq $hz
+done
+mode=$(rig m | head -n 1)
+e2e_assert_eq "$mode" "AM" "the rig's mode"
+# The next key puts the help row back, and the list keeps its place:
+# Gamma has no number, so its T only rings the bell.
+e2e_keys Up
+e2e_wait_for "$HELP" 25
+e2e_keys t
+sleep 0.3
+e2e_assert_shows "$HELP" 25
+e2e_assert_eq "$(rig f)" 980000 "the rig after a T on an entry without a number"
+# Up again: T on Beta Radio tunes its one frequency.
+e2e_keys Up T
+e2e_wait_for "Tuned 9410 kHz" 25
+expect_freq 9410000
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_pass "F3 tuned 980, 6180, 11780 and 980 kHz in AM, and another entry anew"
+
+# F2: the Daily entries on the tag screen; T tunes the highlighted one.
+e2e_keys F2
+e2e_wait_for "LOCATION-PROGRAM"
+e2e_keys Enter
+e2e_wait_for "Select Day to search" 18
+e2e_keys End Enter
+e2e_wait_for "Tag Items To Edit with SPACEBAR" 25
+e2e_keys T
+e2e_wait_for "Tuned 980 kHz" 25
+expect_freq 980000
+e2e_keys Up T
+e2e_wait_for "Tuned 9410 kHz" 25
+expect_freq 9410000
+e2e_keys Space
+e2e_wait_for "Tag Items To Edit with SPACEBAR" 25
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_pass "the F2 tag screen tuned what it shows"
+
+# Track Mode, slot 1430: Beta Radio's 9410, then Alpha Radio's three.
+e2e_keys F5
+e2e_wait_for "Alpha Radio" 24
+e2e_assert_shows "Beta Radio" 23
+for hz in 9410000 980000 6180000; do
+  e2e_keys T
+  e2e_wait_for "Tuned $((hz / 1000)) kHz" 25
+  expect_freq $hz
+done
+# The line being tuned is marked: Alpha Radio's row has a colour of its own.
+alpha=$(e2e_screen -e | sed -n 24p)
+beta=$(e2e_screen -e | sed -n 23p)
+[[ $alpha != "${beta/Beta Radio/Alpha Radio}" ]] || e2e_fail "the line being tuned is not marked"
+e2e_pass "Track Mode tuned the slot's lines in turn"
+
+# rigctld goes away: T says so, and the keys are answered as before.
+stop_rigctld
+e2e_keys T
+e2e_wait_for "Not tuned to 11780 kHz" 25
+e2e_assert_running "after a T on a stopped rigctld"
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+e2e_keys T
+e2e_wait_for "Not tuned to 980 kHz" 25
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_quit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+cmp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/before.log" >&2 || e2e_fail "tuning changed ORLX.LOG"
+e2e_pass "a stopped rigctld is reported, keys are answered, the log is unchanged"
+
+# Without the options T is an ordinary key: nothing is tuned.
+start_rigctld
+rig F 1000000
+e2e_start -- GMT
+e2e_wait_for "$MENU" 18
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+e2e_keys T T
+sleep 0.3
+e2e_assert_shows "$HELP" 25
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_quit
+e2e_assert_eq "$(rig f)" 1000000 "the rig after T without --rig-model"
+e2e_pass "without --rig-model T tunes nothing"

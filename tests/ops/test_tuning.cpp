@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "browse/list_browser.h"
+#include "log/log_io.h"
+#include "ops/tag_screen.h"
+#include "ops/track_mode.h"
+#include "ops/tuning.h"
+#include "platform/rig.h"
+#include "support/headless.h"
+
+using namespace platform::scan;
+using testing_support::MakeEntry;
+using testing_support::Started;
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<ops::Frequency>& fs) {
+  std::vector<std::string> out;
+  for (const ops::Frequency& f : fs) out.push_back(f.text);
+  return out;
+}
+
+}  // namespace
+
+TEST(NextFrequency, GoesRoundAnEntryAndStartsAnewOnAnother) {
+  // Each step: the entry T is pressed on, its field, the frequency tuned ("" none).
+  struct Step {
+    int32_t entry;
+    const char* field;
+    const char* tuned;
+  } steps[] = {
+      {3, "980 6180 11780", "980"},
+      {3, "980 6180 11780", "6180"},
+      {3, "980 6180 11780", "11780"},
+      {3, "980 6180 11780", "980"},
+      {5, "16.3 / 9410 kHz", "16.3"},  // another entry: its first
+      {3, "980 6180 11780", "980"},    // and back: reached anew
+      {3, "980 6180 11780", "6180"},
+      {7, "n/a", ""},  // no number: the cursor stays
+      {3, "980 6180 11780", "11780"},
+      {3, "980 6180 11780", "980"},
+      {3, "5955", "5955"},  // an edited field: the index wraps into it
+      {3, "5955", "5955"},
+  };
+  ops::TuneCursor cursor;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    const std::optional<ops::Frequency> f = ops::NextFrequency(cursor, s.entry, s.field);
+    EXPECT_EQ(f ? f->text : "", s.tuned) << "step " << i;
+  }
+}
+
+TEST(TrackOrder, LinesInScreenOrderEachWithItsFrequenciesInTurn) {
+  const std::vector<ops::TrackStep> order =
+      ops::TrackOrder({"9410 kHz", "varies", "980 6180 11780", "", "16.3"});
+  std::vector<std::pair<size_t, std::string>> got;
+  for (const ops::TrackStep& s : order) got.push_back({s.line, s.frequency.text});
+  EXPECT_EQ(got, (std::vector<std::pair<size_t, std::string>>{
+                     {0, "9410"}, {2, "980"}, {2, "6180"}, {2, "11780"}, {4, "16.3"}}));
+  EXPECT_TRUE(ops::TrackOrder({"none", ""}).empty());
+  EXPECT_EQ(Texts(ops::FrequenciesOf("980 6180 11780")),
+            (std::vector<std::string>{"980", "6180", "11780"}));
+}
+
+TEST(NextTrackStep, StartsAtTheFirstAndWraps) {
+  struct Case {
+    std::optional<size_t> last;
+    size_t count;
+    std::optional<size_t> next;
+  } cases[] = {{std::nullopt, 3, 0},
+               {0, 3, 1},
+               {2, 3, 0},
+               {0, 1, 0},
+               {std::nullopt, 0, std::nullopt},
+               {5, 3, 0}};  // past the end (a shorter slot): from the start
+  for (const Case& c : cases)
+    EXPECT_EQ(ops::NextTrackStep(c.last, c.count), c.next)
+        << (c.last ? int(*c.last) : -1) << " of " << c.count;
+}
+
+namespace {
+
+// A started program on three entries, the scripted rig attached.
+struct Tuning : ::testing::Test {
+  Started s;
+  platform::ScriptedRig rig;
+  void SetUp() override {
+    s.load(testing_support::LogOf({MakeEntry(10, "1430", "Beta Radio", "9410 kHz"),
+                                   MakeEntry(4, "1000", "Gamma", "varies"),
+                                   MakeEntry(10, "1435", "Alpha Radio", "980 6180 11780")}));
+    s.h.program.clock.timeZoneName = "EST";
+    s.h.program.rig.port = &rig;
+  }
+  void key(uint8_t scan, uint8_t ch = 0) { s.h.host.key(scan, ch); }
+  void t() { s.h.host.text("T"); }
+};
+
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+}  // namespace
+
+TEST_F(Tuning, F3GoesRoundTheHighlightedEntryAndPutsTheHelpRowBack) {
+  std::vector<std::string> reports;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
+    row = Trimmed(row);
+    if (reports.empty() || reports.back() != row) reports.push_back(row);
+  };
+  t();
+  t();
+  t();
+  t();
+  key(kUp);
+  t();  // Gamma: no number, the bell
+  key(kUp);
+  s.h.host.text("t");  // Beta: anew, its one frequency
+  key(kEsc, 27);
+  const int beeps = s.h.host.beeps();
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 0);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000, 11780000, 980000, 9410000}));
+  EXPECT_EQ(s.h.host.beeps(), beeps + 1);
+  const std::string kHelp =
+      "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
+  std::vector<std::string> rows;
+  for (const std::string& r : reports)
+    if (r != kHelp && r.find("Tuning") == std::string::npos) rows.push_back(r);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Tuned 980 kHz", "Tuned 6180 kHz", "Tuned 11780 kHz",
+                                            "Tuned 980 kHz", "Tuned 9410 kHz"}));
+}
+
+TEST_F(Tuning, F3KeepsTheListsPlaceAcrossAT) {
+  // Up, T, Enter: the entry chosen is the one the T tuned.
+  key(kUp);
+  key(kUp);
+  t();
+  key(kEnter, 13);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 1);
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{9410000}));
+}
+
+TEST_F(Tuning, AFailingRigIsReportedAndTheNextKeyAnswered) {
+  rig.answer(platform::ScriptedRig::Answer::kFail, "rig not answering");
+  std::string failure;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
+    if (row.find("Not tuned") != std::string::npos) failure = Trimmed(row);
+  };
+  t();
+  key(kUp);
+  key(kEnter, 13);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(failure, "Not tuned to 980 kHz: rig not answering");
+}
+
+TEST_F(Tuning, ARigThatNeverAnswersHoldsNoKey) {
+  rig.answer(platform::ScriptedRig::Answer::kSilent);
+  std::vector<std::string> reports;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
+    if (row.find("Tun") != std::string::npos) reports.push_back(Trimmed(row));
+  };
+  t();
+  t();
+  key(kUp);
+  key(kEnter, 13);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000}));
+  EXPECT_EQ(reports, (std::vector<std::string>{"Tuning 980 kHz...", "Tuning 6180 kHz..."}));
+  EXPECT_TRUE(s.h.host.scriptDone());
+}
+
+TEST_F(Tuning, WithoutARigTIsAnOrdinaryKey) {
+  s.h.program.rig.port = nullptr;
+  bool reported = false;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    reported = reported || m.screen.at(24, 1).ch == 'T' || m.screen.at(24, 1).ch == 'N';
+  };
+  t();
+  s.h.host.text("t");
+  key(kEnter, 13);
+  const int beeps = s.h.host.beeps();
+  // The rig is there but not handed to the browser: T does nothing.
+  EXPECT_EQ(browse::BrowseEntries(s.h.program), 3);
+  s.h.host.onPump = nullptr;
+  EXPECT_TRUE(rig.asked().empty());
+  EXPECT_EQ(s.h.host.beeps(), beeps);
+  EXPECT_FALSE(reported);
+}
+
+TEST_F(Tuning, TheTagScreenTunesItsLinesAndKeepsItsTags) {
+  ops::SearchKey k = ops::EmptySearchKey();
+  k.key.day = 10;
+  k.position = 1;
+  k.length = 2;
+  const ops::MatchList lines = ops::CollectMatches(s.h.program, k);
+  ASSERT_EQ(lines.size(), 2u);
+  std::vector<std::string> reports;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
+    if (row.find("Tuned") != std::string::npos) reports.push_back(Trimmed(row));
+  };
+  key(kSpace, ' ');
+  t();  // Alpha, the last line
+  key(kUp);
+  t();  // Beta
+  key(kEnter, 13);
+  const ops::TagResult r = ops::ShowTagScreen(s.h.program, lines, ops::kEditTagPrompt);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 9410000}));
+  EXPECT_EQ(r.tags, (std::vector<int16_t>{0, -1}));
+  EXPECT_FALSE(r.escaped);
+  EXPECT_EQ(reports, (std::vector<std::string>{"Tuned 980 kHz", "Tuned 9410 kHz"}));
+  EXPECT_EQ(s.h.text(25), ops::kEditTagPrompt);  // put back at the Enter
+}
+
+TEST_F(Tuning, TrackModeGoesThroughTheSlotMarkingTheLineTuned) {
+  s.h.host.setNow({2026, 12, 16, 9, 31, 0});  // Wednesday 14:31 UTC in EST
+  struct Seen {
+    std::string bottom;
+    uint8_t betaAttr, alphaAttr;
+  };
+  std::vector<Seen> seen;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    if (m.screen.rows() != 50) return;
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(49, c).ch);
+    Seen now{Trimmed(row), m.screen.at(47, 0).attr, m.screen.at(48, 0).attr};
+    if (seen.empty() || seen.back().bottom != now.bottom || seen.back().betaAttr != now.betaAttr ||
+        seen.back().alphaAttr != now.alphaAttr)
+      seen.push_back(now);
+  };
+  for (int i = 0; i < 5; ++i) t();
+  s.h.host.text("x");
+  key(kEsc, 27);
+  ops::TrackMode(s.h.program);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{9410000, 980000, 6180000, 11780000, 9410000}));
+  const uint8_t plain = 14, marked = uint8_t(s.h.program.ui.highlightColor & 0x7F);
+  ASSERT_NE(plain, marked);
+  std::vector<std::string> tuned;
+  for (const Seen& v : seen)
+    if (v.bottom.rfind("Tuned", 0) == 0) {
+      tuned.push_back(v.bottom);
+      // The line being tuned is marked, the other one is not.
+      const bool beta = v.bottom == "Tuned 9410 kHz";
+      EXPECT_EQ(v.betaAttr, beta ? marked : plain) << v.bottom;
+      EXPECT_EQ(v.alphaAttr, beta ? plain : marked) << v.bottom;
+    }
+  EXPECT_EQ(tuned, (std::vector<std::string>{"Tuned 9410 kHz", "Tuned 980 kHz", "Tuned 6180 kHz",
+                                             "Tuned 11780 kHz", "Tuned 9410 kHz"}));
+  // The x put the bottom row back; the mark stays until the next T.
+  EXPECT_EQ(seen.back().bottom, "");
+}
