@@ -68,7 +68,7 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
   }
   if (q.slot) f.slot = ops::SlotSearchKey(*q.slot);
   if (q.day != 0) f.day = q.day;
-  if (q.station) f.station = ops::FoldedText(cs.cp437Of(*q.station));
+  if (q.station) f.station = ops::FoldedText(cs.cp437Of(*q.station, true));
   f.khz = q.khz;
   return f;
 }

@@ -123,6 +123,11 @@ char32_t NextUtf8(std::string_view text, size_t& i) {
   return u;
 }
 
+// The small letter of a Latin-1 capital (À to Þ but ×); 0 for anything else.
+char32_t SmallLetterOf(char32_t u) {
+  return u >= 0xC0 && u <= 0xDE && u != 0xD7 ? u + 0x20 : 0;
+}
+
 bool LocaleIsUtf8() {
   const char* cs = nl_langinfo(CODESET);
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -133,6 +138,7 @@ bool LocaleIsUtf8() {
 Charset::Charset() {
   for (int c = 0; c < 256; ++c) out_[c] = Glyph{Glyph::kChar, Cp437ToUnicode(uint8_t(c)), 0, 0};
   in_.fill(-1);
+  inSmall_.fill(-1);
 }
 
 Charset Charset::EightBit(const std::string& name) {
@@ -144,7 +150,10 @@ Charset Charset::EightBit(const std::string& name) {
   for (const auto& [b, u] : high) {
     byteOf.emplace(u, b);
     uint8_t code;
-    if (UnicodeToCp437(u, &code)) cs.in_[b - 0x80] = code;
+    if (UnicodeToCp437(u, &code))
+      cs.in_[b - 0x80] = code;
+    else if (UnicodeToCp437(SmallLetterOf(u), &code))
+      cs.inSmall_[b - 0x80] = code;
   }
   for (int c = 0; c < 256; ++c) {
     const char32_t u = Cp437ToUnicode(uint8_t(c));
@@ -179,7 +188,7 @@ std::string Charset::text(std::string_view cp437) const {
   return out;
 }
 
-std::string Charset::cp437Of(std::string_view typed) const {
+std::string Charset::cp437Of(std::string_view typed, bool smallForCapitals) const {
   std::string out;
   out.reserve(typed.size());
   for (size_t i = 0; i < typed.size();) {
@@ -188,12 +197,15 @@ std::string Charset::cp437Of(std::string_view typed) const {
       const char32_t u = NextUtf8(typed, i);
       if (u < 0x20 || u == 0x7F)
         code = uint8_t(u);
-      else if (!UnicodeToCp437(u, &code))
+      else if (!UnicodeToCp437(u, &code) &&
+               !(smallForCapitals && UnicodeToCp437(SmallLetterOf(u), &code)))
         code = uint8_t(kReplacementChar);
     } else {
       const uint8_t b = uint8_t(typed[i++]);
       if (b < 0x80)
         code = b;
+      else if (smallForCapitals && in_[b - 0x80] < 0 && inSmall_[b - 0x80] >= 0)
+        code = uint8_t(inSmall_[b - 0x80]);
       else if (!toCp437(b, &code))
         code = uint8_t(kReplacementChar);
     }

@@ -53,13 +53,17 @@ class Charset {
   // Text typed in this set (a command-line word) as code page 437: each
   // character the code page lacks, and each byte that is not a valid
   // character of the set (a broken UTF-8 sequence), gives kReplacementChar.
-  std::string cp437Of(std::string_view typed) const;
+  // With smallForCapitals, for text compared without regard to case, a
+  // capital letter the code page lacks gives its small letter where the
+  // code page has that (Á gives á, Ô gives ô).
+  std::string cp437Of(std::string_view typed, bool smallForCapitals = false) const;
 
  private:
   bool utf8_ = true;
   std::string name_ = "UTF-8";
   std::array<Glyph, 256> out_{};
-  std::array<int16_t, 128> in_{};  // bytes 0x80..0xFF: code page 437 code, or -1
+  std::array<int16_t, 128> in_{};       // bytes 0x80..0xFF: code page 437 code, or -1
+  std::array<int16_t, 128> inSmall_{};  // the same for a capital's small letter
 };
 
 // The terminal's character set as the locale names it (LC_ALL, LC_CTYPE,
