@@ -17,8 +17,8 @@ namespace {
 constexpr char kHelp[] = R"(Usage: orlx [ZONE]
        orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
                           [--khz LOW-HIGH] [--dry-run]
-       orlx --list | --now | --at HHMM [--day DAY] | --find TEXT | --khz N
-            (the filters combine)  [--csv]
+       orlx [--list] [--now | --at HHMM [--day DAY]] [--find TEXT] [--khz N]
+            [--csv]
        orlx -h | --help | --version
 
 ORLX is a log book for shortwave listeners: broadcasts by day, start time

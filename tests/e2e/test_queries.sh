@@ -67,6 +67,13 @@ done <<'CASES'
 --at 0200 --day sat --find bbc|1|
 CASES
 
+"$E2E_BIN" --help >"$E2E_DIR/help" || e2e_fail "--help failed"
+for text in "[--now | --at HHMM [--day DAY]]" "--find TEXT      whose station" "--khz N          whose" \
+  "with --import, --khz is" "--csv            CSV" "Exit status: 0 when an entry was shown"; do
+  grep -qF -- "$text" "$E2E_DIR/help" || e2e_fail "--help does not say \"$text\""
+done
+e2e_pass "--help tells the queries"
+
 # Usage errors: exit 2 and the reason.
 for words in "--at 2400" "--at 0930 --day Funday" "--day mon" "--khz 5900-6200" "--list PST"; do
   read -ra args <<<"$words"
