@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ops/frequencies.h"
+#include "ops/log_query.h"
 #include "platform/option_parser.h"
 
 #ifndef ORLX_VERSION
@@ -16,6 +18,8 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
                    [--rig-speed BAUD] [--rig-mode MODE]]
        orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
                           [--khz LOW-HIGH] [--dry-run]
+       orlx [--list] [--now | --at HHMM [--day DAY]] [--find TEXT] [--khz N]
+            [--csv]
        orlx -h | --help | --version
 
 ORLX is a log book for shortwave listeners: broadcasts by day, start time
@@ -60,6 +64,31 @@ With a receiver (through Hamlib), T or t tunes it from the screens:
   key. A rig that does not answer holds no key; T tries it again.
 For example, with rigctld serving the receiver on port 4532:
   rigctld -m MODEL -r /dev/ttyUSB0 &  orlx --rig-model 2 --rig-port localhost:4532
+
+The queries answer from ORLX.LOG without the full-screen run, as grep
+does: each entry found is one line as F3 lists it, in the terminal's
+character set, in the log's order. They only read the log (no lock, no
+write), so they answer while ORLX runs in the folder. The filters combine:
+an entry is shown when all of them hold.
+  --list           every entry (so does --csv alone)
+  --now            those on the air now, as Track Mode lists them: the
+                   current ten-minute UTC slot and the UTC day
+  --at HHMM        those of the UTC slot of HHMM (1435 is the slot 1430)
+  --day DAY        with --at: on this UTC day, Sunday to Saturday or Sun to
+                   Sat in any case; today's UTC day when not given
+  --find TEXT      whose station holds TEXT anywhere, ignoring case and
+                   accents (an e finds E and e with any accent); what
+                   the log holds as "?" is found by "?" only
+  --khz N          whose frequencies list the number N (9580 finds
+                   "9580 11945", not "19580"); with --import, --khz is
+                   the import's LOW-HIGH filter instead
+  --csv            CSV for a spreadsheet instead: a header day,time,station,
+                   khz and one row per entry, UTF-8, CR LF line ends
+Exit status: 0 when an entry was shown, 1 when none was found, 2 for a
+mistake on the command line or a log that cannot be read. For example:
+  orlx --now                   what is on the air now
+  orlx --khz 9580              what is on 9580 kHz
+  orlx --csv > log.csv         the whole log for a spreadsheet
 
 Environment:
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
@@ -128,7 +157,10 @@ std::string TypedToLatin1(const std::string& typed) {
 struct Seen {
   CommandLine c;
   bool help = false, version = false, import = false;
-  std::string rigOption;  // the first --rig-* option given
+  std::string rigOption;     // the first --rig-* option given
+  bool importGiven = false;  // --import is somewhere on the line
+  std::string queryOption;   // the first query option typed
+  bool dayGiven = false;
 };
 
 // A whole number from 1 to 2^31 - 1, digits only.
@@ -159,6 +191,7 @@ struct OptionRow {
   bool importOnly = false;      // a filter of --import: an error without it
   const char* needs = nullptr;  // what its missing value is said to be; null: "a value"
   bool rig = false;             // a rig option: not with --import, the others need --rig-model
+  bool query = false;           // asks the log: goes neither with --import nor a zone
 };
 
 const OptionRow kOptions[] = {
@@ -197,8 +230,20 @@ const OptionRow kOptions[] = {
        return std::string();
      },
      true},
+    // With --import the range of the import's filter; without, the
+    // query's one number.
     {{"khz", true},
      [](Seen& s, const std::string& v) {
+       if (!s.importGiven) {
+         const std::vector<ops::Frequency> n = ops::FrequenciesOf(v);
+         if (n.size() != 1 || n[0].text != v)
+           return "--khz needs one number of kHz, such as 9580 (LOW-HIGH goes with --import), "
+                  "not \"" +
+                  v + "\"";
+         if (s.queryOption.empty()) s.queryOption = "--khz";
+         s.c.query.khz = n[0].khz;
+         return std::string();
+       }
        const size_t dash = v.find('-');
        double low = 0, high = 0;
        if (dash == std::string::npos || !ops::ParseKhz(v.substr(0, dash), &low) ||
@@ -208,8 +253,7 @@ const OptionRow kOptions[] = {
        s.c.filter.lowKhz = low;
        s.c.filter.highKhz = high;
        return std::string();
-     },
-     true},
+     }},
     {{"dry-run"},
      [](Seen& s, const std::string&) {
        s.c.dryRun = true;
@@ -253,7 +297,70 @@ const OptionRow kOptions[] = {
      false,
      "a mode name such as AM",
      true},
+    // The queries: rig = false, query = true.
+    {{"list"},
+     [](Seen&, const std::string&) { return std::string(); },
+     false,
+     nullptr,
+     false,
+     true},
+    {{"now"},
+     [](Seen& s, const std::string&) {
+       s.c.query.now = true;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
+    {{"at", true},
+     [](Seen& s, const std::string& v) {
+       s.c.query.slot = ops::SlotOfTime(v);
+       if (!s.c.query.slot)
+         return "--at needs a time hhmm (hour 00-23, minute 00-59), not \"" + v + "\"";
+       return std::string();
+     },
+     false,
+     "a time hhmm",
+     false,
+     true},
+    {{"day", true},
+     [](Seen& s, const std::string& v) {
+       s.dayGiven = true;
+       s.c.query.day = ops::WeekdayOfName(v);
+       if (s.c.query.day == 0)
+         return "--day needs a day name, Sunday to Saturday or Sun to Sat, not \"" + v + "\"";
+       return std::string();
+     },
+     false,
+     "a day name",
+     false,
+     true},
+    {{"find", true},
+     [](Seen& s, const std::string& v) {
+       if (v.empty()) return std::string("--find needs a part of a station name");
+       s.c.query.station = v;
+       return std::string();
+     },
+     false,
+     "a part of a station name",
+     false,
+     true},
+    {{"csv"},
+     [](Seen& s, const std::string&) {
+       s.c.query.csv = true;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
 };
+
+bool IsImport(const platform::OptionFound& o) {
+  return o.row >= 0 && o.error == platform::OptionFound::kNone &&
+         std::string_view(kOptions[o.row].spec.name) == "import";
+}
 
 }  // namespace
 
@@ -264,6 +371,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
 
   Seen s;
   CommandLine& c = s.c;
+  for (const platform::OptionFound& o : parsed.options)
+    if (IsImport(o)) s.importGiven = true;
   // The first problem in the order typed, and the first filter given.
   std::string problem, filterOption;
   auto note = [&problem](const std::string& p) {
@@ -294,6 +403,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     const OptionRow& row = kOptions[o.row];
     if (row.importOnly && filterOption.empty()) filterOption = name;
     if (row.rig && s.rigOption.empty()) s.rigOption = name;
+    if (row.query && s.queryOption.empty()) s.queryOption = name;
     note(row.set(s, o.value));
   }
   std::string zone;  // the first word that is no option and not empty
@@ -303,10 +413,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     problem = filterOption + " goes only with --import FILE";
   if (problem.empty() && !s.rigOption.empty() && s.import)
     problem = s.rigOption + " does not go with --import";
+  if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty())
+    problem = s.rigOption + " does not go with a query such as " + s.queryOption;
   if (problem.empty() && !s.rigOption.empty() && c.rig.model == 0)
     problem = s.rigOption + " goes only with --rig-model N";
   if (problem.empty() && s.import && !zone.empty())
     problem = "--import takes no time zone, nor any other word: \"" + zone + "\"";
+  const bool query = !s.queryOption.empty();
+  if (problem.empty() && query && s.import)
+    problem = s.queryOption + " asks the log and goes not with --import";
+  if (problem.empty() && query && !zone.empty())
+    problem = "a query takes no time zone, nor any other word: \"" + zone + "\"";
+  if (problem.empty() && s.dayGiven && !c.query.slot) problem = "--day goes only with --at HHMM";
+  if (problem.empty() && c.query.now && c.query.slot)
+    problem = "--now and --at both name the slot: give one of them";
 
   if (!c.badOption.empty()) {
     c.action = CommandLine::kBadOption;
@@ -319,6 +439,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     c.problem = problem;
   } else if (s.import) {
     c.action = CommandLine::kImport;
+  } else if (query) {
+    c.action = CommandLine::kQuery;
   } else {
     for (const std::string& w : parsed.positional) c.tail += ' ' + w;
   }
@@ -337,6 +459,7 @@ int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err) {
   switch (c.action) {
     case CommandLine::kRun:
     case CommandLine::kImport:
+    case CommandLine::kQuery:
       return -1;
     case CommandLine::kHelp:
       std::fputs(HelpText().c_str(), out);

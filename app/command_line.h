@@ -1,9 +1,11 @@
 // The command line: the time-zone name, one of the two options that answer
-// without starting the program (--help, --version), or an import of a
-// broadcast schedule with its filters.
+// without starting the program (--help, --version), an import of a
+// broadcast schedule with its filters, or a query of the log.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,19 @@
 
 namespace app {
 
+// What a query of the log asks, checked but not yet turned into filters:
+// the slot and today's day need the clock, the text the locale.
+struct LogQueryWords {
+  bool now = false;                    // --now: the current UTC slot and day
+  std::optional<std::string> slot;     // --at HHMM: the slot of that time
+  int16_t day = 0;                     // --day DAY: 1 Sunday .. 7 Saturday; 0 today
+  std::optional<std::string> station;  // --find TEXT, as typed
+  std::optional<double> khz;           // --khz N
+  bool csv = false;                    // --csv
+};
+
 struct CommandLine {
-  enum Action { kRun, kHelp, kVersion, kImport, kBadOption, kBadUsage };
+  enum Action { kRun, kHelp, kVersion, kImport, kQuery, kBadOption, kBadUsage };
   Action action = kRun;
   std::string tail;        // kRun: the command tail, the words joined by blanks
   std::string badOption;   // kBadOption: the first option not known, as typed
@@ -25,17 +38,21 @@ struct CommandLine {
   bool dryRun = false;
   // kRun: the receiver to tune, when --rig-model named one (model > 0).
   platform::RigSettings rig;
+  // kQuery: the query's filters and form.
+  LogQueryWords query;
 };
 
 // Reads the arguments (without the program's name). Every word that begins
-// with "-" is an option, up to a word "--": -h or --help, --version, and
+// with "-" is an option, up to a word "--": -h or --help, --version,
 // --import FILE with --lang CODES, --target CODES, --station TEXT,
 // --khz LOW-HIGH and --dry-run; --rig-model N with --rig-port DEVICE,
-// --rig-speed BAUD and --rig-mode MODE; a long name may be cut to a unique
-// prefix.
-// An option's value is the next word, unless that begins with "--", or
-// follows an '=' ("--lang=E"). The filters go only with --import, which
-// takes no time zone. Every other word is the zone's. An unknown option
+// --rig-speed BAUD and --rig-mode MODE; or a query: --list, --now,
+// --at HHMM with --day DAY, --find TEXT, --khz N and --csv (--khz is the
+// import's range with --import, the query's number without). A long name
+// may be cut to a unique prefix. An option's value is the next word, unless
+// that begins with "--", or follows an '=' ("--lang=E"). The filters go
+// only with --import; neither an import nor a query takes a time zone, nor
+// do the two go together. Every other word is the zone's. An unknown option
 // comes before --help and --version, and they before a usage problem (the
 // first one typed). Never fails: a mistake is an action of its own.
 CommandLine ParseCommandLine(const std::vector<std::string>& words);

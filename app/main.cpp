@@ -8,7 +8,9 @@
 #include "app/command_line.h"
 #include "app/import_command.h"
 #include "app/main_loop.h"
+#include "app/query_command.h"
 #include "log/log_file.h"
+#include "platform/charset.h"
 #include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "platform/rig.h"
@@ -63,6 +65,15 @@ bool TidyAfterCrash(const char* file) {
 int main(int argc, char** argv) {
   const app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
   if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0) return code;
+  // A query only reads the log: no lock, no expanded memory, no terminal.
+  // The machine is there for its clock, which the terminal host reads from
+  // the system without taking the terminal.
+  if (line.action == app::CommandLine::kQuery) {
+    platform::TerminalHost clockHost;
+    platform::Machine machine(clockHost, 0);
+    return app::RunQuery(line, machine, platform::LocaleCharset(), logbook::kLogFileName, stdout,
+                         stderr);
+  }
   int pages = 0;
   std::string error;
   if (!EmsPagesFromEnvironment(&pages, &error)) {

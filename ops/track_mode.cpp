@@ -1,9 +1,8 @@
 #include "ops/track_mode.h"
 
-#include <cstring>
-
 #include "log/array_key.h"
 #include "log/record_store.h"
+#include "ops/log_query.h"
 #include "ops/search.h"
 #include "ops/tuning.h"
 #include "screen/rig_status.h"
@@ -104,17 +103,16 @@ bool DayMatches(int16_t entryDay, int16_t c) {
 std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
   std::vector<std::string> fields;
   logbook::LogBook& lb = p.log;
-  // Saturday evening local can be past midnight UTC: day 8 is Sunday.
-  if (p.clock.utcDayCode == 8) p.clock.utcDayCode = logbook::kSunday;
+  p.clock.utcDayCode = UtcWeekday(p.clock.utcDayCode);
   const int16_t c = p.clock.utcDayCode;
 
-  SearchKey k = EmptySearchKey();
-  std::memcpy(k.key.time, slot.data(), std::min(slot.size(), sizeof k.key.time));
+  // The slot rule, shared with the queries: the time's first 3 characters.
+  const SearchKey k = SlotSearchKey(slot);
   ui::UiBlock& b = p.ui;
   b.arrayHandle = lb.storeHandle;
-  b.auxB = 3;
-  b.length = 3;
-  b.auxC = logbook::kKeyText;
+  b.auxB = k.position;
+  b.length = k.length;
+  b.auxC = k.kind;
   b.caseSensitive = 0;
   b.auxLongB = lb.recordCount;
   int32_t from = 1;

@@ -1,7 +1,10 @@
 #include "platform/charset.h"
 
 #include <iconv.h>
+#include <langinfo.h>
 
+#include <clocale>
+#include <cstring>
 #include <map>
 
 #include "platform/cp437.h"
@@ -22,6 +25,8 @@ constexpr char kLinePlain[] =
     "++++-++++++++=++"
     "+++++++++++#####";
 constexpr uint8_t kFirstLine = 0xB0, kLastLine = 0xDF;
+// The codeset of the C and POSIX locales.
+constexpr char kAsciiCodeset[] = "ANSI_X3.4-1968";
 
 // The arrows the scroll bar draws: ↑ ↓ → ←.
 struct ArrowGlyph {
@@ -73,11 +78,67 @@ std::map<uint8_t, char32_t> HighBytes(const std::string& name) {
   return bytes;
 }
 
+void AppendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | (u >> 6));
+    out += char(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += char(0xE0 | (u >> 12));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xF0 | (u >> 18));
+    out += char(0x80 | ((u >> 12) & 0x3F));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  }
+}
+
+// The character that a UTF-8 sequence at text[i] encodes, moving i past it;
+// a byte that starts no valid sequence gives 0xFFFD and moves on by one.
+// Overlong forms and surrogates are not valid.
+char32_t NextUtf8(std::string_view text, size_t& i) {
+  const uint8_t c = uint8_t(text[i++]);
+  if (c < 0x80) return c;
+  int more = 0;
+  char32_t u = 0, least = 0;
+  if ((c & 0xE0) == 0xC0) {
+    more = 1, u = c & 0x1F, least = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    more = 2, u = c & 0x0F, least = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    more = 3, u = c & 0x07, least = 0x10000;
+  } else {
+    return 0xFFFD;
+  }
+  size_t j = i;
+  for (int k = 0; k < more; ++k, ++j) {
+    if (j >= text.size() || (uint8_t(text[j]) & 0xC0) != 0x80) return 0xFFFD;
+    u = (u << 6) | (uint8_t(text[j]) & 0x3F);
+  }
+  if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0xFFFD;
+  i = j;
+  return u;
+}
+
+// The small letter of a Latin-1 capital (À to Þ but ×); 0 for anything else.
+char32_t SmallLetterOf(char32_t u) {
+  return u >= 0xC0 && u <= 0xDE && u != 0xD7 ? u + 0x20 : 0;
+}
+
+bool LocaleIsUtf8() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
 }  // namespace
 
 Charset::Charset() {
   for (int c = 0; c < 256; ++c) out_[c] = Glyph{Glyph::kChar, Cp437ToUnicode(uint8_t(c)), 0, 0};
   in_.fill(-1);
+  inSmall_.fill(-1);
 }
 
 Charset Charset::EightBit(const std::string& name) {
@@ -89,7 +150,10 @@ Charset Charset::EightBit(const std::string& name) {
   for (const auto& [b, u] : high) {
     byteOf.emplace(u, b);
     uint8_t code;
-    if (UnicodeToCp437(u, &code)) cs.in_[b - 0x80] = code;
+    if (UnicodeToCp437(u, &code))
+      cs.in_[b - 0x80] = code;
+    else if (UnicodeToCp437(SmallLetterOf(u), &code))
+      cs.inSmall_[b - 0x80] = code;
   }
   for (int c = 0; c < 256; ++c) {
     const char32_t u = Cp437ToUnicode(uint8_t(c));
@@ -109,6 +173,60 @@ bool Charset::toCp437(uint8_t byte, uint8_t* code) const {
   if (byte < 0x80 || in_[byte - 0x80] < 0) return false;
   *code = uint8_t(in_[byte - 0x80]);
   return true;
+}
+
+std::string Charset::text(std::string_view cp437) const {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char byte : cp437) {
+    const Glyph& g = out_[uint8_t(byte)];
+    if (utf8_)
+      AppendUtf8(out, g.ch);
+    else
+      out += g.kind == Glyph::kChar ? char(g.byte) : char(g.ch);
+  }
+  return out;
+}
+
+std::string Charset::cp437Of(std::string_view typed, bool smallForCapitals) const {
+  std::string out;
+  out.reserve(typed.size());
+  for (size_t i = 0; i < typed.size();) {
+    uint8_t code = uint8_t(kReplacementChar);
+    if (utf8_) {
+      const char32_t u = NextUtf8(typed, i);
+      if (u < 0x20 || u == 0x7F)
+        code = uint8_t(u);
+      else if (!UnicodeToCp437(u, &code) &&
+               !(smallForCapitals && UnicodeToCp437(SmallLetterOf(u), &code)))
+        code = uint8_t(kReplacementChar);
+    } else {
+      const uint8_t b = uint8_t(typed[i++]);
+      if (b < 0x80)
+        code = b;
+      else if (smallForCapitals && in_[b - 0x80] < 0 && inSmall_[b - 0x80] >= 0)
+        code = uint8_t(inSmall_[b - 0x80]);
+      else if (!toCp437(b, &code))
+        code = uint8_t(kReplacementChar);
+    }
+    out += char(code);
+  }
+  return out;
+}
+
+// The C and POSIX locales name no set of a terminal, nor does a locale that
+// is not installed: those run as UTF-8, the set of today's terminals, when
+// a UTF-8 locale is there to be had. Only the character type is set, so
+// number formatting stays as the program expects.
+Charset LocaleCharset() {
+  std::setlocale(LC_CTYPE, "");
+  if (LocaleIsUtf8()) return Charset();
+  const char* cs = nl_langinfo(CODESET);
+  const std::string name = cs ? cs : "";
+  if (name != kAsciiCodeset) return Charset::EightBit(name);
+  for (const char* utf8 : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (std::setlocale(LC_CTYPE, utf8) && LocaleIsUtf8()) return Charset();
+  return Charset::EightBit(name);
 }
 
 }  // namespace platform

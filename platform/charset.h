@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,11 +45,32 @@ class Charset {
   // terminal sent; false when the code page lacks it. Not for UTF-8.
   bool toCp437(uint8_t byte, uint8_t* code) const;
 
+  // Code page 437 text as a line of text in this set, for output that is
+  // not the screen (a pipe, a file): UTF-8, or the set's bytes, with the
+  // plain character for a line or block the set lacks and
+  // kReplacementChar for anything else it lacks. Code 0 gives a blank.
+  std::string text(std::string_view cp437) const;
+  // Text typed in this set (a command-line word) as code page 437: each
+  // character the code page lacks, and each byte that is not a valid
+  // character of the set (a broken UTF-8 sequence), gives kReplacementChar.
+  // With smallForCapitals, for text compared without regard to case, a
+  // capital letter the code page lacks gives its small letter where the
+  // code page has that (Á gives á, Ô gives ô).
+  std::string cp437Of(std::string_view typed, bool smallForCapitals = false) const;
+
  private:
   bool utf8_ = true;
   std::string name_ = "UTF-8";
   std::array<Glyph, 256> out_{};
-  std::array<int16_t, 128> in_{};  // bytes 0x80..0xFF: code page 437 code, or -1
+  std::array<int16_t, 128> in_{};       // bytes 0x80..0xFF: code page 437 code, or -1
+  std::array<int16_t, 128> inSmall_{};  // the same for a capital's small letter
 };
+
+// The terminal's character set as the locale names it (LC_ALL, LC_CTYPE,
+// LANG), setting the program's LC_CTYPE from the environment. The C and
+// POSIX locales, and a locale that is not installed, name no terminal's
+// set: they give UTF-8 when a UTF-8 locale is to be had (which then
+// becomes LC_CTYPE), else ASCII. Only LC_CTYPE changes.
+Charset LocaleCharset();
 
 }  // namespace platform

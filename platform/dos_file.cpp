@@ -685,4 +685,55 @@ DosError ReadWholeFile(const std::string& path, std::string* bytes) {
   return e;
 }
 
+const char* NotARegularFile(unsigned mode) {
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISDIR(mode)) return "a folder, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+DosError ReadRegularFile(const std::string& path, std::string* bytes, std::string* notAFile) {
+  bytes->clear();
+  notAFile->clear();
+  struct stat named;
+  if (::stat(path.c_str(), &named) != 0)
+    return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
+  if (!S_ISREG(named.st_mode)) {
+    *notAFile = NotARegularFile(named.st_mode);
+    return DosError::kPathFileAccess;
+  }
+  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  // O_NONBLOCK: should a FIFO take the file's place after the look, the
+  // open still does not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
+  struct stat opened;
+  DosError e = DosError::kNone;
+  if (::fstat(fd, &opened) != 0) {
+    e = FromErrno(errno);
+  } else if (!S_ISREG(opened.st_mode)) {
+    *notAFile = NotARegularFile(opened.st_mode);
+    e = DosError::kPathFileAccess;
+  } else if (int injected = Injected(DiskOp::kRead)) {
+    e = FromErrno(injected);
+  } else {
+    bytes->reserve(size_t(opened.st_size));
+    char buf[65536];
+    for (;;) {
+      const ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        e = FromErrno(errno);
+        break;
+      }
+      if (r == 0) break;
+      bytes->append(buf, size_t(r));
+    }
+  }
+  ::close(fd);
+  if (e != DosError::kNone) bytes->clear();
+  return e;
+}
+
 }  // namespace platform

@@ -184,4 +184,16 @@ DosError DeleteFile(const std::string& path);
 // Reads a whole file into bytes; kFileNotFound when there is none.
 DosError ReadWholeFile(const std::string& path, std::string* bytes);
 
+// Reads the whole of a regular file, never waiting on what is not one: the
+// name is looked at before it is opened, and the open does not wait.
+// kFileNotFound when there is none; a name that leads to a FIFO, a device,
+// a socket or a folder gives kPathFileAccess with *notAFile saying which
+// ("a FIFO, not a regular file"), else *notAFile is emptied. Takes no lock
+// and creates nothing.
+DosError ReadRegularFile(const std::string& path, std::string* bytes, std::string* notAFile);
+
+// What a file of this stat mode is, in words, when it is no regular file
+// ("a FIFO, not a regular file").
+const char* NotARegularFile(unsigned mode);
+
 }  // namespace platform

@@ -11,15 +11,6 @@ namespace platform {
 
 namespace {
 
-// What a name that is no regular file leads to, in words.
-const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-  if (S_ISDIR(mode)) return "a folder, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-  if (S_ISSOCK(mode)) return "a socket, not a regular file";
-  return "not a regular file";
-}
-
 // Tries after a change of the file under the name; more than a few means
 // something keeps swapping it, and the run is refused.
 constexpr int kTries = 50;
@@ -46,7 +37,7 @@ RunLock::Result RunLock::take(const std::string& logPath, bool create, std::stri
     struct stat named;
     if (::stat(logPath.c_str(), &named) == 0) {
       if (!S_ISREG(named.st_mode)) {
-        *why = KindOf(named.st_mode);
+        *why = NotARegularFile(named.st_mode);
         return Result::kNotAFile;
       }
     } else if (errno != ENOENT) {
@@ -74,7 +65,7 @@ RunLock::Result RunLock::take(const std::string& logPath, bool create, std::stri
     }
     if (!S_ISREG(opened.st_mode)) {
       ::close(fd);
-      *why = KindOf(opened.st_mode);
+      *why = NotARegularFile(opened.st_mode);
       return Result::kNotAFile;
     }
     if (made) {

@@ -3,7 +3,6 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/timerfd.h>
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +27,6 @@ namespace {
 
 constexpr int kScreenCols = TextScreen::kCols;
 constexpr int kMinRows = 25;
-// The codeset of the C and POSIX locales.
-constexpr char kAsciiCodeset[] = "ANSI_X3.4-1968";
-
 // Press, release and drag reports in the SGR form; off again in reverse.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
@@ -196,27 +191,6 @@ void RestoreSignals() {
     sigaction(kHandledSignals[i].sig, &gOldActions[i], nullptr);
 }
 
-bool LocaleIsUtf8() {
-  const char* cs = nl_langinfo(CODESET);
-  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
-}
-
-// The terminal's character set is the locale's: UTF-8, or an 8-bit set
-// such as ISO-8859-1. The C and POSIX locales name no set of a terminal,
-// nor does a locale that is not installed: those run as UTF-8, the set of
-// today's terminals, when a UTF-8 locale is there to be had. Only the
-// character type is set, so number formatting stays as the program expects.
-Charset UseLocaleCharset() {
-  std::setlocale(LC_CTYPE, "");
-  if (LocaleIsUtf8()) return Charset();
-  const char* cs = nl_langinfo(CODESET);
-  const std::string name = cs ? cs : "";
-  if (name != kAsciiCodeset) return Charset::EightBit(name);
-  for (const char* utf8 : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-    if (std::setlocale(LC_CTYPE, utf8) && LocaleIsUtf8()) return Charset();
-  return Charset::EightBit(name);
-}
-
 // no-color.org: NO_COLOR set to anything but the empty text turns colours off.
 bool NoColourAsked() {
   const char* v = std::getenv("NO_COLOR");
@@ -285,7 +259,7 @@ bool TerminalHost::start(std::string* error) {
   if (!term || !*term || std::strcmp(term, "dumb") == 0)
     return fail("ORLX needs a full-screen terminal, and TERM is \"" +
                 std::string(term ? term : "") + "\"");
-  charset_ = UseLocaleCharset();
+  charset_ = LocaleCharset();
   if (tcgetattr(STDIN_FILENO, &g.saved) != 0) return fail("cannot read the terminal settings");
   g.fd = STDIN_FILENO;
   g.running = g.saved;

@@ -98,7 +98,7 @@ TEST(CommandLine, UsualOptionForms) {
       {{"--helpme"}, CommandLine::kBadOption, "", "", "", ""},
       {{"-help"}, CommandLine::kBadOption, "", "", "", ""},
       // A unique prefix of a long name is that option.
-      {{"--imp", "f", "--st=BBC", "--d"}, CommandLine::kImport, "", "f", "BBC", ""},
+      {{"--imp", "f", "--st=BBC", "--dr"}, CommandLine::kImport, "", "f", "BBC", ""},
       {{"--he"}, CommandLine::kHelp, "", "", "", ""},
       {{"--import=f", "--dry-run=yes"},
        CommandLine::kBadUsage,
@@ -177,6 +177,9 @@ TEST(CommandLine, RigOptions) {
       {{"--import", "f", "--rig-model", "2"},
        CommandLine::kBadUsage,
        "--rig-model does not go with --import"},
+      {{"--now", "--rig-model", "2"},
+       CommandLine::kBadUsage,
+       "--rig-model does not go with a query such as --now"},
       {{"--rig-modem", "2"}, CommandLine::kBadOption, ""},
   };
   for (const Case& c : cases) {
@@ -191,4 +194,61 @@ TEST(CommandLine, RigOptions) {
     EXPECT_EQ(l.rig.mode, c.mode) << words;
     EXPECT_EQ(l.rig.speed, c.speed) << words;
   }
+}
+
+TEST(CommandLine, QueriesAndTheirFilters) {
+  const CommandLine c = ParseCommandLine(
+      {"--at", "2137", "--day", "sun", "--find", "Amaz\xC3\xB4nia", "--khz", "9580", "--csv"});
+  ASSERT_EQ(c.action, CommandLine::kQuery) << c.problem;
+  EXPECT_EQ(c.query.slot, "2130");
+  EXPECT_EQ(c.query.day, 1);
+  EXPECT_EQ(c.query.station, "Amaz\xC3\xB4nia");  // as typed: the locale's set, read at the run
+  EXPECT_EQ(c.query.khz, 9580);
+  EXPECT_TRUE(c.query.csv);
+  EXPECT_FALSE(c.query.now);
+
+  for (const std::vector<std::string>& alone :
+       {std::vector<std::string>{"--list"}, {"--now"}, {"--csv"}, {"--khz=16.3"}, {"--find", "x"}})
+    EXPECT_EQ(ParseCommandLine(alone).action, CommandLine::kQuery) << alone[0];
+  // --khz is the import's range with --import, wherever it stands.
+  const CommandLine range = ParseCommandLine({"--khz", "5900-6200", "--import", "f"});
+  ASSERT_EQ(range.action, CommandLine::kImport) << range.problem;
+  EXPECT_TRUE(range.filter.khzRange);
+  EXPECT_FALSE(range.query.khz);
+}
+
+TEST(CommandLine, QueryMistakesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string problem;
+  } cases[] = {
+      {{"--at", "2400"}, "--at needs a time hhmm (hour 00-23, minute 00-59), not \"2400\""},
+      {{"--at", "1260"}, "--at needs a time hhmm (hour 00-23, minute 00-59), not \"1260\""},
+      {{"--at", "930"}, "--at needs a time hhmm (hour 00-23, minute 00-59), not \"930\""},
+      {{"--at"}, "--at needs a time hhmm"},
+      {{"--at", "0930", "--day", "Weekdays"},
+       "--day needs a day name, Sunday to Saturday or Sun to Sat, not \"Weekdays\""},
+      {{"--day", "mon"}, "--day goes only with --at HHMM"},
+      {{"--now", "--at", "0930"}, "--now and --at both name the slot: give one of them"},
+      {{"--find", ""}, "--find needs a part of a station name"},
+      {{"--khz", "5900-6200"},
+       "--khz needs one number of kHz, such as 9580 (LOW-HIGH goes with --import), not "
+       "\"5900-6200\""},
+      {{"--khz", "9580x"},
+       "--khz needs one number of kHz, such as 9580 (LOW-HIGH goes with --import), not "
+       "\"9580x\""},
+      {{"--import", "f", "--now"}, "--now asks the log and goes not with --import"},
+      {{"--list", "PST"}, "a query takes no time zone, nor any other word: \"PST\""},
+      {{"--list", "--dry-run"}, "--dry-run goes only with --import FILE"},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& w : c.words) words += " " + w;
+    SCOPED_TRACE(words);
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, CommandLine::kBadUsage);
+    EXPECT_EQ(line.problem, c.problem);
+  }
+  EXPECT_EQ(ParseCommandLine({"--now", "--help"}).action, CommandLine::kHelp);
+  EXPECT_EQ(ParseCommandLine({"--d", "x"}).action, CommandLine::kBadOption);  // --day, --dry-run
 }

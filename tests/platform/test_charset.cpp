@@ -154,5 +154,44 @@ TEST(Charset, DecoderTakesTheTerminalsSet) {
   EXPECT_EQ(got[0], (KeyEvent{0, 0x82, 0}));
 }
 
+// Text that is not the screen (a query's lines) in the set, and words typed
+// in the set taken into the code page.
+TEST(Charset, TextBothWays) {
+  const Charset utf8;
+  const Charset latin1 = Charset::EightBit("ISO-8859-1");
+  // á 0xA0, ô 0x93, a line 0xC4, the house 0x7F, code 0.
+  const char bytes[] =
+      "R\xA0"
+      "dio \x93 \xC4 \x7F \x00.";
+  const std::string_view cp437(bytes, sizeof bytes - 1);
+  EXPECT_EQ(utf8.text(cp437), "R\u00E1dio \u00F4 \u2500 \u2302  .");
+  EXPECT_EQ(latin1.text(cp437),
+            "R\xE1"
+            "dio \xF4 - ?  .");  // the plain line; no house
+
+  struct Case {
+    const Charset* cs;
+    std::string typed, code;
+  } cases[] = {
+      {&utf8, "R\u00E1dio \u00C9",
+       "R\xA0"
+       "dio \x90"},
+      {&utf8, "\u00C2ncora \u00F8", "?ncora ?"},  // neither is in the code page
+      {&utf8, "a\xC3(b\xE9!", "a?(b?!"},          // broken UTF-8: "?" for each bad byte
+      {&utf8, "\xF0\x9F\x98\x80!", "?!"},         // a whole character beyond the code page
+      {&utf8, "\xC0\xAF", "??"},                  // an overlong "/"
+      {&latin1,
+       "R\xE1"
+       "dio \xC9 \xA4",
+       "R\xA0"
+       "dio \x90 ?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.cs->cp437Of(c.typed), c.code) << c.typed;
+  // For a comparison that ignores case, capitals the code page lacks give
+  // their small letters: Á á 0xA0, Ô ô 0x93; Ø has no small letter there.
+  EXPECT_EQ(utf8.cp437Of("\u00C1\u00D4\u00C9\u00D8", true), "\xA0\x93\x90?");
+  EXPECT_EQ(latin1.cp437Of("\xC1\xD4\xC9\xD8", true), "\xA0\x93\x90?");
+}
+
 }  // namespace
 }  // namespace platform

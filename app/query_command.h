@@ -1,0 +1,28 @@
+// The queries of the log from the shell (orlx --list, --now, --at, --find,
+// --khz, --csv): the entries that pass the filters, printed one a line, and
+// no full-screen run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "app/command_line.h"
+#include "platform/charset.h"
+#include "platform/machine.h"
+
+namespace app {
+
+// Answers the query of c from the log at logPath, read whole and straight
+// from the file (every record, past any Max Records; a partial last record
+// as the full-screen load reads it), without a lock, without writing and
+// without the terminal: a log being rewritten meanwhile is read as the old
+// or the new one. The clock of m gives the UTC slot and day of --now, and
+// the day of --at without --day, as Track Mode reads them; the text of
+// --find is typed in cs. Lines go to out in cs, or as CSV in UTF-8;
+// failures to err. Returns the exit code: 0 when an entry was printed, 1
+// when none passed (a missing log has none), 2 when the log cannot be
+// read or the output cannot be written.
+int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
+             const std::string& logPath, std::FILE* out, std::FILE* err);
+
+}  // namespace app

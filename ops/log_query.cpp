@@ -1,0 +1,107 @@
+#include "ops/log_query.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "log/array_key.h"
+#include "ops/frequencies.h"
+#include "ops/track_mode.h"
+
+namespace ops {
+
+namespace {
+
+constexpr int16_t kSlotKeyLength = 3;
+
+// The fold of every code page 437 byte.
+constexpr std::array<uint8_t, 256> MakeFoldTable() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = uint8_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  struct Letter {
+    uint8_t code;
+    char base;
+  };
+  constexpr Letter kAccented[] = {
+      {0x80, 'c'}, {0x81, 'u'}, {0x82, 'e'}, {0x83, 'a'}, {0x84, 'a'}, {0x85, 'a'}, {0x86, 'a'},
+      {0x87, 'c'}, {0x88, 'e'}, {0x89, 'e'}, {0x8A, 'e'}, {0x8B, 'i'}, {0x8C, 'i'}, {0x8D, 'i'},
+      {0x8E, 'a'}, {0x8F, 'a'}, {0x90, 'e'}, {0x93, 'o'}, {0x94, 'o'}, {0x95, 'o'}, {0x96, 'u'},
+      {0x97, 'u'}, {0x98, 'y'}, {0x99, 'o'}, {0x9A, 'u'}, {0xA0, 'a'}, {0xA1, 'i'}, {0xA2, 'o'},
+      {0xA3, 'u'}, {0xA4, 'n'}, {0xA5, 'n'},
+  };
+  for (const Letter& l : kAccented) t[l.code] = uint8_t(l.base);
+  t[0x92] = 0x91;  // Æ, æ
+  return t;
+}
+constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
+
+const uint8_t* Bytes(const logbook::LogRecord& r) {
+  return reinterpret_cast<const uint8_t*>(&r);
+}
+
+}  // namespace
+
+SearchKey SlotSearchKey(std::string_view slot) {
+  SearchKey k = EmptySearchKey();
+  std::memcpy(k.key.time, slot.data(), std::min(slot.size(), sizeof k.key.time));
+  k.position = int16_t(offsetof(logbook::LogRecord, time) + 1);
+  k.length = kSlotKeyLength;
+  k.kind = logbook::kKeyText;
+  return k;
+}
+
+bool InSlot(const logbook::LogRecord& r, const SearchKey& slotKey) {
+  // The key as the store's scan reads it from the UiBlock, with letters
+  // folded (caseSensitive 0).
+  const logbook::ArrayKey key{uint16_t(slotKey.position - 1), uint16_t(slotKey.length),
+                              slotKey.kind, true};
+  return logbook::CompareKeys(key, Bytes(r), Bytes(slotKey.key)) == 0;
+}
+
+int16_t UtcWeekday(int16_t utcDayCode) {
+  return utcDayCode == 8 ? logbook::kSunday : utcDayCode;
+}
+
+std::optional<std::string> SlotOfTime(std::string_view hhmm) {
+  if (hhmm.size() != 4 ||
+      !std::all_of(hhmm.begin(), hhmm.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const int hour = (hhmm[0] - '0') * 10 + (hhmm[1] - '0');
+  if (hour > 23 || hhmm[2] > '5') return std::nullopt;
+  return std::string(hhmm.substr(0, 3)) + "0";
+}
+
+int16_t WeekdayOfName(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"sunday",   "monday", "tuesday", "wednesday",
+                                                "thursday", "friday", "saturday"};
+  std::string small(name);
+  for (char& c : small)
+    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    if (small == kNames[i] || (small.size() == 3 && kNames[i].substr(0, 3) == small))
+      return int16_t(i + 1);
+  return 0;
+}
+
+std::string FoldedText(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out) c = char(kFold[uint8_t(c)]);
+  return out;
+}
+
+bool StationHolds(const logbook::LogRecord& r, std::string_view folded) {
+  char station[sizeof r.station];
+  for (size_t i = 0; i < sizeof station; ++i) station[i] = char(kFold[uint8_t(r.station[i])]);
+  return std::string_view(station, sizeof station).find(folded) != std::string_view::npos;
+}
+
+bool Matches(const logbook::LogRecord& r, const LogFilter& f) {
+  if (f.slot && !(InSlot(r, *f.slot) && DayMatches(r.day, f.day))) return false;
+  if (f.station && !StationHolds(r, *f.station)) return false;
+  if (f.khz && !ListsFrequency(std::string_view(r.frequencies, sizeof r.frequencies), *f.khz))
+    return false;
+  return true;
+}
+
+}  // namespace ops

@@ -1,0 +1,64 @@
+// The filters of the command-line queries, pure functions over log
+// records: the slot and day rules that Track Mode lists by, the station
+// text ignoring case and accents, and a frequency the entry lists. A query
+// takes an entry when every filter it has holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "log/log_record.h"
+#include "ops/search.h"
+
+namespace ops {
+
+// The slot rule: an entry's time is in the slot "hhmm" when their first
+// three characters are equal, as text (1435 is in the slot 1430). A slot
+// is digits, so a blank time, or one with a blank among its first three
+// characters, is in no slot. SlotSearchKey is the rule as the key of the
+// store's scan (the slot in the key's time, compared over 3 characters);
+// InSlot compares one record by that same key and the store's comparison.
+SearchKey SlotSearchKey(std::string_view slot);
+bool InSlot(const logbook::LogRecord& r, const SearchKey& slotKey);
+
+// The weekday (1 Sunday .. 7 Saturday) of the UTC clock's day code, which
+// is 8 when a Saturday's local date has passed UTC midnight: that is
+// Sunday. Every other code is returned as it is.
+int16_t UtcWeekday(int16_t utcDayCode);
+
+// The slot of a time typed as "hhmm": four digits, the hour 00 to 23, the
+// minute 00 to 59, cut down to a multiple of ten ("1435" gives "1430").
+// Nothing when the text is not such a time.
+std::optional<std::string> SlotOfTime(std::string_view hhmm);
+
+// The day code (1 Sunday .. 7 Saturday) of an English day name, in any
+// case, written out or in its first three letters ("monday", "Mon"); 0
+// for anything else.
+int16_t WeekdayOfName(std::string_view name);
+
+// Code page 437 text folded for a search that ignores case and accents:
+// A-Z become a-z, each accented letter of the code page becomes its base
+// letter in small (Ç ç → c, É é è ê ë → e, Ñ ñ → n, Å å á à â ä → a, ...),
+// Æ becomes æ. Every other byte stays as it is, "?" too.
+std::string FoldedText(std::string_view cp437);
+
+// Whether the station field holds `folded` (text already FoldedText)
+// anywhere, ignoring case and accents. Empty text is held by every field.
+bool StationHolds(const logbook::LogRecord& r, std::string_view folded);
+
+// What one query asks; an absent filter takes every entry.
+struct LogFilter {
+  std::optional<SearchKey> slot;       // SlotSearchKey of the slot
+  int16_t day = 0;                     // with a slot: the UTC weekday, 1..7
+  std::optional<std::string> station;  // folded
+  std::optional<double> khz;
+};
+
+// Whether the entry passes every filter: its time is in the slot and its
+// day covers `day` (DayMatches, Track Mode's day table), its station holds
+// the text, its frequency field lists the number (ListsFrequency).
+bool Matches(const logbook::LogRecord& r, const LogFilter& f);
+
+}  // namespace ops

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "ops/log_query.h"
+#include "platform/charset.h"
+#include "support/headless.h"
+
+using testing_support::MakeEntry;
+
+namespace {
+
+// The filter of one slot on one UTC day.
+ops::LogFilter At(std::string_view slot, int16_t day) {
+  ops::LogFilter f;
+  f.slot = ops::SlotSearchKey(slot);
+  f.day = day;
+  return f;
+}
+
+}  // namespace
+
+TEST(LogQuery, SlotRuleComparesTheFirstThreeCharacters) {
+  struct Case {
+    const char* time;
+    bool inSlot1430;
+  } cases[] = {
+      {"1430", true},  {"1435", true},  {"1439", true},  {"143 ", true},
+      {"1440", false}, {"1429", false}, {"1400", false}, {"14 3", false},
+      {"    ", false}, {" 143", false}, {"0143", false}, {"2430", false},
+  };
+  const ops::SearchKey key = ops::SlotSearchKey("1430");
+  for (const Case& c : cases)
+    EXPECT_EQ(ops::InSlot(MakeEntry(10, std::string_view(c.time, 4), "S"), key), c.inSlot1430)
+        << '"' << c.time << '"';
+  // The key is the one the store's scan takes: the time field, 3 characters, text.
+  EXPECT_EQ(key.position, 3);
+  EXPECT_EQ(key.length, 3);
+  EXPECT_EQ(key.kind, logbook::kKeyText);
+}
+
+// Slot and day together, with Track Mode's day table: single days,
+// Weekdays, Weekends, Daily, and an entry without a day.
+TEST(LogQuery, SlotAndDayRules) {
+  struct Case {
+    int16_t entryDay;
+    const char* time;
+    int16_t utcDay;
+    bool shown;
+  } cases[] = {
+      {8, "1435", 2, true},   {8, "1435", 6, true},   {8, "1435", 7, false}, {8, "1435", 1, false},
+      {9, "1430", 7, true},   {9, "1430", 1, true},   {9, "1430", 4, false}, {10, "1430", 1, true},
+      {10, "1430", 5, true},  {3, "1430", 3, true},   {3, "1430", 4, false}, {0, "1430", 3, false},
+      {10, "    ", 3, false}, {10, "1410", 3, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ops::Matches(MakeEntry(c.entryDay, c.time, "S"), At("1430", c.utcDay)), c.shown)
+        << c.entryDay << " at " << c.time << " on " << c.utcDay;
+  // The clock's day 8, a Saturday's local date past UTC midnight, is Sunday.
+  EXPECT_EQ(ops::UtcWeekday(8), logbook::kSunday);
+  EXPECT_EQ(ops::UtcWeekday(7), logbook::kSaturday);
+}
+
+TEST(LogQuery, TimesAndDayNamesAsTyped) {
+  const std::pair<const char*, const char*> times[] = {
+      {"1435", "1430"},   {"0000", "0000"},  {"2359", "2350"}, {"0909", "0900"},
+      {"2400", nullptr},  {"1260", nullptr}, {"143", nullptr}, {"14:35", nullptr},
+      {"14350", nullptr}, {"-100", nullptr}, {"", nullptr},    {"1a30", nullptr},
+  };
+  for (const auto& [typed, slot] : times) {
+    const std::optional<std::string> got = ops::SlotOfTime(typed);
+    if (slot)
+      EXPECT_EQ(got, std::string(slot)) << typed;
+    else
+      EXPECT_FALSE(got) << typed;
+  }
+  const std::pair<const char*, int16_t> days[] = {
+      {"Sunday", 1}, {"monday", 2},   {"TUE", 3}, {"Wednesday", 4}, {"thu", 5}, {"FrIdAy", 6},
+      {"sat", 7},    {"Weekdays", 0}, {"Mo", 0},  {"Sund", 0},      {"", 0},    {"Daily", 0},
+  };
+  for (const auto& [name, code] : days) EXPECT_EQ(ops::WeekdayOfName(name), code) << name;
+}
+
+TEST(LogQuery, StationTextIgnoresCaseAndAccents) {
+  // Code page 437: á 0xA0, ô 0x93, É 0x90, é 0x82, ç 0x87, Ñ 0xA5, ü 0x81.
+  EXPECT_EQ(ops::FoldedText("R\xA0"
+                            "dio Amaz\x93nia \x90"
+                            "COUT\x87\xA5\x81?"),
+            "radio amazonia ecoutcnu?");
+  struct Case {
+    const char* station;
+    const char* typed;  // UTF-8, as a UTF-8 terminal types it
+    bool found;
+  } cases[] = {
+      {"B - R\xA0"
+       "dio Nacional Amaz\x93nia",
+       "radio nacional amazonia", true},
+      {"B - R\xA0"
+       "dio Nacional Amaz\x93nia",
+       "RÁDIO NACIONAL AMAZÔNIA", true},
+      {"B - R\xA0"
+       "dio Nacional Amaz\x93nia",
+       "amazônia", true},
+      {"G - BBC London", "bbc", true},
+      {"G - BBC London", "London ", true},  // the field's blanks are text too
+      {"G - BBC London", "bbcl", false},
+      {"F - \x90mission sp\x82"
+       "ciale",
+       "emission speciale", true},
+      {"E - Espa\xA4"
+       "a",
+       "ESPANA", true},
+      // A character the code page lacks was stored as "?": only "?" finds it.
+      {"B - Radio ?ncora", "ancora", false},
+      {"B - Radio ?ncora", "?ncora", true},
+      {"B - Radio ?ncora", "Âncora", false},     // Â is not in the code page: â is
+      {"N - Bj?rn?ya Radio", "Bjørnøya", true},  // ø is not: "?"
+      {"N - Bj?rn?ya Radio", "bjornoya", false},
+  };
+  const platform::Charset utf8;
+  for (const Case& c : cases) {
+    ops::LogFilter f;
+    f.station = ops::FoldedText(utf8.cp437Of(c.typed, true));
+    EXPECT_EQ(ops::Matches(MakeEntry(10, "0000", c.station), f), c.found)
+        << c.typed << " in " << c.station;
+  }
+}
+
+TEST(LogQuery, FrequencyIsOneOfTheListedNumbers) {
+  struct Case {
+    const char* frequencies;
+    double khz;
+    bool found;
+  } cases[] = {
+      {"9580 11945", 9580, true}, {"11945 9580", 9580, true}, {"19580", 9580, false},
+      {"958", 9580, false},       {"9580.5", 9580, false},    {"6180,9580/7", 9580, true},
+      {"16.3 kHz", 16.3, true},   {"", 9580, false},
+  };
+  for (const Case& c : cases) {
+    ops::LogFilter f;
+    f.khz = c.khz;
+    EXPECT_EQ(ops::Matches(MakeEntry(10, "0000", "S", c.frequencies), f), c.found)
+        << c.khz << " in " << c.frequencies;
+  }
+}
+
+TEST(LogQuery, FiltersCombine) {
+  const logbook::LogRecord r = MakeEntry(8, "2105", "G - BBC London", "9580 11945");
+  ops::LogFilter f = At("2100", 3);
+  f.station = "bbc";
+  f.khz = 9580;
+  EXPECT_TRUE(ops::Matches(r, f));
+  EXPECT_TRUE(ops::Matches(r, {}));  // no filter: every entry
+  for (auto spoil :
+       {+[](ops::LogFilter& g) { g.day = 1; },
+        +[](ops::LogFilter& g) { g.slot = ops::SlotSearchKey("2110"); },
+        +[](ops::LogFilter& g) { g.station = "voa"; }, +[](ops::LogFilter& g) { g.khz = 11940; }}) {
+    ops::LogFilter g = f;
+    spoil(g);
+    EXPECT_FALSE(ops::Matches(r, g));
+  }
+}
