@@ -93,7 +93,8 @@ class Toolkit {
 
   platform::Machine& m;
 
-  // The toolkit-wide error word.
+  // The toolkit-wide error word: kUiOk or one of the kUi* errors below, or
+  // the expanded-memory manager's status after FreeExpandedPages.
   int16_t lastError = 0;
   // The toolkit's beeps sound only while this is on; nothing turns it on.
   bool soundSwitch = false;
@@ -120,6 +121,18 @@ class Toolkit {
 
   PickBoxState pickBox;
 };
+
+// Values the toolkit leaves in its error word. A call that can fail sets it;
+// the others leave it as it was.
+constexpr int16_t kUiOk = 0;
+// A rectangle outside the screen, an unknown saved-window handle, a field or
+// read longer than the call takes (the call did what fitted, or nothing), no
+// expanded memory.
+constexpr int16_t kUiBadArgument = -1;
+// RestoreWindow: the saved rectangle would not fit at the place asked for.
+constexpr int16_t kUiOffScreen = -2;
+// SaveWindow: Toolkit::kMaxSavedWindows windows are saved already.
+constexpr int16_t kUiNoWindowRoom = 8;
 
 // The toolkit-wide error word.
 inline int16_t LastError(const Toolkit& tk) {
