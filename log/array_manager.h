@@ -13,7 +13,7 @@
 namespace logbook {
 
 // Status codes of the array calls (create returns a positive handle instead
-// of kArrayOk). The sort and the search report the same codes.
+// of kArrayOk). The sort and the search have their own (log/array_key.h).
 constexpr int16_t kArrayOk = 0;
 // No array has this handle; from create: the memory for it was not there.
 constexpr int16_t kArrayNoSuchArray = -1;
