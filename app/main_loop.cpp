@@ -46,7 +46,7 @@ void EnterNewEntries(Program& p) {
   logbook::LogBook& lb = p.log;
   for (;;) {
     ShowRecordInForm(p);
-    if (entry::EditEntry(p) == 0) return;
+    if (!entry::EditEntry(p)) return;
     // A full log accepts the form and stores nothing. Each new form starts
     // with the values just entered.
     if (lb.recordCount < lb.maxRecords) {
@@ -63,7 +63,7 @@ void ListAndEdit(Program& p) {
   if (n == 0) return;
   logbook::ReadEntry(lb, n, lb.currentRecord);
   ShowRecordInForm(p);
-  if (entry::EditEntry(p) == 1) {
+  if (entry::EditEntry(p)) {
     logbook::WriteRecord(lb, n);
     screen::DrawStatusLine(p);
   }

@@ -105,11 +105,11 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
       b.keepOnScreen = 1;
       ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
     }
-    if (b.keyChar == 13) {
+    if (b.keyChar == platform::kEnterChar) {
       result = w.first + b.choice - 1;
       break;
     }
-    if (b.keyChar == 27) break;
+    if (b.keyChar == platform::kEscChar) break;
     if (b.keyScan == platform::scan::kLeft) w = WindowLeft(w, lb.recordCount);
     if (b.keyScan == platform::scan::kRight) w = WindowRight(w, lb.recordCount);
   }

@@ -56,9 +56,9 @@ void EditTextField(logbook::LogBook& lb, const TextField& f) {
 }  // namespace
 
 int NextField(const ui::UiBlock& b, int f) {
-  if (b.keyScan == platform::scan::kF1) return kValidated;
-  if (b.keyChar == 13) return f == kFrequencyField ? kDayField : f + 1;
-  if (b.keyChar == 27) return kAborted;
+  if (b.keyScan == platform::scan::kF1) return kFormValidated;
+  if (b.keyChar == platform::kEnterChar) return f == kFrequencyField ? kDayField : f + 1;
+  if (b.keyChar == platform::kEscChar) return kFormAborted;
   return f;
 }
 
@@ -83,7 +83,7 @@ int16_t ChooseDay(screen::Program& p) {
   return result;
 }
 
-int16_t EditEntry(screen::Program& p) {
+bool EditEntry(screen::Program& p) {
   logbook::LogBook& lb = p.log;
   int f = kDayField;
   do {
@@ -97,7 +97,7 @@ int16_t EditEntry(screen::Program& p) {
     }
     f = NextField(lb.ui, f);
   } while (f >= kDayField);
-  return f == kValidated ? 1 : 0;
+  return f == kFormValidated;
 }
 
 }  // namespace entry

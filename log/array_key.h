@@ -104,6 +104,7 @@ decltype(auto) WithKeyCompare(const ArrayKey& k, F&& f) {
   return f(Text<false>{k.offset, k.length});
 }
 
+// One comparison of the keys of the elements at a and b, as above.
 inline int CompareKeys(const ArrayKey& k, const uint8_t* a, const uint8_t* b) {
   return WithKeyCompare(k, [&](auto compare) { return compare(a, b); });
 }

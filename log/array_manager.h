@@ -12,9 +12,17 @@
 
 namespace logbook {
 
-// Status codes.
-constexpr int16_t kArrayOk = 0, kArrayNoSuchArray = -1, kArrayBadArgument = -2,
-                  kArrayMapFailed = -3, kArrayNoSlot = -4;
+// Status codes of the array calls (create returns a positive handle instead
+// of kArrayOk). The sort and the search have their own (log/array_key.h).
+constexpr int16_t kArrayOk = 0;
+// No array has this handle; from create: the memory for it was not there.
+constexpr int16_t kArrayNoSuchArray = -1;
+// An element size, memory kind, index or key out of range.
+constexpr int16_t kArrayBadArgument = -2;
+// An expanded-memory page of the array could not be mapped.
+constexpr int16_t kArrayMapFailed = -3;
+// create: all nine handles are in use.
+constexpr int16_t kArrayNoSlot = -4;
 
 struct ArraySlot {
   uint16_t memoryHandle = 0;  // 0 when the slot is free
@@ -33,10 +41,18 @@ class ArrayManager {
 
   explicit ArrayManager(ui::Toolkit& tk) : tk_(tk) {}
 
-  // create: auxA element size, auxB memory kind (negative expanded, positive
-  // conventional), auxLongA element count. Returns a handle or a status.
+  // A new array of auxLongA elements of auxA bytes (1..32768; at most a page
+  // in expanded memory), each a copy of `fill`, in expanded memory when auxB
+  // is negative, in ordinary memory when positive. Returns its handle (> 0),
+  // or kArrayNoSlot, kArrayBadArgument (also for auxB 0), kArrayNoSuchArray
+  // (no memory for it) or kArrayMapFailed; on failure no memory is held.
   int16_t create(const void* fill, const ui::UiBlock& b);
+  // Frees the array and its memory. kArrayOk, or kArrayNoSuchArray.
   int16_t release(int16_t handle);
+  // Copies one element from buf into element *index (0-based) / from the
+  // element into buf. kArrayOk, kArrayNoSuchArray, kArrayBadArgument (index
+  // out of range) or kArrayMapFailed; on failure nothing is copied. Both
+  // leave the element's page mapped into frame page 0.
   int16_t put(int16_t handle, const int32_t* index, const void* buf);
   int16_t get(int16_t handle, const int32_t* index, void* buf);
   // Elements index..index + *count - 1 as one block, for bulk copies: the
@@ -55,6 +71,8 @@ class ArrayManager {
   // returns that window; nullptr when the page cannot be mapped.
   uint8_t* mapPage(const ArraySlot& s, uint16_t logical, uint8_t physical);
 
+  // The handle of slot s: the slot number in the high byte, its complement
+  // to 256 in the low one, so that a stray number is seldom taken for one.
   static int16_t HandleOfSlot(int s) { return int16_t((s << 8) | (256 - s)); }
 
  private:

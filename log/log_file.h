@@ -20,6 +20,7 @@ constexpr const char* kExportFileName = "ORLX.TXT";
 // was being done ("write") and the file's name are told once the terminal
 // is back, as "cannot write ORLX.LOG".
 [[noreturn]] void FileFailure(platform::DosError e, const char* doing, const std::string& path);
+// FileFailure unless e is DosError::kNone.
 inline void Check(platform::DosError e, const char* doing, const std::string& path) {
   if (e != platform::DosError::kNone) FileFailure(e, doing, path);
 }

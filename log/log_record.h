@@ -33,6 +33,8 @@ constexpr int16_t kNoDay = 0, kSunday = 1, kSaturday = 7, kWeekdays = 8, kWeeken
 
 // Entry 0 is empty; entries 1..10 are filled at start-up.
 using DayNames = std::array<std::string, 11>;
+// Sets entry 0 empty and 1..10 to Sunday..Saturday, Weekdays, Weekends,
+// Daily.
 void FillDayNames(DayNames& names);
 // The name of a day code; codes outside 0..10 have none (empty text).
 const std::string& DayName(const DayNames& names, int day);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "log/array_manager.h"
 #include "log/log_book.h"
 
 namespace logbook {
@@ -15,8 +16,21 @@ constexpr const char* kNoEmsMessage = "This Programs requires EMS (LIM3.2 or hig
 // 0 when there is too little memory to run.
 int32_t MaxRecordsForFreePages(int32_t freePages);
 
+// Sizes the store from the free expanded memory (sets maxRecords) and
+// declares it, elements 0..maxRecords all zero bytes (storeHandle). Uses
+// lb.ui's auxA, auxB and auxLongA. Does not return when it fails: with too
+// little memory it shows kNoEmsMessage for 5 seconds, and when the array
+// cannot be declared it prints "error <status> declaring array" (a kArray*
+// status of log/array_manager.h); either way the program ends with 1.
 void CreateStore(LogBook& lb);
+// Frees the store. Returns kArrayOk, or kArrayNoSuchArray (after printing
+// "Error -1 while releasing array.") when there was none.
 int16_t ReleaseStore(LogBook& lb);
+// Copies buf into record n of the store / record n into buf. n runs from 0
+// to maxRecords (record 0 is never a log entry). Returns kArrayOk,
+// kArrayBadArgument for n out of range, kArrayNoSuchArray without a store or
+// kArrayMapFailed when its page cannot be mapped; on failure neither the
+// store nor buf changes.
 int16_t StoreRecord(LogBook& lb, int32_t n, const LogRecord& buf);
 int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf);
 // Elements n to n + *count - 1 in place in the store, for loading many at

@@ -68,6 +68,7 @@ struct ImportFilter {
   bool khzRange = false;
   double lowKhz = 0, highKhz = 0;  // inclusive
 };
+// Whether f takes b: b matches every part of f that is not empty.
 bool Chosen(const Broadcast& b, const ImportFilter& f);
 
 struct ImportCounts {

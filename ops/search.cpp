@@ -5,6 +5,7 @@
 #include "entry/entry_form.h"
 #include "log/array_key.h"
 #include "log/record_store.h"
+#include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "ui/field_editor.h"
 #include "ui/ptbox.h"
@@ -104,13 +105,13 @@ MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
 std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage) {
   screen::ShowMessage(p, firstMessage);
   const int16_t criterion = ChooseSearchCriterion(p);
-  if (p.ui.keyChar == 27) return std::nullopt;
+  if (p.ui.keyChar == platform::kEscChar) return std::nullopt;
   SearchKey k = EmptySearchKey();
   switch (criterion) {
     case kDaysCriterion:
       screen::ShowMessage(p, kDayMessage);
       k.key.day = entry::ChooseDay(p);
-      if (p.ui.keyChar == 27) return std::nullopt;
+      if (p.ui.keyChar == platform::kEscChar) return std::nullopt;
       k.position = 1;
       k.length = 2;
       k.kind = logbook::kKeyInteger;

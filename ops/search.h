@@ -24,6 +24,7 @@ struct SearchKey {
   logbook::LogRecord key;
   int16_t position = 0, length = 0, kind = logbook::kKeyInteger;
 };
+// A key of zero bytes that names no field yet (position and length 0).
 SearchKey EmptySearchKey();
 
 // Line i is the EntryLine of the i-th match followed by a hidden tail that

@@ -39,7 +39,7 @@ int16_t ChooseSortKey(screen::Program& p) {
   b.choice = 0;
   ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr,
               {"\r", "\x1b", ui::ExtendedKey(platform::scan::kF1)});
-  const int16_t result = b.keyChar == 27 ? 0 : b.choice;
+  const int16_t result = b.keyChar == platform::kEscChar ? 0 : b.choice;
   b.left = left;
   b.textColor = textColor;
   return result;

@@ -7,6 +7,7 @@
 #include "log/log_rewrite.h"
 #include "log/record_store.h"
 #include "ops/tuning.h"
+#include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "ui/ptbox.h"
 #include "ui/screen_output.h"
@@ -43,19 +44,33 @@ int32_t SaveListScreen(screen::Program& p) {
   return ui::SaveWholeScreen(p.tk, b);
 }
 
-// Search, then the tag screen under the prompt; the tagged record numbers,
-// or nothing when the search was cancelled. `escaped` tells whether the tag
-// screen (or the search value, with no match) was left with ESC.
-std::optional<std::vector<int32_t>> SearchAndTag(screen::Program& p, int16_t message,
-                                                 const std::string& prompt, bool* escaped) {
+// How a search and its tag screen ended, and what was tagged.
+struct TagOutcome {
+  enum class End {
+    kSearchCancelled,  // ESC in the criteria menu or the day chooser
+    kEscaped,          // ESC on the tag screen (or on the value, with no match)
+    kAccepted,         // Enter on the tag screen: `records` holds the tagged
+  };
+  End end = End::kSearchCancelled;
+  std::vector<int32_t> records;  // ascending, each once; empty unless kAccepted
+};
+
+// Search, then the tag screen under the prompt (the screen is saved around
+// it and restored).
+TagOutcome SearchAndTag(screen::Program& p, int16_t message, const std::string& prompt) {
+  TagOutcome out;
   const std::optional<MatchList> lines = RunSearch(p, message);
-  if (!lines) return std::nullopt;
+  if (!lines) return out;
   const int32_t saved = SaveListScreen(p);
   const TagResult t = ShowTagScreen(p, *lines, prompt);
   ui::RestoreWholeScreen(p.tk, p.ui, saved);
-  *escaped = t.escaped;
-  if (t.escaped) return std::vector<int32_t>{};
-  return TaggedRecords(*lines, t.tags);
+  if (t.escaped) {
+    out.end = TagOutcome::End::kEscaped;
+    return out;
+  }
+  out.end = TagOutcome::End::kAccepted;
+  out.records = TaggedRecords(*lines, t.tags);
+  return out;
 }
 
 }  // namespace
@@ -65,7 +80,7 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   TagResult t;
   t.tags.assign(lines.size(), 0);
   if (lines.empty()) {
-    t.escaped = b.keyChar == 27;
+    t.escaped = b.keyChar == platform::kEscChar;
     return t;
   }
   b.top = 25;
@@ -95,7 +110,7 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
     b.keepOnScreen = 1;
     ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
   }
-  t.escaped = b.keyChar == 27;
+  t.escaped = b.keyChar == platform::kEscChar;
   return t;
 }
 
@@ -110,14 +125,13 @@ std::vector<int32_t> TaggedRecords(const MatchList& lines, const std::vector<int
 
 void TagForEdit(screen::Program& p) {
   logbook::LogBook& lb = p.log;
-  bool escaped = false;
-  const auto records = SearchAndTag(p, kEditSearchMessage, kEditTagPrompt, &escaped);
-  if (!records) return;
-  for (int32_t r : *records) {
+  const TagOutcome tagged = SearchAndTag(p, kEditSearchMessage, kEditTagPrompt);
+  if (tagged.end == TagOutcome::End::kSearchCancelled) return;
+  for (int32_t r : tagged.records) {
     logbook::FetchRecord(lb, r, lb.currentRecord);
     screen::ClearFormFields(p);
     screen::ShowFormFields(p);
-    if (entry::EditEntry(p) == 1) {
+    if (entry::EditEntry(p)) {
       logbook::WriteRecord(lb, r);
       screen::DrawStatusLine(p);
     }
@@ -130,14 +144,13 @@ void TagForEdit(screen::Program& p) {
 
 void DeleteTagged(screen::Program& p) {
   logbook::LogBook& lb = p.log;
-  bool escaped = false;
-  const auto records = SearchAndTag(p, kDeleteSearchMessage, kDeleteTagPrompt, &escaped);
-  if (!records) return;
-  if (!escaped) {
+  const TagOutcome tagged = SearchAndTag(p, kDeleteSearchMessage, kDeleteTagPrompt);
+  if (tagged.end == TagOutcome::End::kSearchCancelled) return;
+  if (tagged.end == TagOutcome::End::kAccepted) {
     screen::ShowMessageNow(p, kDeletingMessage);
     // The tagged entries are left out by their record numbers, so an entry
     // whose text happens to look like a mark is never dropped.
-    logbook::RewriteLog(lb, *records);
+    logbook::RewriteLog(lb, tagged.records);
   }
   // The store is built again from the file in every case, so both hold the
   // same entries in the same order afterwards.

@@ -25,6 +25,10 @@ constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kS
                   kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75, kAlt1 = 120, kAlt0 = 129;
 }  // namespace scan
 
+// Character codes of the keys that deliver a control character; the scan
+// codes above name the keys themselves (Esc is scan 0x01, character 27).
+constexpr uint8_t kBackspaceChar = 8, kTabChar = 9, kEnterChar = 13, kEscChar = 27;
+
 struct KeyEvent {
   uint8_t scan = 0;
   uint8_t ch = 0;

@@ -22,9 +22,9 @@ void DetectExpandedMemory(Toolkit& tk) {
 }
 
 int32_t FreeExpandedPages(Toolkit& tk) {
-  tk.lastError = 0;
+  tk.lastError = kUiOk;
   if (tk.pageFrameSegment == 0) {
-    tk.lastError = -1;
+    tk.lastError = kUiBadArgument;
     return -1;
   }
   uint16_t free = 0, total = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/keyboard.h"
+
 namespace ui {
 
 namespace {
@@ -17,8 +19,6 @@ constexpr char kKeypadChars[] = "789-456+1230.";
 // Enhanced keyboards mark the separate cursor block with this character.
 constexpr uint8_t kGreyKeyChar = 0xE0;
 constexpr uint8_t kCtrlCScan = 0x2E;
-
-constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
 
 // Ctrl+Break is ignored while a field is edited and put back however the
 // editor is left; the cursor goes off on the way out as well.
@@ -54,11 +54,11 @@ KeyEvent Normalise(KeyEvent k) {
 class FieldEditor {
  public:
   FieldEditor(Toolkit& tk, std::string_view text, UiBlock& b) : tk_(tk), b_(b) {
-    tk_.lastError = 0;
+    tk_.lastError = kUiOk;
     len_ = std::max<int>(b_.length, 0);
     if (len_ > kMaxFieldLength) {
       len_ = kMaxFieldLength;
-      tk_.lastError = -1;
+      tk_.lastError = kUiBadArgument;
     }
     fill_ = uint8_t(b_.fillChar);
     buf_.assign(text.substr(0, size_t(len_)));
@@ -177,17 +177,17 @@ class FieldEditor {
 
   bool character(uint8_t ch) {
     switch (ch) {
-      case kBackspace:
+      case platform::kBackspaceChar:
         if (pos_ > 1) {
           --pos_;
           deleteAtCursor();
         }
         return false;
-      case kTab:
+      case platform::kTabChar:
         tab();
         return false;
-      case kEnter:
-      case kEsc:
+      case platform::kEnterChar:
+      case platform::kEscChar:
         return true;
       default:
         if (ch >= 32 || b_.auxC != 0) type(ch);

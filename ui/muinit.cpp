@@ -1,5 +1,6 @@
 #include "ui/muinit.h"
 
+#include "platform/keyboard.h"
 #include "ui/ems_access.h"
 #include "ui/muinky.h"
 
@@ -40,13 +41,13 @@ void DetectVideo(Toolkit& tk, UiBlock& b) {
 
 void InitToolkit(Toolkit& tk, UiBlock& b) {
   b.auxLongA = kNoListMark;
-  tk.lastError = 0;
+  tk.lastError = kUiOk;
 
   DetectExpandedMemory(tk);
   DetectVideo(tk, b);
   b.mouseButtons = int16_t(ResetMouse(tk));
 
-  if (tk.lastError != 0) platform::Machine::endProgram(1);
+  if (tk.lastError != kUiOk) platform::Machine::endProgram(1);
 
   b.caseSensitive = 0;
   b.keepOnScreen = 0;
@@ -57,8 +58,8 @@ void InitToolkit(Toolkit& tk, UiBlock& b) {
   b.tabWidth = 8;
   b.fillChar = 176;
   b.quiet = 11;
-  b.rightClickChar = 27;
-  b.rightClickScan = 1;
+  b.rightClickChar = platform::kEscChar;
+  b.rightClickScan = platform::scan::kEsc;
   b.shadowColor = 8;
 
   const bool monoSet = b.videoSegment == kMonoVideoSegment || b.videoMode == kTextMode80x25Grey;

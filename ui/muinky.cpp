@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/keyboard.h"
+
 namespace ui {
 
 using platform::kPrimaryButton;
@@ -29,7 +31,7 @@ void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context, int r
     tk.m.keyboard.pop();
     keyText = KeyText(uint8_t(b.keyScan), k.ch);
     // The keypad Enter reports the main Enter's scan code.
-    if (k.scan == 0xE0 && k.ch == 13) b.keyScan = 0x1C;
+    if (k.scan == 0xE0 && k.ch == platform::kEnterChar) b.keyScan = platform::scan::kEnter;
     // Alt with a top-row digit reports the digit key's scan code.
     if (k.scan >= platform::scan::kAlt1 && k.scan <= platform::scan::kAlt0 && k.ch == 0) {
       b.keyScan = int16_t(k.scan - 118);

@@ -90,8 +90,8 @@ int32_t SaveWindow(Toolkit& tk, UiBlock& b) {
   }
   if (left < 1 || top < 1 || right > b.screenCols || bottom > b.screenRows || right < left ||
       bottom < top || right > Cols(tk) || bottom > Rows(tk)) {
-    tk.lastError = -1;
-    return -1;
+    tk.lastError = kUiBadArgument;
+    return kNoSavedWindow;
   }
   const int width = right - left + 1, height = bottom - top + 1;
   const int size = SavedWindowSize(width, height);
@@ -99,13 +99,13 @@ int32_t SaveWindow(Toolkit& tk, UiBlock& b) {
   auto it = tk.savedWindows.find(handle);
   if (handle == 0 || it == tk.savedWindows.end()) {
     if (int(tk.savedWindows.size()) >= Toolkit::kMaxSavedWindows) {
-      tk.lastError = 8;
-      return -1;
+      tk.lastError = kUiNoWindowRoom;
+      return kNoSavedWindow;
     }
     do {
       handle = tk.nextWindowHandle++;
       if (tk.nextWindowHandle <= 0) tk.nextWindowHandle = 1;
-    } while (handle == 0 || handle == -1 || tk.savedWindows.count(handle));
+    } while (handle == 0 || handle == kNoSavedWindow || tk.savedWindows.count(handle));
     it = tk.savedWindows.emplace(handle, std::vector<uint8_t>()).first;
   }
   std::vector<uint8_t>& buf = it->second;
@@ -157,8 +157,8 @@ int16_t RestoreWindow(Toolkit& tk, UiBlock& b) {
   auto it = tk.savedWindows.find(b.saveBuffer);
   if (it == tk.savedWindows.end() || it->second.size() < kSavedWindowHeaderSize ||
       std::memcmp(it->second.data(), kMarker, 4) != 0) {
-    tk.lastError = -1;
-    return -1;
+    tk.lastError = kUiBadArgument;
+    return kRestoreFailed;
   }
   const std::vector<uint8_t>& buf = it->second;
   const int top0 = Get16(&buf[6]), bottom0 = Get16(&buf[8]);
@@ -170,15 +170,15 @@ int16_t RestoreWindow(Toolkit& tk, UiBlock& b) {
     col0 = b.auxD - 1;
   }
   if (row0 < 0 || col0 < 0 || row0 + height > Rows(tk) || col0 + width > Cols(tk)) {
-    tk.lastError = -2;
-    return -1;
+    tk.lastError = kUiOffScreen;
+    return kRestoreFailed;
   }
   const uint8_t* p = &buf[kSavedWindowHeaderSize];
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c, p += 2)
       tk.m.screen.set(row0 + r, col0 + c, platform::Cell{p[0], p[1]});
   if (b.auxA == 0) tk.savedWindows.erase(it);
-  return 0;
+  return kRestored;
 }
 
 void DrawFrame(Toolkit& tk, const UiBlock& b) {
@@ -244,7 +244,7 @@ std::string ReadScreenText(Toolkit& tk, const UiBlock& b) {
   long cells = b.length;
   if (cells * perCell > 1024) {
     cells = 1024 / perCell;
-    tk.lastError = -1;
+    tk.lastError = kUiBadArgument;
   }
   const int cols = std::min<int>(b.screenCols > 0 ? b.screenCols : Cols(tk), Cols(tk));
   long addr = long(b.top - 1) * cols + (b.left - 1);

@@ -27,10 +27,10 @@ TEST(NextField, KeysThatEndAField) {
   struct Case {
     int16_t scan, ch;
     int field, next;
-  } cases[] = {{kF1, 0, 3, entry::kValidated},
+  } cases[] = {{kF1, 0, 3, entry::kFormValidated},
                {kEnter, 13, 2, 3},
                {kEnter, 13, 4, 1},
-               {kEsc, 27, 1, entry::kAborted},
+               {kEsc, 27, 1, entry::kFormAborted},
                {kUp, 0, 3, 3},
                {kPgDn, 0, 2, 2},
                {kF2, 0, 4, 4}};

@@ -214,12 +214,12 @@ TEST_F(SortFixture, TimeAndStationTextOrder) {
         Entry(1, "", "Abd"), Entry(1, "", "ABC"), Entry(1, "", "\x82t\x82")});
   EXPECT_EQ(sort(7, 30, kKeyText), 0);
   std::vector<std::string> got = Stations(stored());
-  // abc and ABC are equal keys: either order, both after "[" and before Abd.
+  // abc and ABC are equal keys, both after "[" and before Abd; on this input
+  // the sort leaves abc (loaded second) before ABC (loaded sixth).
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[0], "[X]");
-  EXPECT_EQ((std::vector<std::string>{got[1], got[2]} == std::vector<std::string>{"abc", "ABC"} ||
-             std::vector<std::string>{got[1], got[2]} == std::vector<std::string>{"ABC", "abc"}),
-            true);
+  EXPECT_EQ(got[1], "abc");
+  EXPECT_EQ(got[2], "ABC");
   EXPECT_EQ((std::vector<std::string>(got.begin() + 3, got.end())),
             (std::vector<std::string>{"Abd", "BBC", "BBC World", "\x82t\x82"}));
 

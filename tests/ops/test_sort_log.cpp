@@ -45,7 +45,8 @@ TEST(SortLog, EachCriterionWritesTheStoreOrderBack) {
       logbook::FetchRecord(s.lb(), n, r);
       EXPECT_EQ(RecordBytes(r), RecordBytes(expect[size_t(n - 1)]));
     }
-    EXPECT_EQ(s.h.text(18, 17, 67).find("Writing Sorted Data to Disk") != std::string::npos, true);
+    EXPECT_NE(s.h.text(18, 17, 67).find("Writing Sorted Data to Disk"), std::string::npos)
+        << s.h.text(18, 17, 67);
   }
 }
 
@@ -78,7 +79,8 @@ TEST(SortLog, F1AcceptsLikeEnterAndEscChangesNothing) {
   s.h.host.key(kEsc, 27);
   ops::SortLog(s.h.program);
   EXPECT_EQ(s.logBytes(), LogOf(kLog));
-  EXPECT_EQ(s.h.text(18, 17, 67).find("Select Sort Criteria") != std::string::npos, true);
+  EXPECT_NE(s.h.text(18, 17, 67).find("Select Sort Criteria"), std::string::npos)
+      << s.h.text(18, 17, 67);
 }
 
 TEST(SortLog, AnEditAfterTheSortLandsOnTheRightEntry) {

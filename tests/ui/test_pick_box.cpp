@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -87,11 +86,14 @@ TEST_F(PickBox, EmptyListShowsNoneAndTheScreenComesBack) {
 }
 
 TEST_F(PickBox, ChoiceOutsideTheListStartsAtAnEnd) {
-  for (int choice : {0, -3, 1, 2, 3, 99}) {
-    box(5, 10, 10, 30, choice);
+  const struct {
+    int choice, highlighted;
+  } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {2, 2}, {3, 3}, {99, 3}};
+  for (const auto& c : cases) {
+    box(5, 10, 10, 30, c.choice);
     enter();
     pick({"One", "Two", "Three"});
-    EXPECT_EQ(b.choice, std::clamp(choice, 1, 3)) << choice;
+    EXPECT_EQ(b.choice, c.highlighted) << c.choice;
   }
 }
 
