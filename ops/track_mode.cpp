@@ -5,6 +5,7 @@
 #include "ops/log_query.h"
 #include "ops/search.h"
 #include "ops/tuning.h"
+#include "platform/keyboard.h"
 #include "screen/rig_status.h"
 #include "screen/utc_clock.h"
 #include "ui/screen_output.h"
@@ -159,7 +160,7 @@ void TrackMode(screen::Program& p) {
       if (!m.peekKey(nullptr, msLeft)) continue;  // time, or the rig's answer
       const platform::KeyEvent k = m.keyboard.pop();
       tuner.keyPressed();
-      if (k.ch == 27)
+      if (k.ch == platform::kEscChar)
         done = true;
       else if (IsTuneKey(p, k.ch))
         tuner.tuneNext();
