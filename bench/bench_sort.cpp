@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/program.h"
 #include "log/array_key.h"
 #include "log/record_store.h"
 #include "platform/headless_host.h"
 #include "schedule_log.h"
+#include "screen/program.h"
 #include "ui/muinit.h"
 
 namespace {
