@@ -81,10 +81,11 @@ void ShowFirstEntries(const ops::ImportPlan& plan, std::FILE* out) {
 
 }  // namespace
 
-int RunImport(const CommandLine& c, int emsPages, std::FILE* out, std::FILE* err) {
+int RunImport(const CommandLine& c, platform::Disk& disk, int emsPages, std::FILE* out,
+              std::FILE* err) {
   const int32_t maxRecords = logbook::MaxRecordsForFreePages(emsPages);
-  const ops::ImportResult r =
-      ops::ImportSchedule(c.importFile, logbook::kLogFileName, c.filter, maxRecords, c.dryRun);
+  const ops::ImportResult r = ops::ImportSchedule(disk, c.importFile, logbook::kLogFileName,
+                                                  c.filter, maxRecords, c.dryRun);
   if (r.error != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot %s %s: %s\n", r.doing.c_str(), r.file.c_str(),
                  platform::DosErrorText(r.error));

@@ -78,7 +78,7 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
 int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
              const std::string& logPath, std::FILE* out, std::FILE* err) {
   std::string bytes, notAFile;
-  const platform::DosError e = platform::ReadRegularFile(logPath, &bytes, &notAFile);
+  const platform::DosError e = platform::ReadRegularFile(m.disk, logPath, &bytes, &notAFile);
   if (e != platform::DosError::kNone && e != platform::DosError::kFileNotFound) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());

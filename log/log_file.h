@@ -30,7 +30,9 @@ int32_t RecordCountForLength(int64_t bytes);
 
 class LogFile {
  public:
-  explicit LogFile(const std::string& path);  // opens, creating it empty if missing
+  // Opens the log at path on a disk (which outlives it), creating it empty
+  // if missing.
+  LogFile(platform::Disk& disk, const std::string& path);
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;

@@ -337,8 +337,9 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   return plan;
 }
 
-ImportResult ImportSchedule(const std::string& schedulePath, const std::string& logPath,
-                            const ImportFilter& f, int32_t maxRecords, bool dryRun) {
+ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,
+                            const std::string& logPath, const ImportFilter& f, int32_t maxRecords,
+                            bool dryRun) {
   using platform::DosError;
   ImportResult result;
   auto failed = [&](DosError e, const char* doing, const std::string& file) {
@@ -348,17 +349,17 @@ ImportResult ImportSchedule(const std::string& schedulePath, const std::string& 
     return result;
   };
   std::string schedule, log;
-  if (DosError e = platform::ReadWholeFile(schedulePath, &schedule); e != DosError::kNone)
+  if (DosError e = platform::ReadWholeFile(disk, schedulePath, &schedule); e != DosError::kNone)
     return failed(e, "read", schedulePath);
   // A missing log is an empty one, as at start-up.
-  if (DosError e = platform::ReadWholeFile(logPath, &log);
+  if (DosError e = platform::ReadWholeFile(disk, logPath, &log);
       e != DosError::kNone && e != DosError::kFileNotFound)
     return failed(e, "read", logPath);
   const std::vector<logbook::LogRecord> existing = RecordsOfLog(log);
   result.oldCount = int32_t(existing.size());
   result.plan = PlanImport(schedule, f, existing, std::max(0, maxRecords - result.oldCount));
   if (dryRun || result.plan.entries.empty()) return result;
-  if (DosError e = logbook::AppendByRewrite(logPath, log, result.plan.entries);
+  if (DosError e = logbook::AppendByRewrite(disk, logPath, log, result.plan.entries);
       e != DosError::kNone)
     return failed(e, "write", logPath);
   return result;
