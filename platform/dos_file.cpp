@@ -86,6 +86,19 @@ DosError Remove(Disk& disk, const std::string& path) {
   return DosError::kNone;
 }
 
+// Reads what is left of an open file onto the end of bytes, in 64 KiB
+// reads: 0 at its end, else the errno of the read that failed.
+int ReadRest(int fd, std::string* bytes) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) return 0;
+    bytes->append(buf, size_t(r));
+  }
+}
+
 std::string DirectoryOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -522,14 +535,7 @@ namespace {
 // Reads a whole journal; false when it cannot be read.
 bool ReadJournal(int fd, std::string* bytes) {
   bytes->clear();
-  char buf[65536];
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) return true;
-    bytes->append(buf, size_t(r));
-  }
+  return ReadRest(fd, bytes) == 0;
 }
 
 bool Complete(const std::string& j, const struct stat& file) {
@@ -620,18 +626,8 @@ DosError ReadWholeFile(Disk& disk, const std::string& path, std::string* bytes) 
     e = DosError::kPathFileAccess;
   } else if (int injected = disk.fault(DiskOp::kRead)) {
     e = FromErrno(injected);
-  } else {
-    char buf[65536];
-    for (;;) {
-      const ssize_t r = ::read(fd, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        e = FromErrno(errno);
-        break;
-      }
-      if (r == 0) break;
-      bytes->append(buf, size_t(r));
-    }
+  } else if (int failed = ReadRest(fd, bytes)) {
+    e = FromErrno(failed);
   }
   ::close(fd);
   if (e != DosError::kNone) bytes->clear();
@@ -673,17 +669,7 @@ DosError ReadRegularFile(Disk& disk, const std::string& path, std::string* bytes
     e = FromErrno(injected);
   } else {
     bytes->reserve(size_t(opened.st_size));
-    char buf[65536];
-    for (;;) {
-      const ssize_t r = ::read(fd, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        e = FromErrno(errno);
-        break;
-      }
-      if (r == 0) break;
-      bytes->append(buf, size_t(r));
-    }
+    if (int failed = ReadRest(fd, bytes)) e = FromErrno(failed);
   }
   ::close(fd);
   if (e != DosError::kNone) bytes->clear();

@@ -60,8 +60,11 @@ class RandomFile {
   RandomFile& operator=(const RandomFile&) = delete;
   ~RandomFile();
 
-  // Opens for reading and writing, creating an empty file when missing.
+  // Opens for reading and writing, creating an empty file when missing; a
+  // name that leads to no regular file gives kPathFileAccess. An open file
+  // is closed first.
   DosError open(const std::string& path);
+  // The file's length in bytes into *bytes.
   DosError length(int64_t* bytes);
   // Reads up to n bytes at an offset; *got tells how many there were.
   DosError readAt(int64_t offset, void* buf, size_t n, size_t* got);
@@ -136,12 +139,15 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();  // an unfinished replacement is thrown away
 
+  // Starts the replacement of the file a path names (see above); an
+  // unfinished one is thrown away first.
   DosError open(const std::string& path);
   // Rewrites an existing, writable file where it is instead: emptied at
   // once, then written and flushed. Not safe against a failure half-way;
   // only for data that can be made again, where even a journal has no
   // place.
   DosError openInPlace(const std::string& path);
+  // Adds bytes to the new content; a failure throws the replacement away.
   DosError write(std::string_view bytes);
   // Flushes and puts the new content in place. When the new file is
   // renamed in and a lock is given (the run's lock on this file), the new
