@@ -4,7 +4,9 @@
 
 #include "ops/frequencies.h"
 #include "ops/log_query.h"
+#include "platform/charset.h"
 #include "platform/option_parser.h"
+#include "platform/text_parts.h"
 
 #ifndef ORLX_VERSION
 #define ORLX_VERSION "unknown"
@@ -122,15 +124,9 @@ A key cuts the title short at start-up and at quit.
 // Comma-separated codes, blanks around them dropped.
 std::vector<std::string> Codes(const std::string& list) {
   std::vector<std::string> codes;
-  size_t at = 0;
-  while (at <= list.size()) {
-    size_t end = list.find(',', at);
-    if (end == std::string::npos) end = list.size();
-    std::string code = list.substr(at, end - at);
-    code.erase(0, code.find_first_not_of(' '));
-    code.erase(code.find_last_not_of(' ') + 1);
-    if (!code.empty()) codes.push_back(code);
-    at = end + 1;
+  for (std::string_view part : platform::Split(list, ',')) {
+    const std::string_view code = platform::TrimBlanks(part, " ");
+    if (!code.empty()) codes.emplace_back(code);
   }
   return codes;
 }
@@ -138,19 +134,8 @@ std::vector<std::string> Codes(const std::string& list) {
 // The station text as typed, in Latin-1 like the schedule: UTF-8 when it
 // is valid UTF-8 within Latin-1, else byte for byte (an 8-bit terminal).
 std::string TypedToLatin1(const std::string& typed) {
-  std::string out;
-  for (size_t i = 0; i < typed.size(); ++i) {
-    const unsigned char c = typed[i];
-    if (c < 0x80) {
-      out += char(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < typed.size() &&
-               (uint8_t(typed[i + 1]) & 0xC0) == 0x80) {
-      out += char(((c & 0x03) << 6) | (uint8_t(typed[++i]) & 0x3F));
-    } else {
-      return typed;
-    }
-  }
-  return out;
+  std::string latin1;
+  return platform::Recode(typed, "UTF-8", "ISO-8859-1", &latin1) ? latin1 : typed;
 }
 
 // What the options have set so far, while the words are read.

@@ -6,7 +6,7 @@
 #include "log/log_file.h"
 #include "log/log_record.h"
 #include "log/record_store.h"
-#include "platform/cp437.h"
+#include "platform/charset.h"
 #include "platform/dos_file.h"
 
 namespace app {
@@ -15,25 +15,6 @@ namespace {
 
 constexpr size_t kMalformedShown = 20;
 constexpr size_t kDryRunLinesShown = 10;
-
-// Code page text for the report, in UTF-8.
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    const char32_t u = platform::Cp437ToUnicode(c);
-    if (u < 0x80) {
-      out += char(u);
-    } else if (u < 0x800) {
-      out += char(0xC0 | (u >> 6));
-      out += char(0x80 | (u & 0x3F));
-    } else {
-      out += char(0xE0 | (u >> 12));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
 
 void ReportMalformed(const CommandLine& c, const ops::ImportPlan& plan, std::FILE* err) {
   const size_t shown = std::min(plan.malformed.size(), kMalformedShown);
@@ -73,18 +54,20 @@ void ShowFirstEntries(const ops::ImportPlan& plan, std::FILE* out) {
   if (plan.entries.empty()) return;
   logbook::DayNames names;
   logbook::FillDayNames(names);
+  const platform::Charset utf8;  // the report is in UTF-8
   const size_t shown = std::min(plan.entries.size(), kDryRunLinesShown);
   std::fprintf(out, "The first %zu of the entries to add:\n", shown);
   for (size_t i = 0; i < shown; ++i)
-    std::fprintf(out, "  %s\n", Utf8(logbook::EntryLine(plan.entries[i], names)).c_str());
+    std::fprintf(out, "  %s\n", utf8.text(logbook::EntryLine(plan.entries[i], names)).c_str());
 }
 
 }  // namespace
 
-int RunImport(const CommandLine& c, int emsPages, std::FILE* out, std::FILE* err) {
+int RunImport(const CommandLine& c, platform::Disk& disk, int emsPages, std::FILE* out,
+              std::FILE* err) {
   const int32_t maxRecords = logbook::MaxRecordsForFreePages(emsPages);
-  const ops::ImportResult r =
-      ops::ImportSchedule(c.importFile, logbook::kLogFileName, c.filter, maxRecords, c.dryRun);
+  const ops::ImportResult r = ops::ImportSchedule(disk, c.importFile, logbook::kLogFileName,
+                                                  c.filter, maxRecords, c.dryRun);
   if (r.error != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot %s %s: %s\n", r.doing.c_str(), r.file.c_str(),
                  platform::DosErrorText(r.error));

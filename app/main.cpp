@@ -11,6 +11,7 @@
 #include "app/query_command.h"
 #include "log/log_file.h"
 #include "platform/charset.h"
+#include "platform/disk.h"
 #include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "platform/rig.h"
@@ -41,9 +42,9 @@ bool EmsPagesFromEnvironment(int* pages, std::string* error) {
 // incomplete one and a leftover temporary are removed. Says on stderr what
 // was finished; false, with the failure said, when it cannot be done, as
 // the file may then be half-rewritten.
-bool TidyAfterCrash(const char* file) {
+bool TidyAfterCrash(platform::Disk& disk, const char* file) {
   platform::JournalFound found;
-  if (platform::DosError e = platform::FinishJournal(file, &found);
+  if (platform::DosError e = platform::FinishJournal(disk, file, &found);
       e != platform::DosError::kNone) {
     std::fprintf(stderr, "orlx: cannot finish the rewrite of %s from its journal: %s\n", file,
                  platform::DosErrorText(e));
@@ -52,7 +53,7 @@ bool TidyAfterCrash(const char* file) {
   if (found == platform::JournalFound::kFinished)
     std::fprintf(stderr, "orlx: %s: finished the rewrite a run that ended half-way left\n", file);
   bool removed = false;
-  if (platform::DosError e = platform::RemoveLeftover(file, &removed);
+  if (platform::DosError e = platform::RemoveLeftover(disk, file, &removed);
       e != platform::DosError::kNone) {
     std::fprintf(stderr, "orlx: cannot remove %s.new: %s\n", file, platform::DosErrorText(e));
     return false;
@@ -65,12 +66,14 @@ bool TidyAfterCrash(const char* file) {
 int main(int argc, char** argv) {
   const app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
   if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0) return code;
+  // The disk every file operation of the run works on.
+  platform::Disk disk;
   // A query only reads the log: no lock, no expanded memory, no terminal.
   // The machine is there for its clock, which the terminal host reads from
   // the system without taking the terminal.
   if (line.action == app::CommandLine::kQuery) {
     platform::TerminalHost clockHost;
-    platform::Machine machine(clockHost, 0);
+    platform::Machine machine(clockHost, disk, 0);
     return app::RunQuery(line, machine, platform::LocaleCharset(), logbook::kLogFileName, stdout,
                          stderr);
   }
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
   const bool importing = line.action == app::CommandLine::kImport;
   platform::RunLock lock;
   std::string why;
-  switch (lock.take(logbook::kLogFileName, !(importing && line.dryRun), &why)) {
+  switch (lock.take(disk, logbook::kLogFileName, !(importing && line.dryRun), &why)) {
     case platform::RunLock::Result::kTaken:
     case platform::RunLock::Result::kMissing:
       break;
@@ -107,9 +110,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orlx: cannot lock %s: %s\n", logbook::kLogFileName, why.c_str());
       return 1;
   }
-  if (lock.held() && !TidyAfterCrash(logbook::kLogFileName)) return 1;
-  if (importing) return app::RunImport(line, pages, stdout, stderr);
-  if (!TidyAfterCrash(logbook::kExportFileName)) return 1;
+  if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
+  if (importing) return app::RunImport(line, disk, pages, stdout, stderr);
+  if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
   platform::TerminalHost host;
   if (!host.start(&error)) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
   int code = 0;
   std::string message, context;
   try {
-    platform::Machine machine(host, pages);
+    platform::Machine machine(host, disk, pages);
     screen::Program program(machine);
     program.log.runLock = &lock;
     // The rig's worker wakes the terminal's wait with each result; it ends

@@ -11,6 +11,7 @@
 #include "ops/track_mode.h"
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
+#include "platform/text_parts.h"
 #include "screen/main_screen.h"
 #include "screen/utc_clock.h"
 #include "ui/muinit.h"
@@ -70,10 +71,7 @@ void ListAndEdit(Program& p) {
 }
 
 std::string ZoneNameFromTail(const std::string& tail) {
-  size_t start = tail.find_first_not_of(' ');
-  std::string name = start == std::string::npos ? std::string() : tail.substr(start);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  const std::string name = platform::AsciiUpper(platform::TrimLeadingBlanks(tail, " "));
   return name.empty() ? "EST" : name;
 }
 

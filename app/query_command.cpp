@@ -7,16 +7,12 @@
 #include "log/log_record.h"
 #include "ops/log_query.h"
 #include "platform/dos_file.h"
+#include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
 namespace app {
 
 namespace {
-
-std::string_view WithoutTrailingBlanks(std::string_view s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
 
 // One CSV field: quoted when it holds a comma, a quote or a line end, its
 // quotes doubled (RFC 4180).
@@ -35,7 +31,7 @@ void AppendCsvField(std::string& line, std::string_view field) {
 
 template <size_t N>
 std::string Utf8Field(const platform::Charset& utf8, const char (&field)[N]) {
-  return utf8.text(WithoutTrailingBlanks(std::string_view(field, N)));
+  return utf8.text(platform::TrimTrailingBlanks(std::string_view(field, N), " "));
 }
 
 std::string CsvRow(const logbook::LogRecord& r, const logbook::DayNames& names,
@@ -78,7 +74,7 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
 int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
              const std::string& logPath, std::FILE* out, std::FILE* err) {
   std::string bytes, notAFile;
-  const platform::DosError e = platform::ReadRegularFile(logPath, &bytes, &notAFile);
+  const platform::DosError e = platform::ReadRegularFile(m.disk, logPath, &bytes, &notAFile);
   if (e != platform::DosError::kNone && e != platform::DosError::kFileNotFound) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
@@ -107,7 +103,7 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
     if (c.query.csv) {
       line = CsvRow(r, names, utf8);
     } else {
-      line = WithoutTrailingBlanks(cs.text(logbook::EntryLine(r, names)));
+      line = platform::TrimTrailingBlanks(cs.text(logbook::EntryLine(r, names)), " ");
       line += '\n';
     }
     std::fwrite(line.data(), 1, line.size(), out);

@@ -12,8 +12,8 @@
 
 namespace app {
 
-// Answers the query of c from the log at logPath, read whole and straight
-// from the file (every record, past any Max Records; a partial last record
+// Answers the query of c from the log at logPath on m's disk, read whole
+// and straight from the file (every record, past any Max Records; a partial last record
 // as the full-screen load reads it), without a lock, without writing and
 // without the terminal: a log being rewritten meanwhile is read as the old
 // or the new one. The clock of m gives the UTC slot and day of --now, and

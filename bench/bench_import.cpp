@@ -35,6 +35,7 @@ std::string Schedule() {
 
 void BM_PlanImportWholeSchedule(benchmark::State& state) {
   const std::string schedule = Schedule();
+  platform::Disk disk;
   int added = 0;
   for (auto _ : state) {
     const ops::ImportPlan plan = ops::PlanImport(schedule, {}, {}, 5000);
@@ -49,12 +50,13 @@ BENCHMARK(BM_PlanImportWholeSchedule)->Unit(benchmark::kMillisecond);
 void BM_ImportWholeScheduleIntoEmptyLog(benchmark::State& state) {
   const bench_support::ScratchDir dir("orlx-bench-import");
   const std::string log = dir.file("ORLX.LOG");
+  platform::Disk disk;
   int added = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(log);
     state.ResumeTiming();
-    const ops::ImportResult r = ops::ImportSchedule(SchedulePath(), log, {}, 5000, false);
+    const ops::ImportResult r = ops::ImportSchedule(disk, SchedulePath(), log, {}, 5000, false);
     if (r.error != platform::DosError::kNone) {
       state.SkipWithError("the import failed");
       break;

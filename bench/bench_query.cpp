@@ -24,7 +24,8 @@ struct QueryBench {
   bench_support::ScratchDir dir{"orlx-bench-query"};
   std::string log = dir.file("ORLX.LOG");
   platform::HeadlessHost host;
-  platform::Machine machine{host, 0};
+  platform::Disk disk;
+  platform::Machine machine{host, disk, 0};
   std::FILE* sink = std::fopen("/dev/null", "w");
   QueryBench() {
     std::ofstream(log, std::ios::binary) << bench_support::ScheduleLog(kEntries);
@@ -57,7 +58,7 @@ void BM_QueryFloorReadLog(benchmark::State& state) {
   QueryBench b;
   std::string bytes, notAFile;
   for (auto _ : state) {
-    platform::ReadRegularFile(b.log, &bytes, &notAFile);
+    platform::ReadRegularFile(b.disk, b.log, &bytes, &notAFile);
     benchmark::DoNotOptimize(bytes.data());
   }
 }

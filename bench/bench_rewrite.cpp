@@ -32,7 +32,8 @@ void BM_RewriteLog5000(benchmark::State& state) {
   RewriteDir d;
   std::ofstream(d.log, std::ios::binary) << bench_support::ScheduleLog(kEntries);
   platform::HeadlessHost host;
-  platform::Machine machine(host, 2048);
+  platform::Disk disk;
+  platform::Machine machine(host, disk, 2048);
   screen::Program program(machine);
   logbook::LogBook& lb = program.log;
   lb.logPath = d.log;
@@ -68,8 +69,9 @@ void BM_ReplacementFileOneWrite5000(benchmark::State& state) {
   RewriteDir d;
   const std::string bytes = bench_support::ScheduleLog(kEntries);
   std::ofstream(d.log, std::ios::binary) << bytes;
+  platform::Disk disk;
   for (auto _ : state) {
-    platform::ReplacementFile f;
+    platform::ReplacementFile f(disk);
     if (f.open(d.log) != platform::DosError::kNone || f.write(bytes) != platform::DosError::kNone ||
         f.commit() != platform::DosError::kNone) {
       state.SkipWithError("replacement failed");

@@ -35,7 +35,7 @@ std::vector<logbook::LogRecord> ScheduleRecords() {
 }
 
 struct LoadedStore {
-  LoadedStore() : machine(host, 2048), program(machine), log(ScheduleRecords()) {
+  LoadedStore() : machine(host, disk, 2048), program(machine), log(ScheduleRecords()) {
     ui::InitToolkit(program.tk, program.ui);
     logbook::CreateStore(program.log);
     reload();
@@ -58,6 +58,7 @@ struct LoadedStore {
     b.caseSensitive = 0;
   }
   platform::HeadlessHost host;
+  platform::Disk disk;
   platform::Machine machine;
   screen::Program program;
   std::vector<logbook::LogRecord> log;

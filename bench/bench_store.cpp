@@ -10,12 +10,13 @@
 namespace {
 
 struct Store {
-  Store() : machine(host, 2048), program(machine) {
+  Store() : machine(host, disk, 2048), program(machine) {
     ui::InitToolkit(program.tk, program.ui);
     logbook::FillDayNames(program.log.dayNames);
     logbook::CreateStore(program.log);
   }
   platform::HeadlessHost host;
+  platform::Disk disk;
   platform::Machine machine;
   screen::Program program;
 };

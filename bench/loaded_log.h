@@ -18,7 +18,7 @@
 namespace bench_support {
 
 struct LoadedLog {
-  explicit LoadedLog(int count) : machine(host, 2048), program(machine) {
+  explicit LoadedLog(int count) : machine(host, disk, 2048), program(machine) {
     // One folder per process: benchmark runs beside each other keep apart.
     dir = std::filesystem::temp_directory_path() /
           ("orlx-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count));
@@ -34,6 +34,7 @@ struct LoadedLog {
   }
   ~LoadedLog() { std::filesystem::remove_all(dir); }
   platform::HeadlessHost host;
+  platform::Disk disk;
   platform::Machine machine;
   screen::Program program;
   std::filesystem::path dir;

@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   platform::HeadlessHost host;
-  platform::Machine machine(host, 7);  // the least that runs: 1147 records
+  platform::Disk disk;
+  platform::Machine machine(host, disk, 7);  // the least that runs: 1147 records
   screen::Program p(machine);
   logbook::LogBook& lb = p.log;
   lb.logPath = logPath;

@@ -46,7 +46,8 @@ void CheckRoundTrip(const ui::DecodedImage& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::HeadlessHost host;
-  static platform::Machine machine(host, 0);
+  static platform::Disk disk;
+  static platform::Machine machine(host, disk, 0);
   static ui::Toolkit tk(machine);
   if (size < kControlBytes) return 0;
   const int16_t row = int16_t(data[0] | data[1] << 8), col = int16_t(data[2] | data[3] << 8);

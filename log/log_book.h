@@ -1,5 +1,6 @@
 // The log's program-wide state: the shared record buffer, the record count,
-// the largest count of this run and the record store with its handle.
+// the largest count of this run, the record store with its handle and the
+// disk the log's files are on (the machine's).
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,15 @@ namespace logbook {
 
 struct LogBook {
   LogBook(ui::Toolkit& toolkit, ui::UiBlock& block)
-      : tk(toolkit), ui(block), arrays(toolkit), currentRecord(BlankRecord()) {}
+      : tk(toolkit),
+        ui(block),
+        disk(toolkit.m.disk),
+        arrays(toolkit),
+        currentRecord(BlankRecord()) {}
 
   ui::Toolkit& tk;
   ui::UiBlock& ui;
+  platform::Disk& disk;
   ArrayManager arrays;
 
   LogRecord currentRecord;

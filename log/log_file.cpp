@@ -20,7 +20,7 @@ int32_t RecordCountForLength(int64_t bytes) {
   return int32_t(whole);
 }
 
-LogFile::LogFile(const std::string& path) : path_(path) {
+LogFile::LogFile(platform::Disk& disk, const std::string& path) : file_(disk), path_(path) {
   Check(file_.open(path), "open", path_);
   open_ = true;
 }

@@ -31,11 +31,14 @@ int32_t RecordCountForLength(int64_t bytes);
 
 class LogFile {
  public:
-  explicit LogFile(const std::string& path);  // opens, creating it empty if missing
+  // Opens the log at path on a disk (which outlives it), creating it empty
+  // if missing.
+  LogFile(platform::Disk& disk, const std::string& path);
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
+  // The records the file holds (RecordCountForLength of its length).
   int32_t countRecords();
   // Record n (1-based); bytes past the end of the file read as blanks.
   void readRecord(int32_t n, LogRecord& r);
@@ -54,6 +57,9 @@ class LogFile {
   // write (its old length, the old bytes of the record) before the
   // program ends, so no part of a record is left behind.
   void writeRecord(int32_t n, const LogRecord& r);
+  // Closes the file, flushing it first when it was written; a failing
+  // flush ends the program with the last write undone, a failing close
+  // ends it as it is.
   void close();
 
  private:

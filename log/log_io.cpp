@@ -10,7 +10,7 @@
 namespace logbook {
 
 void LoadLog(LogBook& lb) {
-  LogFile file(lb.logPath);
+  LogFile file(lb.disk, lb.logPath);
   lb.recordCount = file.countRecords();
   // Records past maxRecords have no element in the store: they are counted
   // and kept in the file, not read.
@@ -45,14 +45,14 @@ void ReadEntry(LogBook& lb, int32_t n, LogRecord& r) {
     FetchRecord(lb, n, r);
     return;
   }
-  LogFile file(lb.logPath);
+  LogFile file(lb.disk, lb.logPath);
   file.readRecord(n, r);
   file.close();
 }
 
 void WriteRecord(LogBook& lb, int32_t n) {
   if (n < 1) return;
-  LogFile file(lb.logPath);
+  LogFile file(lb.disk, lb.logPath);
   file.writeRecord(n, lb.currentRecord);
   file.close();
   StoreRecord(lb, n, lb.currentRecord);

@@ -19,7 +19,8 @@ constexpr int32_t kChunkRecords = 1000;
 // The new file, filled a chunk at a time.
 class NewLog {
  public:
-  NewLog(const std::string& path, platform::RunLock* lock) : path_(path), lock_(lock) {
+  NewLog(platform::Disk& disk, const std::string& path, platform::RunLock* lock)
+      : path_(path), lock_(lock), out_(disk) {
     Check(out_.open(path), "write", path_);
     chunk_.reserve(size_t(kChunkRecords) * kRecordSize);
   }
@@ -61,7 +62,7 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
   for (int32_t n : leaveOut)
     if (n >= 1 && n <= count) left[size_t(n)] = true;
 
-  NewLog out(lb.logPath, lb.runLock);
+  NewLog out(lb.disk, lb.logPath, lb.runLock);
   const int32_t held = std::min(count, lb.maxRecords);
   LogRecord r = BlankRecord();
   for (int32_t n = 1; n <= held; ++n) {
@@ -73,7 +74,7 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
   // Records the store has no element for are copied from the old log, which
   // stays where it is until the new one replaces it.
   if (count > held) {
-    LogFile old(lb.logPath);
+    LogFile old(lb.disk, lb.logPath);
     std::vector<LogRecord> chunk(static_cast<size_t>(kChunkRecords));
     for (int32_t first = held + 1; first <= count; first += kChunkRecords) {
       const int32_t k = std::min(kChunkRecords, count - first + 1);
@@ -86,12 +87,12 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
   return out.finish(lb.currentRecord);
 }
 
-platform::DosError AppendByRewrite(const std::string& path, std::string_view oldBytes,
-                                   std::span<const LogRecord> records) {
+platform::DosError AppendByRewrite(platform::Disk& disk, const std::string& path,
+                                   std::string_view oldBytes, std::span<const LogRecord> records) {
   using platform::DosError;
   std::string old(oldBytes);
   old.resize(size_t(RecordCountForLength(int64_t(old.size()))) * kRecordSize, ' ');
-  platform::ReplacementFile out;  // thrown away unless committed
+  platform::ReplacementFile out(disk);  // thrown away unless committed
   if (DosError e = out.open(path); e != DosError::kNone) return e;
   if (DosError e = out.write(old); e != DosError::kNone) return e;
   const std::string_view added(reinterpret_cast<const char*>(records.data()), records.size_bytes());

@@ -32,9 +32,9 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut);
 // for a caller without a running program: the records of oldBytes (the log
 // as it was read; a damaged, partial last record is made whole with blanks
 // as it reads, stray bytes after the last record are dropped), then the new
-// ones. The failure comes back, with the old log whole (or a journal left,
-// platform::JournalLeft).
-platform::DosError AppendByRewrite(const std::string& path, std::string_view oldBytes,
-                                   std::span<const LogRecord> records);
+// ones, on a disk. The failure comes back, with the old log whole (or a
+// journal left, platform::JournalLeft).
+platform::DosError AppendByRewrite(platform::Disk& disk, const std::string& path,
+                                   std::string_view oldBytes, std::span<const LogRecord> records);
 
 }  // namespace logbook

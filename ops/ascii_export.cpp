@@ -21,7 +21,7 @@ constexpr size_t kFlushBytes = 64 * 1024;
 void ExportLog(screen::Program& p) {
   logbook::LogBook& lb = p.log;
   screen::ShowMessageNow(p, kExportMessage);
-  platform::ReplacementFile out;
+  platform::ReplacementFile out(lb.disk);
   platform::DosError e = out.open(lb.exportPath);
   // ORLX.TXT is made from the log and can be made again: where the
   // directory takes no new file, an existing writable one is rewritten in
@@ -39,7 +39,7 @@ void ExportLog(screen::Program& p) {
     if (k <= held) {
       logbook::FetchRecord(lb, k, lb.currentRecord);
     } else {
-      if (!log) log.emplace(lb.logPath);
+      if (!log) log.emplace(lb.disk, lb.logPath);
       log->readRecord(k, lb.currentRecord);
     }
     text += logbook::EntryLine(lb.currentRecord, lb.dayNames);

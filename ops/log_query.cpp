@@ -8,6 +8,7 @@
 #include "log/array_key.h"
 #include "ops/frequencies.h"
 #include "ops/track_mode.h"
+#include "platform/text_parts.h"
 
 namespace ops {
 
@@ -75,9 +76,7 @@ std::optional<std::string> SlotOfTime(std::string_view hhmm) {
 int16_t WeekdayOfName(std::string_view name) {
   static constexpr std::string_view kNames[] = {"sunday",   "monday", "tuesday", "wednesday",
                                                 "thursday", "friday", "saturday"};
-  std::string small(name);
-  for (char& c : small)
-    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+  const std::string small = platform::AsciiLower(name);
   for (size_t i = 0; i < std::size(kNames); ++i)
     if (small == kNames[i] || (small.size() == 3 && kNames[i].substr(0, 3) == small))
       return int16_t(i + 1);

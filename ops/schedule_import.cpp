@@ -10,6 +10,7 @@
 #include "log/log_file.h"
 #include "log/log_rewrite.h"
 #include "platform/cp437.h"
+#include "platform/text_parts.h"
 
 namespace ops {
 
@@ -32,32 +33,12 @@ int16_t DayCodeOfWeekday(int d) {
   return d == 6 ? logbook::kSunday : int16_t(d + 2);
 }
 
+using platform::Split;
+using platform::SplitLines;
+
+// A schedule field without the spaces and tabs around it.
 std::string_view Trimmed(std::string_view s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-std::vector<std::string_view> Split(std::string_view s, char by) {
-  std::vector<std::string_view> parts;
-  for (size_t at = 0;;) {
-    const size_t end = s.find(by, at);
-    parts.push_back(s.substr(at, end == std::string_view::npos ? end : end - at));
-    if (end == std::string_view::npos) return parts;
-    at = end + 1;
-  }
-}
-
-// The lines of a text: each ends at LF, CR LF or a bare CR (old Mac
-// files), so no line end is left inside a line.
-std::vector<std::string_view> SplitLines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  for (size_t at = 0;;) {
-    const size_t end = s.find_first_of("\r\n", at);
-    lines.push_back(s.substr(at, end == std::string_view::npos ? end : end - at));
-    if (end == std::string_view::npos) return lines;
-    at = end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
-  }
+  return platform::TrimBlanks(s, " \t");
 }
 
 bool AllDigits(std::string_view s) {
@@ -337,8 +318,9 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   return plan;
 }
 
-ImportResult ImportSchedule(const std::string& schedulePath, const std::string& logPath,
-                            const ImportFilter& f, int32_t maxRecords, bool dryRun) {
+ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,
+                            const std::string& logPath, const ImportFilter& f, int32_t maxRecords,
+                            bool dryRun) {
   using platform::DosError;
   ImportResult result;
   auto failed = [&](DosError e, const char* doing, const std::string& file) {
@@ -348,17 +330,17 @@ ImportResult ImportSchedule(const std::string& schedulePath, const std::string& 
     return result;
   };
   std::string schedule, log;
-  if (DosError e = platform::ReadWholeFile(schedulePath, &schedule); e != DosError::kNone)
+  if (DosError e = platform::ReadWholeFile(disk, schedulePath, &schedule); e != DosError::kNone)
     return failed(e, "read", schedulePath);
   // A missing log is an empty one, as at start-up.
-  if (DosError e = platform::ReadWholeFile(logPath, &log);
+  if (DosError e = platform::ReadWholeFile(disk, logPath, &log);
       e != DosError::kNone && e != DosError::kFileNotFound)
     return failed(e, "read", logPath);
   const std::vector<logbook::LogRecord> existing = RecordsOfLog(log);
   result.oldCount = int32_t(existing.size());
   result.plan = PlanImport(schedule, f, existing, std::max(0, maxRecords - result.oldCount));
   if (dryRun || result.plan.entries.empty()) return result;
-  if (DosError e = logbook::AppendByRewrite(logPath, log, result.plan.entries);
+  if (DosError e = logbook::AppendByRewrite(disk, logPath, log, result.plan.entries);
       e != DosError::kNone)
     return failed(e, "write", logPath);
   return result;

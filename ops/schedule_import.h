@@ -116,11 +116,12 @@ struct ImportResult {
   std::string doing, file;
 };
 
-// The whole import: reads the schedule and the log, plans for a run of
-// maxRecords, and unless dryRun writes the log anew with the entries
-// added (nothing is written when there is nothing to add). The caller
-// holds the run lock.
-ImportResult ImportSchedule(const std::string& schedulePath, const std::string& logPath,
-                            const ImportFilter& f, int32_t maxRecords, bool dryRun);
+// The whole import, on a disk: reads the schedule and the log, plans for a
+// run of maxRecords, and unless dryRun writes the log anew with the
+// entries added (nothing is written when there is nothing to add). The
+// caller holds the run lock.
+ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,
+                            const std::string& logPath, const ImportFilter& f, int32_t maxRecords,
+                            bool dryRun);
 
 }  // namespace ops

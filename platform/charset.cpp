@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <map>
@@ -212,6 +213,30 @@ std::string Charset::cp437Of(std::string_view typed, bool smallForCapitals) cons
     out += char(code);
   }
   return out;
+}
+
+bool Recode(std::string_view text, const char* from, const char* to, std::string* out) {
+  out->clear();
+  iconv_t cd = iconv_open(to, from);
+  if (cd == iconv_t(-1)) return false;
+  std::string buf(text.size() * 4 + 16, '\0');  // room for any one set's longest form
+  char* inp = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  bool ok = true;
+  while (inLeft > 0) {
+    char* outp = buf.data();
+    size_t outLeft = buf.size();
+    const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    out->append(buf.data(), buf.size() - outLeft);
+    if (r != size_t(-1)) break;
+    if (errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (!ok) out->clear();
+  return ok;
 }
 
 // The C and POSIX locales name no set of a terminal, nor does a locale that

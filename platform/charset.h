@@ -66,6 +66,12 @@ class Charset {
   std::array<int16_t, 128> inSmall_{};  // the same for a capital's small letter
 };
 
+// Text in the character set `from` as text in `to`, both by the names
+// iconv knows ("UTF-8", "ISO-8859-1"). True with *out the converted text;
+// false, with *out emptied, when the text is not valid in `from`, holds a
+// character `to` lacks, or iconv knows no such conversion.
+bool Recode(std::string_view text, const char* from, const char* to, std::string* out);
+
 // The terminal's character set as the locale names it (LC_ALL, LC_CTYPE,
 // LANG), setting the program's LC_CTYPE from the environment. The C and
 // POSIX locales, and a locale that is not installed, name no terminal's

@@ -15,49 +15,12 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/disk_faults.h"
+#include "platform/disk.h"
 #include "platform/run_lock.h"
 
 namespace platform {
 
 namespace {
-
-// The disk's fault rules and its counts of calls, one per process.
-struct Disk {
-  DiskFaultRule rules[8];
-  size_t ruleCount = 0;
-  long long calls[kDiskOps] = {};  // never wraps, however long the run
-};
-
-Disk& TheDisk() {
-  static Disk disk;
-  return disk;
-}
-
-int ErrnoOf(DiskFault f) {
-  switch (f) {
-    case DiskFault::kNoSpace:
-      return ENOSPC;
-    case DiskFault::kDeviceIo:
-      return EIO;
-    case DiskFault::kAccess:
-      return EACCES;
-    case DiskFault::kTooBig:
-      return EFBIG;
-    case DiskFault::kTooManyFiles:
-      return EMFILE;
-  }
-  return EIO;
-}
-
-// Counts a call of op: the error number a rule fails it with, or 0.
-int Injected(DiskOp op) {
-  Disk& d = TheDisk();
-  const long long n = ++d.calls[int(op)];
-  for (size_t i = 0; i < d.ruleCount; ++i)
-    if (d.rules[i].op == op && d.rules[i].nth == n) return ErrnoOf(d.rules[i].fault);
-  return 0;
-}
 
 DosError FromErrno(int e) {
   switch (e) {
@@ -92,9 +55,9 @@ DosError FromErrno(int e) {
   }
 }
 
-DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
+DosError WriteAll(Disk& disk, int fd, const char* p, size_t n, int64_t offset) {
   // A failing disk takes half the bytes, then gives the error.
-  const int injected = Injected(DiskOp::kWrite);
+  const int injected = disk.fault(DiskOp::kWrite);
   if (injected) n /= 2;
   while (n > 0) {
     ssize_t w = offset >= 0 ? ::pwrite(fd, p, n, offset) : ::write(fd, p, n);
@@ -110,17 +73,30 @@ DosError WriteAll(int fd, const char* p, size_t n, int64_t offset) {
 }
 
 // fsync; a file system that cannot flush (EINVAL, EROFS) has nothing to do.
-DosError Flush(int fd) {
-  if (int e = Injected(DiskOp::kFlush)) return FromErrno(e);
+DosError Flush(Disk& disk, int fd) {
+  if (int e = disk.fault(DiskOp::kFlush)) return FromErrno(e);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return FromErrno(errno);
   return DosError::kNone;
 }
 
 // unlink; a missing file is no failure.
-DosError Remove(const std::string& path) {
-  if (int e = Injected(DiskOp::kDelete)) return FromErrno(e);
+DosError Remove(Disk& disk, const std::string& path) {
+  if (int e = disk.fault(DiskOp::kDelete)) return FromErrno(e);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FromErrno(errno);
   return DosError::kNone;
+}
+
+// Reads what is left of an open file onto the end of bytes, in 64 KiB
+// reads: 0 at its end, else the errno of the read that failed.
+int ReadRest(int fd, std::string* bytes) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) return 0;
+    bytes->append(buf, size_t(r));
+  }
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -195,10 +171,10 @@ static_assert(sizeof(JournalHeader) == kJournalHeader);
 
 }  // namespace
 
-DosError SyncDirectoryOf(const std::string& path) {
+DosError SyncDirectoryOf(Disk& disk, const std::string& path) {
   int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosError::kNone;  // nothing to flush through
-  DosError e = Flush(fd);
+  DosError e = Flush(disk, fd);
   ::close(fd);
   return e;
 }
@@ -221,17 +197,6 @@ std::string FollowLinks(const std::string& path) {
     at = target[0] == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
   }
   return path;
-}
-
-void ArmDiskFaults(const std::vector<DiskFaultRule>& rules) {
-  Disk& d = TheDisk();
-  d = Disk{};
-  for (const DiskFaultRule& r : rules)
-    if (d.ruleCount < std::size(d.rules)) d.rules[d.ruleCount++] = r;
-}
-
-long long DiskCalls(DiskOp op) {
-  return TheDisk().calls[int(op)];
 }
 
 const char* DosErrorText(DosError e) {
@@ -268,7 +233,7 @@ RandomFile::~RandomFile() {
 
 DosError RandomFile::open(const std::string& path) {
   if (fd_ >= 0) close();
-  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  if (int e = disk_.fault(DiskOp::kOpen)) return FromErrno(e);
   // O_NONBLOCK: a FIFO in the file's place gives no wait here, and is
   // refused below with everything else that is not a regular file.
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -290,7 +255,7 @@ DosError RandomFile::length(int64_t* bytes) {
 
 DosError RandomFile::readAt(int64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
-  if (int e = Injected(DiskOp::kRead)) return FromErrno(e);
+  if (int e = disk_.fault(DiskOp::kRead)) return FromErrno(e);
   size_t done = 0;
   char* p = static_cast<char*>(buf);
   while (done < n) {
@@ -309,7 +274,7 @@ DosError RandomFile::readAt(int64_t offset, void* buf, size_t n, size_t* got) {
 DosError RandomFile::readAtInto(int64_t offset, std::span<const std::span<char>> parts,
                                 size_t* got) {
   *got = 0;
-  if (int e = Injected(DiskOp::kRead)) return FromErrno(e);
+  if (int e = disk_.fault(DiskOp::kRead)) return FromErrno(e);
   std::vector<iovec> left;
   for (std::span<char> p : parts)
     if (!p.empty()) left.push_back({p.data(), p.size()});
@@ -338,7 +303,7 @@ DosError RandomFile::readAtInto(int64_t offset, std::span<const std::span<char>>
 }
 
 DosError RandomFile::writeAt(int64_t offset, const void* buf, size_t n) {
-  return WriteAll(fd_, static_cast<const char*>(buf), n, offset);
+  return WriteAll(disk_, fd_, static_cast<const char*>(buf), n, offset);
 }
 
 DosError RandomFile::truncate(int64_t bytes) {
@@ -347,7 +312,7 @@ DosError RandomFile::truncate(int64_t bytes) {
 }
 
 DosError RandomFile::flush() {
-  return fd_ < 0 ? DosError::kNone : Flush(fd_);
+  return fd_ < 0 ? DosError::kNone : Flush(disk_, fd_);
 }
 
 DosError RandomFile::close() {
@@ -366,12 +331,12 @@ DosError ReplacementFile::fail(DosError e) {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
-    if (mode_ == Mode::kRename) Remove(temp_);
+    if (mode_ == Mode::kRename) Remove(disk_, temp_);
     // A journal being copied is the only whole copy of the new content:
     // it stays for the next start to finish.
     if (mode_ == Mode::kJournal && !copying_) {
-      Remove(journal_);
-      SyncDirectoryOf(journal_);
+      Remove(disk_, journal_);
+      SyncDirectoryOf(disk_, journal_);
     }
   }
   CloseFd(&target_);
@@ -399,9 +364,9 @@ DosError ReplacementFile::open(const std::string& path) {
   // whatever its permissions; one that cannot be removed (a folder by that
   // name, a failing disk) is the failure, unless the folder lets no file go,
   // which the journal gets around.
-  if (DosError e = Remove(temp_); e != DosError::kNone)
+  if (DosError e = Remove(disk_, temp_); e != DosError::kNone)
     return exists && NoNewFile(e) ? openJournal(old.st_dev, old.st_ino) : e;
-  if (int e = Injected(DiskOp::kOpen)) {
+  if (int e = disk_.fault(DiskOp::kOpen)) {
     const DosError d = FromErrno(e);
     return exists && NoNewFile(d) ? openJournal(old.st_dev, old.st_ino) : d;
   }
@@ -431,7 +396,7 @@ DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
   written_ = 0;
   sum_ = kFnvStart;
   copying_ = false;
-  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  if (int e = disk_.fault(DiskOp::kOpen)) return FromErrno(e);
   target_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (target_ < 0) return FromErrno(errno);
   struct stat st;
@@ -447,7 +412,7 @@ DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
     const std::string dir = place == 0 ? FolderPrefix(path_) : StateDirectory(true);
     if (place == 1 && dir.empty()) break;
     journal_ = dir + name;
-    if (int injected = Injected(DiskOp::kOpen)) {
+    if (int injected = disk_.fault(DiskOp::kOpen)) {
       e = FromErrno(injected);
     } else {
       fd_ = ::open(journal_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -472,7 +437,7 @@ DosError ReplacementFile::openInPlace(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
   if (!S_ISREG(st.st_mode)) return DosError::kPathFileAccess;
   if (ReadOnly(path, st)) return DosError::kPermissionDenied;
-  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  if (int e = disk_.fault(DiskOp::kOpen)) return FromErrno(e);
   fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) return FromErrno(errno);
   return DosError::kNone;
@@ -481,20 +446,21 @@ DosError ReplacementFile::openInPlace(const std::string& path) {
 DosError ReplacementFile::write(std::string_view bytes) {
   if (fd_ < 0) return DosError::kPathFileAccess;
   if (mode_ == Mode::kJournal) {
-    DosError e = WriteAll(fd_, bytes.data(), bytes.size(), int64_t(kJournalHeader) + written_);
+    DosError e =
+        WriteAll(disk_, fd_, bytes.data(), bytes.size(), int64_t(kJournalHeader) + written_);
     if (e != DosError::kNone) return fail(e);
     written_ += int64_t(bytes.size());
     sum_ = Fnv1a(sum_, bytes.data(), bytes.size());
     return e;
   }
-  DosError e = WriteAll(fd_, bytes.data(), bytes.size(), -1);
+  DosError e = WriteAll(disk_, fd_, bytes.data(), bytes.size(), -1);
   return e == DosError::kNone ? e : fail(e);
 }
 
 DosError ReplacementFile::commitJournal() {
   // The content on the disk, then the header that makes it count, then its
   // name in the folder.
-  if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
+  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return fail(e);
   struct stat st;
   if (::fstat(target_, &st) != 0) return fail(FromErrno(errno));
   JournalHeader h;
@@ -503,11 +469,11 @@ DosError ReplacementFile::commitJournal() {
   h.inode = uint64_t(st.st_ino);
   h.length = uint64_t(written_);
   h.sum = sum_;
-  if (DosError e = WriteAll(fd_, reinterpret_cast<const char*>(&h), sizeof h, 0);
+  if (DosError e = WriteAll(disk_, fd_, reinterpret_cast<const char*>(&h), sizeof h, 0);
       e != DosError::kNone)
     return fail(e);
-  if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
-  if (DosError e = SyncDirectoryOf(journal_); e != DosError::kNone) return fail(e);
+  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return fail(e);
+  if (DosError e = SyncDirectoryOf(disk_, journal_); e != DosError::kNone) return fail(e);
   // From here on the journal is what the file becomes, however this ends.
   copying_ = true;
   std::vector<char> chunk(size_t(1) << 16);
@@ -516,37 +482,37 @@ DosError ReplacementFile::commitJournal() {
     ssize_t r = ::pread(fd_, chunk.data(), want, int64_t(kJournalHeader) + at);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return fail(r < 0 ? FromErrno(errno) : DosError::kDeviceIo);
-    if (DosError e = WriteAll(target_, chunk.data(), size_t(r), at); e != DosError::kNone)
+    if (DosError e = WriteAll(disk_, target_, chunk.data(), size_t(r), at); e != DosError::kNone)
       return fail(e);
     at += r;
   }
   if (::ftruncate(target_, written_) != 0) return fail(FromErrno(errno));
-  if (DosError e = Flush(target_); e != DosError::kNone) return fail(e);
+  if (DosError e = Flush(disk_, target_); e != DosError::kNone) return fail(e);
   CloseFd(&target_);
   // The file is whole. A journal that cannot go would be copied again at
   // the next start over entries written after this: it is emptied
   // (incomplete, thrown away then) as far as the disk allows, and the
   // failure ends the run before any such entry.
   copying_ = false;
-  DosError e = Remove(journal_);
+  DosError e = Remove(disk_, journal_);
   if (e != DosError::kNone) {
     if (::ftruncate(fd_, 0) == 0) ::fsync(fd_);
     CloseFd(&fd_);
     return e;
   }
   CloseFd(&fd_);
-  return SyncDirectoryOf(journal_);
+  return SyncDirectoryOf(disk_, journal_);
 }
 
 DosError ReplacementFile::commit(RunLock* lock) {
   if (fd_ < 0) return DosError::kPathFileAccess;
   if (mode_ == Mode::kJournal) return commitJournal();
-  if (DosError e = Flush(fd_); e != DosError::kNone) return fail(e);
+  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return fail(e);
   if (mode_ == Mode::kRename) {
     // Locked before it takes the name, so a run that opens the name at any
     // moment finds a locked file.
     if (lock && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) return fail(FromErrno(errno));
-    const int renameErrno = Injected(DiskOp::kRename);
+    const int renameErrno = disk_.fault(DiskOp::kRename);
     if (renameErrno || ::rename(temp_.c_str(), path_.c_str()) != 0) {
       DosError e = FromErrno(renameErrno ? renameErrno : errno);
       return fail(e);
@@ -561,7 +527,7 @@ DosError ReplacementFile::commit(RunLock* lock) {
   }
   fd_ = -1;
   if (closed != 0 && closeErrno != EINTR) return FromErrno(closeErrno);
-  return mode_ == Mode::kRename ? SyncDirectoryOf(path_) : DosError::kNone;
+  return mode_ == Mode::kRename ? SyncDirectoryOf(disk_, path_) : DosError::kNone;
 }
 
 namespace {
@@ -569,14 +535,7 @@ namespace {
 // Reads a whole journal; false when it cannot be read.
 bool ReadJournal(int fd, std::string* bytes) {
   bytes->clear();
-  char buf[65536];
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return false;
-    if (r == 0) return true;
-    bytes->append(buf, size_t(r));
-  }
+  return ReadRest(fd, bytes) == 0;
 }
 
 bool Complete(const std::string& j, const struct stat& file) {
@@ -609,7 +568,7 @@ bool JournalLeft(const std::string& path) {
   return !FindJournal(FollowLinks(path), &file).empty();
 }
 
-DosError FinishJournal(const std::string& path, JournalFound* found) {
+DosError FinishJournal(Disk& disk, const std::string& path, JournalFound* found) {
   *found = JournalFound::kNone;
   const std::string target = FollowLinks(path);
   struct stat file;
@@ -625,38 +584,38 @@ DosError FinishJournal(const std::string& path, JournalFound* found) {
     int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return FromErrno(errno);
     const int64_t length = int64_t(j.size() - kJournalHeader);
-    DosError e = WriteAll(fd, j.data() + kJournalHeader, size_t(length), 0);
+    DosError e = WriteAll(disk, fd, j.data() + kJournalHeader, size_t(length), 0);
     if (e == DosError::kNone && ::ftruncate(fd, length) != 0) e = FromErrno(errno);
-    if (e == DosError::kNone) e = Flush(fd);
+    if (e == DosError::kNone) e = Flush(disk, fd);
     ::close(fd);
     if (e != DosError::kNone) return e;
     *found = JournalFound::kFinished;
   } else {
     *found = JournalFound::kDiscarded;
   }
-  if (DosError e = Remove(journal); e != DosError::kNone) return e;
-  return SyncDirectoryOf(journal);
+  if (DosError e = Remove(disk, journal); e != DosError::kNone) return e;
+  return SyncDirectoryOf(disk, journal);
 }
 
-DosError RemoveLeftover(const std::string& path, bool* removed) {
+DosError RemoveLeftover(Disk& disk, const std::string& path, bool* removed) {
   const std::string temp = FollowLinks(path) + ".new";
   struct stat st;
   *removed = ::lstat(temp.c_str(), &st) == 0;
   if (!*removed) return DosError::kNone;
-  if (DosError e = Remove(temp); e != DosError::kNone) return e;
-  return SyncDirectoryOf(temp);
+  if (DosError e = Remove(disk, temp); e != DosError::kNone) return e;
+  return SyncDirectoryOf(disk, temp);
 }
 
-DosError DeleteFile(const std::string& path) {
-  if (int e = Injected(DiskOp::kDelete)) return FromErrno(e);
+DosError DeleteFile(Disk& disk, const std::string& path) {
+  if (int e = disk.fault(DiskOp::kDelete)) return FromErrno(e);
   if (::unlink(path.c_str()) != 0)
     return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
   return DosError::kNone;
 }
 
-DosError ReadWholeFile(const std::string& path, std::string* bytes) {
+DosError ReadWholeFile(Disk& disk, const std::string& path, std::string* bytes) {
   bytes->clear();
-  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  if (int e = disk.fault(DiskOp::kOpen)) return FromErrno(e);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
   struct stat st;
@@ -665,20 +624,10 @@ DosError ReadWholeFile(const std::string& path, std::string* bytes) {
     e = FromErrno(errno);
   } else if (S_ISDIR(st.st_mode)) {
     e = DosError::kPathFileAccess;
-  } else if (int injected = Injected(DiskOp::kRead)) {
+  } else if (int injected = disk.fault(DiskOp::kRead)) {
     e = FromErrno(injected);
-  } else {
-    char buf[65536];
-    for (;;) {
-      const ssize_t r = ::read(fd, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        e = FromErrno(errno);
-        break;
-      }
-      if (r == 0) break;
-      bytes->append(buf, size_t(r));
-    }
+  } else if (int failed = ReadRest(fd, bytes)) {
+    e = FromErrno(failed);
   }
   ::close(fd);
   if (e != DosError::kNone) bytes->clear();
@@ -693,7 +642,8 @@ const char* NotARegularFile(unsigned mode) {
   return "not a regular file";
 }
 
-DosError ReadRegularFile(const std::string& path, std::string* bytes, std::string* notAFile) {
+DosError ReadRegularFile(Disk& disk, const std::string& path, std::string* bytes,
+                         std::string* notAFile) {
   bytes->clear();
   notAFile->clear();
   struct stat named;
@@ -703,7 +653,7 @@ DosError ReadRegularFile(const std::string& path, std::string* bytes, std::strin
     *notAFile = NotARegularFile(named.st_mode);
     return DosError::kPathFileAccess;
   }
-  if (int e = Injected(DiskOp::kOpen)) return FromErrno(e);
+  if (int e = disk.fault(DiskOp::kOpen)) return FromErrno(e);
   // O_NONBLOCK: should a FIFO take the file's place after the look, the
   // open still does not wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -715,21 +665,11 @@ DosError ReadRegularFile(const std::string& path, std::string* bytes, std::strin
   } else if (!S_ISREG(opened.st_mode)) {
     *notAFile = NotARegularFile(opened.st_mode);
     e = DosError::kPathFileAccess;
-  } else if (int injected = Injected(DiskOp::kRead)) {
+  } else if (int injected = disk.fault(DiskOp::kRead)) {
     e = FromErrno(injected);
   } else {
     bytes->reserve(size_t(opened.st_size));
-    char buf[65536];
-    for (;;) {
-      const ssize_t r = ::read(fd, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        e = FromErrno(errno);
-        break;
-      }
-      if (r == 0) break;
-      bytes->append(buf, size_t(r));
-    }
+    if (int failed = ReadRest(fd, bytes)) e = FromErrno(failed);
   }
   ::close(fd);
   if (e != DosError::kNone) bytes->clear();

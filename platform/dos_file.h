@@ -3,7 +3,8 @@
 // output, deletion, and a crash-safe replace for full rewrites. Failures
 // come back as a DosError, one of the few kinds of failure ORLX tells apart,
 // each with the words it shows for it; this is the only code that sees
-// errno. Tests can make the disk fail (platform/disk_faults.h).
+// errno. Each service works on the Disk it is given (platform/disk.h):
+// the program's own, or a test's that fails on purpose.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/disk.h"
 
 namespace platform {
 
@@ -43,21 +46,25 @@ DosError DosErrorOfErrno(int error);
 // was, for the open that follows to fail on.
 std::string FollowLinks(const std::string& path);
 
-// Flushes the folder that holds a path, so that a name made or changed in
-// it is on the disk. A folder that cannot be opened for reading (mode 0333)
+// Flushes the folder that holds a path on a disk, so that a name made or
+// changed in it is on the disk. A folder that cannot be opened for reading (mode 0333)
 // cannot be flushed from here: kNone, and the system writes the name back
 // in its own time.
-DosError SyncDirectoryOf(const std::string& path);
+DosError SyncDirectoryOf(Disk& disk, const std::string& path);
 
+// A file of the disk it is made on, which must outlive it.
 class RandomFile {
  public:
-  RandomFile() = default;
+  explicit RandomFile(Disk& disk) : disk_(disk) {}
   RandomFile(const RandomFile&) = delete;
   RandomFile& operator=(const RandomFile&) = delete;
   ~RandomFile();
 
-  // Opens for reading and writing, creating an empty file when missing.
+  // Opens for reading and writing, creating an empty file when missing; a
+  // name that leads to no regular file gives kPathFileAccess. An open file
+  // is closed first.
   DosError open(const std::string& path);
+  // The file's length in bytes into *bytes.
   DosError length(int64_t* bytes);
   // Reads up to n bytes at an offset; *got tells how many there were.
   DosError readAt(int64_t offset, void* buf, size_t n, size_t* got);
@@ -74,6 +81,7 @@ class RandomFile {
   DosError close();
 
  private:
+  Disk& disk_;
   int fd_ = -1;
 };
 
@@ -122,19 +130,24 @@ class RunLock;
 // when its header is whole and its length and checksum fit what follows;
 // one that is not was cut off before the file was touched and is thrown
 // away.
+//
+// The replacement works on the disk it is made on, which must outlive it.
 class ReplacementFile {
  public:
-  ReplacementFile() = default;
+  explicit ReplacementFile(Disk& disk) : disk_(disk) {}
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();  // an unfinished replacement is thrown away
 
+  // Starts the replacement of the file a path names (see above); an
+  // unfinished one is thrown away first.
   DosError open(const std::string& path);
   // Rewrites an existing, writable file where it is instead: emptied at
   // once, then written and flushed. Not safe against a failure half-way;
   // only for data that can be made again, where even a journal has no
   // place.
   DosError openInPlace(const std::string& path);
+  // Adds bytes to the new content; a failure throws the replacement away.
   DosError write(std::string_view bytes);
   // Flushes and puts the new content in place. When the new file is
   // renamed in and a lock is given (the run's lock on this file), the new
@@ -149,6 +162,7 @@ class ReplacementFile {
   DosError fail(DosError e);  // throws the unfinished file away
   DosError openJournal(uint64_t device, uint64_t inode);
   DosError commitJournal();
+  Disk& disk_;
   std::string path_, temp_, journal_;
   int fd_ = -1;      // the temporary, the file itself or the journal
   int target_ = -1;  // the file itself, for a journal's copy
@@ -167,7 +181,7 @@ enum class JournalFound { kNone, kFinished, kDiscarded };
 // length and flushed, and removed (kFinished); an incomplete one is removed
 // (kDiscarded). Nothing there, or no such file: kNone. A failing disk comes
 // back as the error, with the journal left for another try.
-DosError FinishJournal(const std::string& path, JournalFound* found);
+DosError FinishJournal(Disk& disk, const std::string& path, JournalFound* found);
 
 // True when a complete or incomplete journal of the file a path names is
 // waiting for FinishJournal.
@@ -177,12 +191,13 @@ bool JournalLeft(const std::string& path);
 // by a crash left beside the file a path names; *removed tells whether
 // there was one. Only for the holder of the file's lock, as a running
 // rewrite of another process has its temporary there too.
-DosError RemoveLeftover(const std::string& path, bool* removed);
+DosError RemoveLeftover(Disk& disk, const std::string& path, bool* removed);
 
-DosError DeleteFile(const std::string& path);
+// Deletes a file; kFileNotFound when there is none.
+DosError DeleteFile(Disk& disk, const std::string& path);
 
 // Reads a whole file into bytes; kFileNotFound when there is none.
-DosError ReadWholeFile(const std::string& path, std::string* bytes);
+DosError ReadWholeFile(Disk& disk, const std::string& path, std::string* bytes);
 
 // Reads the whole of a regular file, never waiting on what is not one: the
 // name is looked at before it is opened, and the open does not wait.
@@ -190,7 +205,8 @@ DosError ReadWholeFile(const std::string& path, std::string* bytes);
 // a socket or a folder gives kPathFileAccess with *notAFile saying which
 // ("a FIFO, not a regular file"), else *notAFile is emptied. Takes no lock
 // and creates nothing.
-DosError ReadRegularFile(const std::string& path, std::string* bytes, std::string* notAFile);
+DosError ReadRegularFile(Disk& disk, const std::string& path, std::string* bytes,
+                         std::string* notAFile);
 
 // What a file of this stat mode is, in words, when it is no regular file
 // ("a FIFO, not a regular file").

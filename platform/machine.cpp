@@ -5,7 +5,7 @@
 
 namespace platform {
 
-Machine::Machine(Host& h, int emsPages) : host(h), ems(emsPages) {
+Machine::Machine(Host& h, Disk& d, int emsPages) : host(h), disk(d), ems(emsPages) {
   mouse.setAvailable(host.mouseAvailable());
 }
 

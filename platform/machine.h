@@ -1,5 +1,5 @@
 // The PC the program runs on: text screen, keyboard, mouse driver, expanded
-// memory and clock, with the BIOS-like services the program calls. Every
+// memory, clock and disk, with the BIOS-like services the program calls. Every
 // wait sleeps on the host until input arrives or its time is up: an empty
 // look at the keyboard waits for input as long as its caller allows, since
 // nothing on the screen changes until something comes in.
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/disk.h"
 #include "platform/expanded_memory.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -37,9 +38,12 @@ class Machine {
   // The longest one wait for input sleeps when nothing else bounds it.
   static constexpr int kRestMs = 60'000;
 
-  Machine(Host& host, int emsPages);
+  // A machine on a host and a disk, both its owner's, which outlive it,
+  // with emsPages free pages of expanded memory.
+  Machine(Host& host, Disk& disk, int emsPages);
 
   Host& host;
+  Disk& disk;  // what every file operation of the run works on
   TextScreen screen;
   KeyboardBuffer keyboard;
   MouseDriver mouse;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text_parts.h"
+
 namespace platform {
 
 namespace {
@@ -21,7 +23,7 @@ std::string ErrorText(int code) {
   const char* text = rigerror2(code);
   std::string s = text ? text : "rig error";
   if (size_t nl = s.find_first_of("\r\n"); nl != std::string::npos) s.resize(nl);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  s = std::string(TrimTrailingBlanks(s, " "));
   return s.empty() ? "rig error" : s;
 }
 

@@ -25,7 +25,8 @@ RunLock::~RunLock() {
 // any descriptor of the file, which every operation on the log opens and
 // closes. The descriptor is read-only, so a read-only log is still locked
 // and its refusal comes from the first write as before.
-RunLock::Result RunLock::take(const std::string& logPath, bool create, std::string* why) {
+RunLock::Result RunLock::take(Disk& disk, const std::string& logPath, bool create,
+                              std::string* why) {
   release();
   why->clear();
   auto failed = [&](int error, Result r = Result::kCannotOpen) {
@@ -75,7 +76,7 @@ RunLock::Result RunLock::take(const std::string& logPath, bool create, std::stri
         ::close(fd);
         return failed(e);
       }
-      if (DosError e = SyncDirectoryOf(FollowLinks(logPath)); e != DosError::kNone) {
+      if (DosError e = SyncDirectoryOf(disk, FollowLinks(logPath)); e != DosError::kNone) {
         ::close(fd);
         *why = DosErrorText(e);
         return Result::kCannotOpen;

@@ -31,14 +31,15 @@ class RunLock {
   ~RunLock();  // lets go
 
   // Takes the lock of the log a path names without waiting. A missing log
-  // is made empty when create is set (and flushed, with its folder), else
+  // is made empty on disk when create is set (and flushed, with its
+  // folder), else
   // the answer is kMissing. A name that leads to anything but a regular
   // file is refused without opening it in a way that could block. For
   // kNotAFile, kCannotOpen and kFailed, *why is the reason in words (the
   // DosError's words where there is one). Once the file is locked, the path is looked up
   // again: a rewrite of another run that renamed a new log in meanwhile
   // makes it try again on that one.
-  Result take(const std::string& logPath, bool create, std::string* why);
+  Result take(Disk& disk, const std::string& logPath, bool create, std::string* why);
   // Holds the lock of the file fd is open on, already locked by the caller,
   // from now on (taking over fd) and lets go of the old one.
   void adopt(int fd);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_parts.h"
 
 namespace tools {
 
@@ -32,24 +33,13 @@ bool DecodeUtf8(std::string_view s, std::vector<char32_t>* out) {
   return true;
 }
 
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
 class ArtParser {
  public:
   ArtParser(ui::DecodedImage* image, std::string* error) : image_(image), error_(error) {}
 
   bool parse(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (size_t at = 0; at <= text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      lines.push_back(TrimRight(text.substr(at, end - at)));
-      at = end + 1;
-    }
+    std::vector<std::string_view> lines = platform::Split(text, '\n');
+    for (std::string_view& l : lines) l = platform::TrimTrailingBlanks(l, " \t\r");
     for (line_ = 0; line_ < lines.size(); ++line_) {
       std::string_view l = lines[line_];
       size_t first = l.find_first_not_of(" \t");

@@ -18,6 +18,7 @@
 
 #include "bench/schedule_log.h"
 #include "log/log_record.h"
+#include "platform/text_parts.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ std::vector<std::string> Records(const std::string& bytes) {
   return out;
 }
 
-// Text keys compare as the program's sort does: bytes unsigned, A-Z as a-z.
-std::string Folded(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 int Compare(const std::string& a, const std::string& b, const std::string& key) {
   if (key == "days") {
     int16_t x, y;
@@ -50,7 +44,9 @@ int Compare(const std::string& a, const std::string& b, const std::string& key) 
     return (x > y) - (x < y);
   }
   const size_t at = key == "time" ? 2 : 6, n = key == "time" ? 4 : 30;
-  const std::string x = Folded(a.substr(at, n)), y = Folded(b.substr(at, n));
+  // Text keys compare as the program's sort does: bytes unsigned, A-Z as a-z.
+  const std::string x = platform::AsciiLower(a.substr(at, n)),
+                    y = platform::AsciiLower(b.substr(at, n));
   return std::memcmp(x.data(), y.data(), n);
 }
 

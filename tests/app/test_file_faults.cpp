@@ -16,7 +16,7 @@
 #include "ops/ascii_export.h"
 #include "ops/sort_log.h"
 #include "ops/tag_screen.h"
-#include "platform/disk_faults.h"
+#include "platform/disk.h"
 #include "platform/dos_file.h"
 #include "support/headless.h"
 
@@ -171,7 +171,7 @@ Outcome RunOn(const Operation& op, Rules rules) {
   WriteFile(s.lb().exportPath, kOldText);
   if (op.setup) op.setup(s);
   Outcome o;
-  platform::ArmDiskFaults(rules);
+  s.h.disk.armFaults(rules);
   try {
     op.run(s);
   } catch (const platform::ProgramExit& e) {
@@ -179,12 +179,12 @@ Outcome RunOn(const Operation& op, Rules rules) {
     o.message = e.message;
     o.context = e.context;
   }
-  for (int d = 0; d < platform::kDiskOps; ++d) o.calls[d] = platform::DiskCalls(DiskOp(d));
-  platform::DisarmDiskFaults();
-  // What the next start finds.
+  for (int d = 0; d < platform::kDiskOps; ++d) o.calls[d] = s.h.disk.calls(DiskOp(d));
+  // What the next start finds, on a disk that no longer fails.
+  platform::Disk next;
   platform::JournalFound found;
   for (const std::string& file : {s.lb().logPath, s.lb().exportPath})
-    EXPECT_EQ(platform::FinishJournal(file, &found), platform::DosError::kNone);
+    EXPECT_EQ(platform::FinishJournal(next, file, &found), platform::DosError::kNone);
   for (const std::string& dir : {s.dir.path, s.stateHome.path + "/orlx"})
     if (std::filesystem::is_directory(dir))
       for (const auto& f : std::filesystem::directory_iterator(dir))

@@ -63,7 +63,7 @@ TEST_F(StartUp, TheLoadingMessageReachesTheTerminalBeforeTheLogIsRead) {
   const auto* loading = presented.first(1);
   ASSERT_NE(loading, nullptr);
   EXPECT_EQ(loading->reads, 0);
-  EXPECT_GT(platform::DiskCalls(platform::DiskOp::kRead), 0);
+  EXPECT_GT(h.disk.calls(platform::DiskOp::kRead), 0);
   EXPECT_EQ(h.program.log.recordCount, 3);
 }
 

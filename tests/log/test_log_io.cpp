@@ -5,7 +5,7 @@
 
 #include "log/log_io.h"
 #include "log/record_store.h"
-#include "platform/disk_faults.h"
+#include "platform/disk.h"
 #include "support/headless.h"
 
 using namespace logbook;
@@ -58,12 +58,12 @@ TEST_F(LogIo, LoadsEveryRecordIntoItsElement) {
 
 TEST_F(LogIo, ALogThatIsOnlyReadIsNeverFlushed) {
   WriteFile(lb.logPath, SampleLog(3));
-  platform::ArmDiskFaults({});  // counts from zero
+  lb.disk.armFaults({});  // counts from zero
   LoadLog(lb);
-  EXPECT_EQ(platform::DiskCalls(platform::DiskOp::kFlush), 0);
+  EXPECT_EQ(lb.disk.calls(platform::DiskOp::kFlush), 0);
   lb.currentRecord = SampleEntry(9);
   WriteRecord(lb, 4);
-  EXPECT_EQ(platform::DiskCalls(platform::DiskOp::kFlush), 1);
+  EXPECT_EQ(lb.disk.calls(platform::DiskOp::kFlush), 1);
 }
 
 TEST_F(LogIo, LogsOfManyPagesLoadWhole) {

@@ -11,7 +11,7 @@
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/schedule_import.h"
-#include "platform/disk_faults.h"
+#include "platform/disk.h"
 #include "support/disk_full.h"
 #include "support/headless.h"
 
@@ -393,6 +393,7 @@ TEST(ScheduleImport, EveryLineEndEndsALine) {
 TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   TempDir dir;
   const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");
+  platform::Disk disk;
   WriteFile(schedule,
             Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;", "6195;0100-0200;SaSu;G;BBC;E;Eu;;1;;",
                       "5955;0300-0400;Tu,Fr;HOL;R.Nederland;D;Eu;;1;;"}));
@@ -400,7 +401,7 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   const LogRecord typed = MakeEntry(kWeekends, "0100", "G - BBC", "typed by hand");
   WriteFile(log, RecordBytes(typed));
 
-  const ops::ImportResult first = ops::ImportSchedule(schedule, log, {}, 5000, false);
+  const ops::ImportResult first = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
   ASSERT_EQ(first.error, platform::DosError::kNone);
   EXPECT_EQ(first.oldCount, 1);
   EXPECT_EQ(first.plan.counts.inLog, 1);
@@ -409,7 +410,7 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   EXPECT_EQ(once.size(), 4u * kRecordSize);
   EXPECT_EQ(once.substr(0, kRecordSize), RecordBytes(typed));
 
-  const ops::ImportResult second = ops::ImportSchedule(schedule, log, {}, 5000, false);
+  const ops::ImportResult second = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
   ASSERT_EQ(second.error, platform::DosError::kNone);
   EXPECT_EQ(second.plan.counts.added, 0);
   EXPECT_EQ(second.plan.counts.inLog, 4);
@@ -417,7 +418,7 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
 
   // A dry run tells and writes nothing, not even an empty log.
   std::filesystem::remove(log);
-  const ops::ImportResult dry = ops::ImportSchedule(schedule, log, {}, 5000, true);
+  const ops::ImportResult dry = ops::ImportSchedule(disk, schedule, log, {}, 5000, true);
   EXPECT_EQ(dry.plan.counts.added, 4);
   EXPECT_FALSE(std::filesystem::exists(log));
 }
@@ -436,7 +437,7 @@ TEST(ScheduleImport, AddsNoMoreThanTheNextRunHolds) {
   WriteFile(lb.logPath, SampleLog(1141).substr(0, 1140 * kRecordSize + 40));
 
   const ops::ImportResult r =
-      ops::ImportSchedule(schedule, lb.logPath, {}, MaxRecordsForFreePages(kPages), false);
+      ops::ImportSchedule(lb.disk, schedule, lb.logPath, {}, MaxRecordsForFreePages(kPages), false);
   ASSERT_EQ(r.error, platform::DosError::kNone);
   EXPECT_EQ(r.oldCount, 1141);
   EXPECT_EQ(r.plan.counts.added, 6);
@@ -459,18 +460,19 @@ TEST(ScheduleImport, AddsNoMoreThanTheNextRunHolds) {
 TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
   TempDir dir;
   const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");
+  platform::Disk disk;
   WriteFile(schedule,
             Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;", "5955;0300-0400;;HOL;RN;D;Eu;;1;;"}));
   const std::string oldLog = SampleLog(3);
   WriteFile(log, oldLog);
   auto run = [&] {
     WriteFile(log, oldLog);
-    return ops::ImportSchedule(schedule, log, {}, 5000, false);
+    return ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
   };
-  platform::ArmDiskFaults({});
+  disk.armFaults({});
   ASSERT_EQ(run().error, platform::DosError::kNone);
   long long calls[platform::kDiskOps];
-  for (int d = 0; d < platform::kDiskOps; ++d) calls[d] = platform::DiskCalls(platform::DiskOp(d));
+  for (int d = 0; d < platform::kDiskOps; ++d) calls[d] = disk.calls(platform::DiskOp(d));
   const std::string newLog = ReadFile(log);
   ASSERT_EQ(newLog.size(), 5u * kRecordSize);
 
@@ -481,9 +483,9 @@ TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
       const auto op = platform::DiskOp(d);
       SCOPED_TRACE("disk operation " + std::to_string(d) + ", call " + std::to_string(n));
       WriteFile(log, oldLog);
-      platform::ArmDiskFaults({{op, n, platform::DiskFault::kNoSpace}});
-      const ops::ImportResult r = ops::ImportSchedule(schedule, log, {}, 5000, false);
-      platform::DisarmDiskFaults();
+      disk.armFaults({{op, n, platform::DiskFault::kNoSpace}});
+      const ops::ImportResult r = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+      disk.disarmFaults();
       ASSERT_EQ(r.error, platform::DosError::kDiskFull);
       // Only the directory's flush comes after the new log is in place.
       const bool afterRename = op == platform::DiskOp::kFlush && n == calls[d];
@@ -496,14 +498,15 @@ TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
   WriteFile(log, oldLog);
   {
     testing_support::DiskFullAfter full(oldLog.size() + 10);
-    EXPECT_EQ(ops::ImportSchedule(schedule, log, {}, 5000, false).error,
+    EXPECT_EQ(ops::ImportSchedule(disk, schedule, log, {}, 5000, false).error,
               platform::DosError::kDiskFull);
   }
   EXPECT_EQ(ReadFile(log), oldLog);
   EXPECT_FALSE(std::filesystem::exists(log + ".new"));
 
   // A schedule that cannot be read changes nothing either.
-  const ops::ImportResult missing = ops::ImportSchedule(dir.file("none.csv"), log, {}, 5000, false);
+  const ops::ImportResult missing =
+      ops::ImportSchedule(disk, dir.file("none.csv"), log, {}, 5000, false);
   EXPECT_EQ(missing.error, platform::DosError::kFileNotFound);
   EXPECT_EQ(missing.doing, "read");
   EXPECT_EQ(ReadFile(log), oldLog);

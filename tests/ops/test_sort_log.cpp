@@ -65,7 +65,7 @@ TEST(SortLog, EachMessageReachesTheTerminalBeforeItsWork) {
   EXPECT_LT(sorting, writing);
   EXPECT_EQ(writing->writes, 0);
   EXPECT_EQ(writing->flushes, 0);
-  EXPECT_GT(platform::DiskCalls(platform::DiskOp::kFlush), 0);
+  EXPECT_GT(s.h.disk.calls(platform::DiskOp::kFlush), 0);
 }
 
 TEST(SortLog, F1AcceptsLikeEnterAndEscChangesNothing) {

@@ -194,4 +194,39 @@ TEST(Charset, TextBothWays) {
 }
 
 }  // namespace
+// Recode stops at the first character the target lacks or the first byte
+// the source does not allow, and gives nothing back then.
+TEST(Charset, RecodeIsAllOrNothing) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char *from, *to;
+    bool ok;
+    std::string out;
+  } cases[] = {
+      {"plain ASCII", "Radio 1", "UTF-8", "ISO-8859-1", true, "Radio 1"},
+      {"empty", "", "UTF-8", "ISO-8859-1", true, ""},
+      {"Latin-1 letters", "Bogot\xC3\xA1 \xC3\x98ya \xC2\xA0", "UTF-8", "ISO-8859-1", true,
+       "Bogot\xE1 \xD8ya \xA0"},
+      {"beyond Latin-1", "\xE2\x82\xAC", "UTF-8", "ISO-8859-1", false, ""},
+      {"a broken sequence", "a\xC3", "UTF-8", "ISO-8859-1", false, ""},
+      {"an overlong form", "\xC1\xA1", "UTF-8", "ISO-8859-1", false, ""},
+      {"a lone Latin-1 byte", "caf\xE9", "UTF-8", "ISO-8859-1", false, ""},
+      {"the other way", "caf\xE9", "ISO-8859-1", "UTF-8", true, "caf\xC3\xA9"},
+      {"a long text, past the first buffer", std::string(5000, '\xE9'), "ISO-8859-1", "UTF-8", true,
+       [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "\xC3\xA9";
+         return s;
+       }()},
+      {"no such set", "a", "UTF-8", "NO-SUCH-SET", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out = "stale";
+    EXPECT_EQ(Recode(c.text, c.from, c.to, &out), c.ok);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
 }  // namespace platform

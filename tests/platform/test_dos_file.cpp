@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/disk_faults.h"
+#include "platform/disk.h"
 #include "platform/dos_file.h"
 #include "support/disk_full.h"
 #include "support/headless.h"
@@ -48,13 +48,13 @@ struct Replacement : ::testing::Test {
   void TearDown() override {
     SetMode(dir.path, 0755);  // so that the scratch directory goes
     ::unsetenv("XDG_STATE_HOME");
-    platform::DisarmDiskFaults();
   }
   // The target with its contents and mode, as a check that it is untouched.
   void expectTarget(const std::string& bytes, int mode) {
     EXPECT_EQ(ReadFile(target), bytes);
     EXPECT_EQ(Mode(target), fs::perms(mode));
   }
+  platform::Disk disk;  // fails only where a test arms it
   TempDir dir, stateHome;
   std::string target = dir.file("ORLX.TXT"), temp = target + ".new";
   std::string state = stateHome.file("orlx");
@@ -79,7 +79,7 @@ TEST_F(Replacement, ReadOnlyTargetOrDirectoryIsRefusedBeforeAnythingIsWritten) {
       SetMode(target, c.targetMode);
     }
     SetMode(dir.path, c.dirMode);
-    ReplacementFile f;
+    ReplacementFile f(disk);
     DosError e = f.open(target);
     EXPECT_EQ(e, DosError::kPermissionDenied);
     EXPECT_STREQ(DosErrorText(e), "Permission denied");
@@ -98,7 +98,7 @@ TEST_F(Replacement, ReplacesTheWholeFileAndKeepsItsMode) {
   for (int mode : {0600, 0640, 0751}) {
     WriteFile(target, "old contents, longer than the new");
     SetMode(target, mode);
-    ReplacementFile f;
+    ReplacementFile f(disk);
     ASSERT_EQ(f.open(target), DosError::kNone);
     EXPECT_EQ(ReadFile(target), "old contents, longer than the new");  // untouched until commit
     ASSERT_EQ(f.write("new "), DosError::kNone);
@@ -109,7 +109,7 @@ TEST_F(Replacement, ReplacesTheWholeFileAndKeepsItsMode) {
   }
   // A missing target is created.
   fs::remove(target);
-  ReplacementFile f;
+  ReplacementFile f(disk);
   ASSERT_EQ(f.open(target), DosError::kNone);
   ASSERT_EQ(f.commit(), DosError::kNone);
   EXPECT_TRUE(fs::exists(target));
@@ -122,7 +122,7 @@ TEST_F(Replacement, LeftoverTemporaryIsNoObstacle) {
   for (int leftoverMode : {0644, 0444, 0000}) {
     WriteFile(temp, "half-written by a run that ended");
     SetMode(temp, leftoverMode);
-    ReplacementFile f;
+    ReplacementFile f(disk);
     ASSERT_EQ(f.open(target), DosError::kNone) << leftoverMode;
     ASSERT_EQ(f.write("new"), DosError::kNone);
     ASSERT_EQ(f.commit(), DosError::kNone);
@@ -135,7 +135,7 @@ TEST_F(Replacement, FailureLeavesNoTemporaryAndTheOldFileWhole) {
   WriteFile(target, "old");
   SetMode(target, 0640);
   {
-    ReplacementFile f;
+    ReplacementFile f(disk);
     ASSERT_EQ(f.open(target), DosError::kNone);
     DiskFullAfter limit(1000);
     DosError e = f.write(std::string(4096, 'x'));
@@ -146,7 +146,7 @@ TEST_F(Replacement, FailureLeavesNoTemporaryAndTheOldFileWhole) {
   }
   expectTarget("old", 0640);
   {
-    ReplacementFile f;  // abandoned without a commit
+    ReplacementFile f(disk);  // abandoned without a commit
     ASSERT_EQ(f.open(target), DosError::kNone);
     ASSERT_EQ(f.write("new"), DosError::kNone);
   }
@@ -156,7 +156,7 @@ TEST_F(Replacement, FailureLeavesNoTemporaryAndTheOldFileWhole) {
   // Something other than a file by the temporary's name is not removed.
   fs::create_directory(temp);
   {
-    ReplacementFile f;
+    ReplacementFile f(disk);
     EXPECT_NE(f.open(target), DosError::kNone);
   }
   EXPECT_TRUE(fs::is_directory(temp));
@@ -165,7 +165,7 @@ TEST_F(Replacement, FailureLeavesNoTemporaryAndTheOldFileWhole) {
 
   // The rename fails: a directory that is not empty took the target's place.
   {
-    ReplacementFile f;
+    ReplacementFile f(disk);
     ASSERT_EQ(f.open(target), DosError::kNone);
     ASSERT_EQ(f.write("new"), DosError::kNone);
     fs::remove(target);
@@ -181,7 +181,7 @@ TEST_F(Replacement, InPlaceRewritesAnExistingWritableFileOnly) {
   WriteFile(target, "old contents, longer than the new");
   SetMode(target, 0640);
   SetMode(dir.path, 0555);  // takes no new file
-  ReplacementFile f;
+  ReplacementFile f(disk);
   ASSERT_EQ(f.openInPlace(target), DosError::kNone);
   ASSERT_EQ(f.write("new"), DosError::kNone);
   ASSERT_EQ(f.commit(), DosError::kNone);
@@ -205,7 +205,7 @@ TEST_F(Replacement, ALinkedFileIsRewrittenWhereTheLinkLeadsAndTheLinkStays) {
   SetMode(real, 0640);
   fs::create_symlink(real, dir.file("hop"));  // a chain of two links, the last relative
   fs::create_symlink("hop", target);
-  ReplacementFile f;
+  ReplacementFile f(disk);
   ASSERT_EQ(f.open(target), DosError::kNone);
   EXPECT_FALSE(f.journaled());
   ASSERT_EQ(f.write("new"), DosError::kNone);
@@ -237,7 +237,7 @@ TEST_F(Replacement, HardLinksAndAFolderThatTakesNoNewFileAreRewrittenInPlace) {
     if (c.hardLink) fs::create_hard_link(target, dir.file("other"));
     const ino_t inode = Inode(target);
     SetMode(dir.path, c.dirMode);
-    ReplacementFile f;
+    ReplacementFile f(disk);
     ASSERT_EQ(f.open(target), DosError::kNone);
     EXPECT_TRUE(f.journaled());
     ASSERT_EQ(f.write("new "), DosError::kNone);
@@ -260,7 +260,7 @@ TEST_F(Replacement, TheNewFileKeepsTheOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   WriteFile(target, "old");
   ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
-  ReplacementFile f;
+  ReplacementFile f(disk);
   ASSERT_EQ(f.open(target), DosError::kNone);
   EXPECT_FALSE(f.journaled());
   ASSERT_EQ(f.write("new"), DosError::kNone);
@@ -280,13 +280,13 @@ TEST_F(Replacement, TheNextStartFinishesACompleteJournalAndDropsAnIncompleteOne)
   auto cutOffCopy = [&] {  // the content, the header, then the copy fails half-way
     WriteFile(target, std::string(6000, 'o'));
     fs::create_hard_link(target, dir.file("other"));
-    ReplacementFile f;
+    ReplacementFile f(disk);
     ASSERT_EQ(f.open(target), DosError::kNone);
     ASSERT_TRUE(f.journaled());
     ASSERT_EQ(f.write(newBytes), DosError::kNone);
-    platform::ArmDiskFaults({{platform::DiskOp::kWrite, 2, platform::DiskFault::kNoSpace}});
+    disk.armFaults({{platform::DiskOp::kWrite, 2, platform::DiskFault::kNoSpace}});
     EXPECT_EQ(f.commit(), DosError::kDiskFull);
-    platform::DisarmDiskFaults();
+    disk.disarmFaults();
     fs::remove(dir.file("other"));
   };
   cutOffCopy();
@@ -298,12 +298,12 @@ TEST_F(Replacement, TheNextStartFinishesACompleteJournalAndDropsAnIncompleteOne)
     if (j.path().extension() == ".journal") journal = j.path();
   const std::string complete = ReadFile(journal);
   platform::JournalFound found;
-  ASSERT_EQ(platform::FinishJournal(target, &found), DosError::kNone);
+  ASSERT_EQ(platform::FinishJournal(disk, target, &found), DosError::kNone);
   EXPECT_EQ(found, platform::JournalFound::kFinished);
   EXPECT_EQ(ReadFile(target), newBytes);
   EXPECT_FALSE(platform::JournalLeft(target));
   EXPECT_EQ(Journals(dir.path), 0);
-  ASSERT_EQ(platform::FinishJournal(target, &found), DosError::kNone);
+  ASSERT_EQ(platform::FinishJournal(disk, target, &found), DosError::kNone);
   EXPECT_EQ(found, platform::JournalFound::kNone);
 
   const struct {
@@ -320,7 +320,7 @@ TEST_F(Replacement, TheNextStartFinishesACompleteJournalAndDropsAnIncompleteOne)
     SCOPED_TRACE(c.what);
     WriteFile(target, "old");
     WriteFile(journal, c.bytes);
-    ASSERT_EQ(platform::FinishJournal(target, &found), DosError::kNone);
+    ASSERT_EQ(platform::FinishJournal(disk, target, &found), DosError::kNone);
     EXPECT_EQ(found, platform::JournalFound::kDiscarded);
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(Journals(dir.path), 0);
@@ -333,9 +333,9 @@ TEST_F(Replacement, OnlyRegularFilesAreOpened) {
   fs::create_symlink("/dev/null", dir.file("null"));
   for (const std::string& name : {target, dir.file("null")}) {
     SCOPED_TRACE(name);
-    platform::RandomFile random;
+    platform::RandomFile random(disk);
     EXPECT_EQ(random.open(name), DosError::kPathFileAccess);
-    ReplacementFile f;
+    ReplacementFile f(disk);
     EXPECT_EQ(f.open(name), DosError::kPathFileAccess);
   }
 }
@@ -345,10 +345,10 @@ TEST_F(Replacement, ALeftoverTemporaryIsRemovedBesideTheLinkTarget) {
   WriteFile(elsewhere.file("real"), "log");
   fs::create_symlink(elsewhere.file("real"), target);
   bool removed = true;
-  ASSERT_EQ(platform::RemoveLeftover(target, &removed), DosError::kNone);
+  ASSERT_EQ(platform::RemoveLeftover(disk, target, &removed), DosError::kNone);
   EXPECT_FALSE(removed);
   WriteFile(elsewhere.file("real.new"), "half");
-  ASSERT_EQ(platform::RemoveLeftover(target, &removed), DosError::kNone);
+  ASSERT_EQ(platform::RemoveLeftover(disk, target, &removed), DosError::kNone);
   EXPECT_TRUE(removed);
   EXPECT_FALSE(fs::exists(elsewhere.file("real.new")));
   EXPECT_EQ(ReadFile(elsewhere.file("real")), "log");

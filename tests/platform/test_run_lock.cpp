@@ -19,7 +19,8 @@ namespace {
 
 RunLock::Result Take(RunLock& lock, const std::string& path, bool create = true) {
   std::string why;
-  return lock.take(path, create, &why);
+  platform::Disk disk;
+  return lock.take(disk, path, create, &why);
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ TEST(RunLock, OneHolderPerLogHoweverItsNameReachesIt) {
   // leads to a locked file before and after. Without the hand-over the new
   // file would be free to take.
   fs::remove(b.file("HARD.LOG"));
-  platform::ReplacementFile f;
+  platform::Disk disk;
+  platform::ReplacementFile f(disk);
   ASSERT_EQ(f.open(b.file("ORLX.LOG")), platform::DosError::kNone);
   ASSERT_FALSE(f.journaled());
   ASSERT_EQ(f.write("new"), platform::DosError::kNone);
@@ -78,6 +80,7 @@ TEST(RunLock, AMissingLogIsMadeOnlyWhenAsked) {
 // the entries (a device).
 TEST(RunLock, ANameThatLeadsToNoRegularFileIsRefused) {
   TempDir dir;
+  platform::Disk disk;
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
   fs::create_directory(dir.file("folder"));
   fs::create_symlink("/dev/null", dir.file("null"));
@@ -91,7 +94,7 @@ TEST(RunLock, ANameThatLeadsToNoRegularFileIsRefused) {
     for (bool create : {true, false}) {
       RunLock lock;
       std::string why;
-      EXPECT_EQ(lock.take(c.name, create, &why), RunLock::Result::kNotAFile);
+      EXPECT_EQ(lock.take(disk, c.name, create, &why), RunLock::Result::kNotAFile);
       EXPECT_NE(why.find(c.kind), std::string::npos) << why;
       EXPECT_FALSE(lock.held());
     }

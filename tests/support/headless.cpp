@@ -104,11 +104,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 PresentedMessages::PresentedMessages(Headless& h) : h_(h) {
-  platform::DisarmDiskFaults();
+  h.disk.disarmFaults();
   h.host.onPump = [this, &h](const platform::Machine&) {
-    shown.push_back({h.text(18, 17, 67), platform::DiskCalls(platform::DiskOp::kRead),
-                     platform::DiskCalls(platform::DiskOp::kWrite),
-                     platform::DiskCalls(platform::DiskOp::kFlush)});
+    shown.push_back({h.text(18, 17, 67), h.disk.calls(platform::DiskOp::kRead),
+                     h.disk.calls(platform::DiskOp::kWrite),
+                     h.disk.calls(platform::DiskOp::kFlush)});
   };
 }
 

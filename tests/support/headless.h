@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/disk_faults.h"
+#include "platform/disk.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "screen/program.h"
@@ -17,7 +17,7 @@ namespace testing_support {
 
 struct Headless {
   explicit Headless(int emsPages = 2048, bool mouse = true)
-      : host(mouse), machine(host, emsPages), program(machine) {}
+      : host(mouse), machine(host, disk, emsPages), program(machine) {}
 
   // Runs InitToolkit as start-up does.
   void initToolkit() { ui::InitToolkit(program.tk, program.ui); }
@@ -32,6 +32,7 @@ struct Headless {
   uint8_t ch(int row, int col) const { return machine.screen.at(row - 1, col - 1).ch; }
 
   platform::HeadlessHost host;
+  platform::Disk disk;  // a test arms its faults here
   platform::Machine machine;
   screen::Program program;
   ui::Toolkit& tk() { return program.tk; }

@@ -247,7 +247,8 @@ struct WatchingHost : platform::HeadlessHost {
 
 TEST(FieldEditorCursor, ShownAtTheCursorWithTheModesShapeAndBreakIgnored) {
   WatchingHost host;
-  platform::Machine m(host, 64);
+  platform::Disk disk;
+  platform::Machine m(host, disk, 64);
   ui::Toolkit tk(m);
   ui::UiBlock b;
   ui::InitToolkit(tk, b);
