@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text_parts.h"
+
 namespace ui {
 
 namespace {
@@ -265,11 +267,7 @@ uint8_t ReadScreenAttr(Toolkit& tk, int row, int col) {
 }
 
 std::string Trim(std::string_view text) {
-  auto junk = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
-  size_t a = 0, e = text.size();
-  while (a < e && junk(text[a])) ++a;
-  while (e > a && junk(text[e - 1])) --e;
-  return std::string(text.substr(a, e - a));
+  return std::string(platform::TrimBlanks(text, std::string_view(" \t\0", 3)));
 }
 
 void ErrorSound(Toolkit& tk, int n) {
