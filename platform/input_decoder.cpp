@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "platform/headless_host.h"
 #include "platform/mouse_driver.h"
 
 namespace platform {
