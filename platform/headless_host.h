@@ -117,8 +117,4 @@ class HeadlessHost : public Host {
   uint64_t idleLimit_ = 2'000'000;
 };
 
-// The PC scan code of an ordinary character key (US layout); 0 when the
-// character has no key of its own.
-uint8_t ScanCodeForChar(uint8_t ch);
-
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
-#include "platform/headless_host.h"
 #include "platform/mouse_driver.h"
 
 namespace platform {
@@ -219,6 +218,111 @@ int TildeKey(int n, uint8_t* extra) {
   return -1;
 }
 
+// A CSI sequence after ESC [: an optional marker, numeric parameters
+// separated by ';' (sub-parameters after ':' are skipped), intermediate
+// bytes (ignored) and the final byte.
+struct CsiParams {
+  static constexpr int kMax = 8;  // parameters past the eighth are dropped
+  char marker = 0;                // '<', '=', '>' or '?' before the parameters; 0 for none
+  int values[kMax];               // -1 where a parameter was left empty
+  int count = 0;
+  char final = 0;  // 0 until the sequence is complete
+
+  // Parameter n, or def when it is missing or empty.
+  int get(int n, int def) const { return n < count && values[n] >= 0 ? values[n] : def; }
+};
+
+// Reads the CSI sequence at the start of s (s[0..1] is ESC [) into *p.
+// Returns the bytes it takes when complete (p->final set), the bytes before
+// a control or non-ASCII byte that breaks it off (p->final stays 0), or 0
+// when s, or the first kMaxPending bytes of it, end before the final byte.
+// Values are capped at 1,000,000.
+size_t ParseCsi(std::string_view s, CsiParams* p) {
+  size_t i = 2;
+  if (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?') p->marker = s[i++];
+  int cur = -1;
+  bool subParam = false;
+  const size_t window = std::min(s.size(), kMaxPending);
+  for (; i < window; ++i) {
+    const uint8_t b = uint8_t(s[i]);
+    if (b >= '0' && b <= '9') {
+      if (!subParam) cur = std::min((cur < 0 ? 0 : cur) * 10 + (b - '0'), 1'000'000);
+    } else if (b == ';') {
+      if (p->count < CsiParams::kMax) p->values[p->count++] = cur;
+      cur = -1;
+      subParam = false;
+    } else if (b == ':') {
+      subParam = true;
+    } else if (b == '$' || (b >= 0x40 && b <= 0x7E)) {  // rxvt ends Shift keys with $
+      if (p->count < CsiParams::kMax) p->values[p->count++] = cur;
+      p->final = char(b);
+      return i + 1;
+    } else if (b >= 0x20 && b <= 0x2F) {
+      // intermediate bytes: none of the keys use them
+    } else {
+      return i;  // broken off by a control byte or a non-ASCII byte
+    }
+  }
+  return 0;
+}
+
+// CSI 1;mods P to S: xterm's F1 to F4. The modified ones carry a 1 first;
+// anything else (a cursor position report) is no key.
+bool XtermFunctionKey(const CsiParams& p, uint8_t mods, KeyEvent* k) {
+  if (p.count >= 2 && p.get(0, 1) != 1) return false;
+  *k = NamedKey(kF1Key + p.final - 'P', mods);
+  return true;
+}
+
+// CSI n ~ (VT220; mods as the second parameter) and rxvt's CSI n ^ (Ctrl),
+// CSI n $ (Shift) and CSI n @ (Ctrl+Shift); CSI 27;mods;code ~ is xterm's
+// modifyOtherKeys form, a character with its modifiers.
+bool TildeFormKey(const CsiParams& p, uint8_t altBit, uint8_t mods, KeyEvent* k) {
+  const int n = p.get(0, 0);
+  if (p.final == '~' && n == 27) return CharKey(char32_t(p.get(2, 0)), mods, k);
+  uint8_t m = p.final == '~' ? mods : altBit;
+  if (p.final == '^' || p.final == '@') m |= kCtrl;
+  if (p.final == '$' || p.final == '@') m |= kShift;
+  const int id = TildeKey(n, &m);
+  if (id < 0) return false;
+  *k = NamedKey(id, m);
+  return true;
+}
+
+// The key of a complete CSI sequence without a marker, other than a mouse
+// report; false when it names none. altBit: an Esc came before it.
+bool CsiKey(const CsiParams& p, uint8_t altBit, KeyEvent* k) {
+  const uint8_t mods = uint8_t(altBit | ModifierBits(p.get(1, 1)));
+  if (int id = ArrowFor(p.final); id >= 0) {
+    *k = NamedKey(id, mods);
+    return true;
+  }
+  switch (p.final) {
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return XtermFunctionKey(p, mods, k);
+    case 'Z':  // Shift+Tab
+      *k = KeyEvent{scan::kTab, 0, uint8_t(mods | kShift)};
+      return true;
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift with the arrows
+      *k = NamedKey(ArrowFor(char(p.final - 'a' + 'A')), uint8_t(altBit | kShift));
+      return true;
+    case '~':
+    case '^':
+    case '$':
+    case '@':
+      return TildeFormKey(p, altBit, mods, k);
+    case 'u':  // CSI code;mods u: a character with its modifiers
+      return CharKey(char32_t(p.get(0, 0)), mods, k);
+  }
+  return false;
+}
+
 }  // namespace
 
 void InputDecoder::feed(std::string_view bytes, uint64_t nowMs) {
@@ -311,112 +415,43 @@ size_t InputDecoder::decodeEsc(std::string_view s, bool stale, bool alt) {
 
 size_t InputDecoder::decodeCsi(std::string_view s, bool stale, bool alt) {
   const uint8_t altBit = alt ? kAlt : 0;
-  KeyEvent k;
   if (s.size() < 3) {
     if (!stale) return 0;
+    KeyEvent k;
     CharKey('[', kAlt, &k);
     key(k);
     return 2;
   }
-  if (s[2] == '[') {  // the Linux console's F1 to F5: CSI [ A to E
-    if (s.size() < 4) return stale ? 3 : 0;
-    char f = s[3];
-    if (f >= 'A' && f <= 'E')
-      key(NamedKey(kF1Key + f - 'A', altBit));
-    else if (uint8_t(f) < 0x20 || uint8_t(f) > 0x7E)
-      return 3;
-    return 4;
-  }
+  if (s[2] == '[') return decodeLinuxFunctionKey(s, stale, altBit);
   if (s[2] == 'M') return decodeX10Mouse(s, stale);
 
-  size_t i = 2;
-  char marker = 0;
-  if (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?') marker = s[i++];
-  constexpr int kMaxParams = 8;
-  int params[kMaxParams];
-  int count = 0;
-  int cur = -1;
-  bool subParam = false;
-  char final = 0;
-  const size_t window = std::min(s.size(), kMaxPending);
-  for (; i < window; ++i) {
-    uint8_t b = uint8_t(s[i]);
-    if (b >= '0' && b <= '9') {
-      if (!subParam) cur = std::min((cur < 0 ? 0 : cur) * 10 + (b - '0'), 1'000'000);
-    } else if (b == ';') {
-      if (count < kMaxParams) params[count++] = cur;
-      cur = -1;
-      subParam = false;
-    } else if (b == ':') {
-      subParam = true;
-    } else if (b == '$' || (b >= 0x40 && b <= 0x7E)) {  // rxvt ends Shift keys with $
-      final = char(b);
-      break;
-    } else if (b >= 0x20 && b <= 0x2F) {
-      // intermediate bytes: none of the keys use them
-    } else {
-      return i;  // broken off by a control byte or a non-ASCII byte
-    }
-  }
-  if (!final) return Unfinished(s, stale);
-  if (count < kMaxParams) params[count++] = cur;
-  const size_t used = i + 1;
-  auto param = [&](int n, int def) { return n < count && params[n] >= 0 ? params[n] : def; };
-  uint8_t mods = uint8_t(altBit | ModifierBits(param(1, 1)));
-
-  if (marker == '<') {  // SGR mouse report
-    if (final == 'M' || final == 'm')
-      mouse(param(0, 0), param(1, 0), param(2, 0), final == 'm' ? kSgrRelease : kSgr);
+  CsiParams p;
+  const size_t used = ParseCsi(s, &p);
+  if (!p.final) return used ? used : Unfinished(s, stale);
+  if (p.marker == '<') {  // SGR mouse report
+    if (p.final == 'M' || p.final == 'm')
+      mouse(p.get(0, 0), p.get(1, 0), p.get(2, 0), p.final == 'm' ? kSgrRelease : kSgr);
     return used;
   }
-  if (marker) return used;  // replies to queries nobody made
-
-  if (int id = ArrowFor(final); id >= 0) {
-    key(NamedKey(id, mods));
+  if (p.marker) return used;  // replies to queries nobody made
+  if (p.final == 'M') {       // urxvt mouse report: CSI b;x;y M with b as in the X10 form
+    if (p.count == 3) mouse(p.get(0, 0) - 32, p.get(1, 0), p.get(2, 0), kLegacy);
     return used;
   }
-  switch (final) {
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      // xterm's modified F1 to F4 carry a 1 first; anything else (a cursor
-      // position report) is no key.
-      if (count < 2 || param(0, 1) == 1) key(NamedKey(kF1Key + final - 'P', mods));
-      break;
-    case 'Z':
-      key(KeyEvent{scan::kTab, 0, uint8_t(mods | kShift)});  // Shift+Tab
-      break;
-    case 'a':
-    case 'b':
-    case 'c':
-    case 'd':  // rxvt: Shift with the arrows
-      key(NamedKey(ArrowFor(char(final - 'a' + 'A')), uint8_t(altBit | kShift)));
-      break;
-    case '~':
-    case '^':
-    case '$':
-    case '@': {
-      int n = param(0, 0);
-      if (final == '~' && n == 27) {  // xterm modifyOtherKeys: CSI 27;mods;code~
-        if (CharKey(char32_t(param(2, 0)), mods, &k)) key(k);
-        break;
-      }
-      uint8_t m = final == '~' ? mods : altBit;
-      if (final == '^' || final == '@') m |= kCtrl;
-      if (final == '$' || final == '@') m |= kShift;
-      int id = TildeKey(n, &m);
-      if (id >= 0) key(NamedKey(id, m));
-      break;
-    }
-    case 'u':  // CSI code;mods u: a character with its modifiers
-      if (CharKey(char32_t(param(0, 0)), mods, &k)) key(k);
-      break;
-    case 'M':  // urxvt mouse report: CSI b;x;y M with b as in the X10 form
-      if (count == 3) mouse(param(0, 0) - 32, param(1, 0), param(2, 0), kLegacy);
-      break;
-  }
+  KeyEvent k;
+  if (CsiKey(p, altBit, &k)) key(k);
   return used;
+}
+
+size_t InputDecoder::decodeLinuxFunctionKey(std::string_view s, bool stale, uint8_t altBit) {
+  // The Linux console's F1 to F5: CSI [ A to E.
+  if (s.size() < 4) return stale ? 3 : 0;
+  const char f = s[3];
+  if (f >= 'A' && f <= 'E')
+    key(NamedKey(kF1Key + f - 'A', altBit));
+  else if (uint8_t(f) < 0x20 || uint8_t(f) > 0x7E)
+    return 3;
+  return 4;
 }
 
 size_t InputDecoder::decodeSs3(std::string_view s, bool stale, bool alt) {

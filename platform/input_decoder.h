@@ -57,6 +57,7 @@ class InputDecoder {
   size_t decodeOne(std::string_view s, bool stale, bool alt);
   size_t decodeEsc(std::string_view s, bool stale, bool alt);
   size_t decodeCsi(std::string_view s, bool stale, bool alt);
+  size_t decodeLinuxFunctionKey(std::string_view s, bool stale, uint8_t altBit);
   size_t decodeSs3(std::string_view s, bool stale, bool alt);
   size_t decodeText(std::string_view s, bool stale, bool alt);
   size_t decodeX10Mouse(std::string_view s, bool stale);

@@ -59,4 +59,10 @@ class KeyboardBuffer {
   uint8_t shiftFlags_ = 0;
 };
 
+// The PC scan code of the key that types character ch on a US keyboard:
+// letters, digits and punctuation (shifted or not), space, Enter (13), Esc
+// (27), Backspace (8), Tab (9), and Ctrl+letter (1 to 26) as its letter's
+// key. 0 when the character has no key of its own. Pure.
+uint8_t ScanCodeForChar(uint8_t ch);
+
 }  // namespace platform

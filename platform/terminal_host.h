@@ -5,17 +5,14 @@
 // terminal back before any signal ends the program.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/charset.h"
 #include "platform/host.h"
-#include "platform/input_decoder.h"
-#include "platform/text_screen.h"
-
-struct pollfd;
+#include "platform/terminal_display.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_signals.h"
 
 namespace platform {
 
@@ -54,55 +51,25 @@ class TerminalHost : public Host {
   bool monochrome() override;
 
  private:
-  // Where the PC screen stands in the terminal.
-  struct Layout {
-    int termRows = 0, termCols = 0;
-    int rows = 0;           // rows of the PC screen
-    int firstShown = 0;     // first PC row shown (a short terminal shows the bottom rows)
-    int top = 0, left = 0;  // terminal cell of the first shown row, column 0
-    bool tooSmall = false;
-    bool operator==(const Layout&) const = default;
-  };
-  enum class Colours { kMono, k8, k16 };
-
-  void setUpColours();
+  // The steps of start(), in order; each false with *error set on failure,
+  // having undone what the steps before it did.
+  bool checkTerminal(const char** term, std::string* error);
+  bool takeSignals(std::string* error);
+  bool openDisplay(const char* term, std::string* error);
+  void prepareRestore();
+  // Acts on what the signal handlers noted: a resume, a resize.
   void handleSignals();
-  void present(const TextScreen& s);
-  void drawCell(int y, int x, Cell c);
-  void drawTooSmall();
-  void sendFramesWhole();
-  void watchClock();
-  void unwatchClock();
-  void readInput(int waitMs);
-  // Reads byte by byte until one event is decoded or nothing more comes.
-  void readOneEvent(int waitMs);
-  // Sleeps until the time is up, a signal or a clock change, leaving the
-  // terminal's input unread.
-  void sleepLeavingInput(int waitMs);
-  // Takes the notices of a wake-up: the signal pipe and the clock timer.
-  void takeNotices(const pollfd& wake, const pollfd& clock);
-  void deliver(Machine& m);
-  void deliverMouse(Machine& m, const MouseReport& r);
+  // The terminal is gone (end of file or an error on input): ends as a
+  // hang-up does.
+  [[noreturn]] void endAsHangUp();
 
   bool started_ = false;
-  void* screen_ = nullptr;  // the ncurses SCREEN
   bool mouse_ = false;
-  Colours colours_ = Colours::kMono;
   int clockBehindUtc_ = 5;  // until told: the default zone's
-  int clockFd_ = -1;        // readable when the system clock was set
-  InputDecoder decoder_;
-  Charset charset_;                      // the locale's
-  std::array<bool, 128> lineDrawing_{};  // line-drawing letters the terminal has
-
-  Layout layout_;
-  bool fullRedraw_ = true;
-  std::vector<uint8_t> shown_;  // video memory as last drawn
-  int cursorShape_ = -1;        // curs_set value in force
-  int cursorY_ = -1, cursorX_ = -1;
-
-  // Mouse buttons: held as the terminal says, pressed inside the screen
-  // area, and last reported to the machine.
-  uint16_t mouseHeld_ = 0, mouseAccepted_ = 0, mouseDelivered_ = 0;
+  Charset charset_;         // the locale's
+  TerminalSignals signals_;
+  TerminalDisplay display_;
+  TerminalInput input_{signals_};
 };
 
 }  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/terminal_input.h"
+
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kScreenCols = TextScreen::kCols;
+// Press, release and drag reports in the SGR form; off again in reverse.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+constexpr short kReadable = POLLIN | POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+uint64_t SystemMonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1'000'000;
+}
+
+std::string_view MouseReportsOff() {
+  return {kMouseOff, sizeof kMouseOff - 1};
+}
+
+std::string_view MouseReportsOn() {
+  return {kMouseOn, sizeof kMouseOn - 1};
+}
+
+bool TerminalReportsMouse(const char* term, bool hasKmous, bool hasXm) {
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) return false;
+  // The Linux console lists kmous for its own mouse server but does not
+  // send xterm reports.
+  if (std::strncmp(term, "linux", 5) == 0) return false;
+  return hasKmous || hasXm;
+}
+
+bool MouseMapper::map(const MouseReport& r, const ScreenPlacement& p, MouseAtCell* out) {
+  int col = r.col - 1 - p.left;
+  int row = r.row - 1 - p.top + p.firstShown;
+  const bool inside =
+      !p.tooSmall && col >= 0 && col < kScreenCols && row >= p.firstShown && row < p.rows;
+  const uint16_t pressed = uint16_t(r.buttons & ~held_);
+  held_ = r.buttons;
+  if (inside) accepted_ |= pressed;
+  accepted_ &= r.buttons;
+  const uint16_t buttons = uint16_t(r.buttons & accepted_);
+  if (!inside && buttons == 0 && delivered_ == 0) return false;
+  if (p.rows <= 0) return false;
+  out->col = std::clamp(col, 0, kScreenCols - 1);
+  out->row = std::clamp(row, p.firstShown, p.rows - 1);
+  out->buttons = buttons;
+  delivered_ = buttons;
+  return true;
+}
+
+void TerminalInput::begin(const Charset* charset, bool mouse) {
+  mouse_ = mouse;
+  watchClock();
+  if (mouse_) WriteFully(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
+  mouseMapper_.reset();
+  decoder_ = InputDecoder{};
+  decoder_.setCharset(charset);
+}
+
+void TerminalInput::end() {
+  unwatchClock();
+  if (mouse_) WriteFully(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
+}
+
+// A timer on the system clock, armed for the far future, that the kernel
+// cancels whenever the clock is set: its descriptor turns readable, so a
+// wait for input also ends when the time jumps and the program reads the
+// clock again at once. Without it (an old kernel) waits end on time only.
+void TerminalInput::watchClock() {
+  if (clockFd_ < 0) clockFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (clockFd_ < 0) return;
+  itimerspec far{};
+  far.it_value.tv_sec = time(nullptr) + 10L * 366 * 24 * 3600;
+  if (timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) != 0)
+    unwatchClock();
+}
+
+void TerminalInput::unwatchClock() {
+  if (clockFd_ >= 0) close(clockFd_);
+  clockFd_ = -1;
+}
+
+bool TerminalInput::readAll(int waitMs) {
+  if (decoder_.waiting()) waitMs = std::min(waitMs, decoder_.msUntilFlush(SystemMonotonicMs()));
+  pollfd fds[3] = {
+      {STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {clockFd_, POLLIN, 0}};
+  if (poll(fds, 3, waitMs) > 0) {
+    takeNotices(fds[1], fds[2]);
+    // Read what is there; a paste may fill several buffers.
+    for (int round = 0; round < 64 && (fds[0].revents & kReadable); ++round) {
+      char buf[4096];
+      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) break;
+      if (n <= 0) return false;
+      decoder_.feed(std::string_view(buf, size_t(n)), SystemMonotonicMs());
+      if (size_t(n) < sizeof buf) break;
+      pollfd more{STDIN_FILENO, POLLIN, 0};
+      if (poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+    }
+  }
+  if (decoder_.waiting()) decoder_.flush(SystemMonotonicMs());
+  return true;
+}
+
+void TerminalInput::takeNotices(const pollfd& wake, const pollfd& clock) {
+  if (clock.revents & POLLIN) {
+    // The clock was set: take the notice and arm the timer again.
+    uint64_t expiries;
+    ssize_t ignored = read(clockFd_, &expiries, sizeof expiries);
+    (void)ignored;
+    watchClock();
+  }
+  if (wake.revents & POLLIN) signals_.drainWake();
+}
+
+void TerminalInput::sleepLeavingInput(int waitMs) {
+  pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {clockFd_, POLLIN, 0}};
+  if (poll(fds, 2, waitMs) > 0) takeNotices(fds[0], fds[1]);
+}
+
+// The terminal is in raw mode, so a read of one byte takes one byte: the
+// bytes after the event stay queued in the terminal.
+bool TerminalInput::readOneEvent(int waitMs) {
+  if (decoder_.waiting()) waitMs = std::min(waitMs, decoder_.msUntilFlush(SystemMonotonicMs()));
+  pollfd fds[3] = {
+      {STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {clockFd_, POLLIN, 0}};
+  if (poll(fds, 3, waitMs) > 0) {
+    takeNotices(fds[1], fds[2]);
+    // A key is a few bytes at most; a longer run without one is noise.
+    for (int n = 0; n < 256 && (fds[0].revents & kReadable); ++n) {
+      char c;
+      ssize_t got = read(STDIN_FILENO, &c, 1);
+      if (got < 0 && errno == EINTR) break;
+      if (got <= 0) return false;
+      decoder_.feed(std::string_view(&c, 1), SystemMonotonicMs());
+      if (decoder_.eventCount() > 0) break;
+      // The rest of a sequence comes with its start, or within the wait
+      // for a lone Esc.
+      pollfd more{STDIN_FILENO, POLLIN, 0};
+      const int rest =
+          decoder_.waiting() ? std::max(decoder_.msUntilFlush(SystemMonotonicMs()), 0) : 0;
+      if (poll(&more, 1, rest) <= 0) break;
+      fds[0].revents = more.revents;
+    }
+  }
+  if (decoder_.waiting() && decoder_.msUntilFlush(SystemMonotonicMs()) <= 0)
+    decoder_.flush(SystemMonotonicMs());
+  return true;
+}
+
+void TerminalInput::deliver(Machine& m, const ScreenPlacement& p) {
+  InputEvent e;
+  while (decoder_.next(&e)) {
+    if (e.type == InputEvent::kMouse) {
+      MouseAtCell at;
+      if (mouseMapper_.map(e.mouse, p, &at)) m.mouse.report(at.col, at.row, at.buttons);
+    } else if (e.type == InputEvent::kRefused) {
+      // A typed character the code page cannot hold gives no key: the
+      // error beep says it was not taken.
+      if (!p.tooSmall) m.beep();
+    } else if (!p.tooSmall) {
+      m.keyboard.push(e.key);
+    }
+    // While the terminal is too small the screen cannot be seen, so keys
+    // typed meanwhile are dropped rather than acted on blind.
+  }
+}
+
+}  // namespace platform
