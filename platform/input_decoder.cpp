@@ -109,8 +109,8 @@ bool CharKey(char32_t cp, uint8_t mods, KeyEvent* k) {
       else
         *k = {scan::kTab, uint8_t(shift ? 0 : 9), mods};
       return true;
-    case 0x1B:
-      *k = {scan::kEsc, uint8_t(alt ? 0 : 27), mods};
+    case kEscChar:
+      *k = {scan::kEsc, uint8_t(alt ? 0 : kEscChar), mods};
       return true;
     case ' ':
       *k = {scan::kSpace, ' ', mods};
@@ -391,7 +391,7 @@ size_t InputDecoder::decodeEsc(std::string_view s, bool stale, bool alt) {
   KeyEvent k;
   if (s.size() == 1) {
     if (!stale) return 0;
-    CharKey(0x1B, altBit, &k);
+    CharKey(kEscChar, altBit, &k);
     key(k);
     return 1;
   }
@@ -405,7 +405,7 @@ size_t InputDecoder::decodeEsc(std::string_view s, bool stale, bool alt) {
     }
     if (!alt && s.size() == 2 && !stale) return 0;
     // Otherwise the first Esc was a key of its own.
-    CharKey(0x1B, altBit, &k);
+    CharKey(kEscChar, altBit, &k);
     key(k);
     return 1;
   }

@@ -91,7 +91,7 @@ if command -v faketime >/dev/null 2>&1; then
     query TZ=$tz FAKETIME_DONT_FAKE_MONOTONIC=1 \
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" -- --now
     wrap=()
-    e2e_assert_eq "$code" 0 "exit status of --now with TZ=$tz"
+    e2e_assert_eq "$code" 0 "exit status of --now with TZ=$tz (stderr: $err)"
     e2e_assert_eq "$out" "$line_amazonia"$'\n'"$line_bbc" "--now with TZ=$tz"
     e2e_pass "--now lists the UTC slot 0200 of a Wednesday with TZ=$tz"
   done
