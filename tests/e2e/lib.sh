@@ -322,3 +322,39 @@ e2e_fail() {
 }
 
 e2e_pass() { echo "ok: $*"; }
+
+# e2e_sort_by_time: F4 at the main menu and the TIME criterion chosen; the
+# sort and its write-back run from there.
+e2e_sort_by_time() {
+  e2e_keys F4
+  e2e_wait_for "Select Sort Criteria" 18
+  e2e_keys Down Enter
+}
+
+# e2e_delete_one: F7 at the main menu, a search by TIME "00", the
+# highlighted match tagged and deleted; the rewrite runs from there.
+e2e_delete_one() {
+  e2e_keys F7
+  e2e_wait_for "LOCATION-PROGRAM"
+  e2e_keys Down Enter
+  e2e_wait_for "Enter TIME (hhmm) to search" 18
+  e2e_type "00"
+  e2e_keys Enter
+  e2e_wait_for "Tag Items To DELETE" 25
+  e2e_keys Space Enter
+}
+
+# e2e_as_nobody: when run as root, makes E2E_BIN a copy of the program that
+# the user nobody can run, and E2E_USER the e2e_start words that run it as
+# nobody; returns 1 (E2E_USER empty) for any other user.
+E2E_USER=()
+e2e_as_nobody() {
+  E2E_USER=()
+  [[ $(id -u) == 0 ]] || return 1
+  chmod 0711 "$E2E_DIR"
+  mkdir -p "$E2E_DIR/bin"
+  cp "$E2E_BIN" "$E2E_DIR/bin/orlx"
+  chmod 0755 "$E2E_DIR/bin" "$E2E_DIR/bin/orlx"
+  E2E_BIN=$E2E_DIR/bin/orlx
+  E2E_USER=(-w "setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups")
+}

@@ -19,17 +19,6 @@ trials=${ORLX_CRASH_TRIALS:-8}
 menu="Select Main Menu Option using FUNCTION keys"
 "$tool" make 5000 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
-sort_by_time() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down Enter; }
-delete_one() {  # TIME 00: the last match tagged and deleted
-  e2e_keys F7
-  e2e_wait_for "LOCATION-PROGRAM"
-  e2e_keys Down Enter
-  e2e_wait_for "Enter TIME (hhmm) to search" 18
-  e2e_type "00"
-  e2e_keys Enter
-  e2e_wait_for "Tag Items To DELETE" 25
-  e2e_keys Space Enter
-}
 # Everything of an operation but its last key.
 sort_keys() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down; }
 delete_keys() {
@@ -47,7 +36,7 @@ journals() { ls "$E2E_WORK" | grep -c '\.journal$'; }
 orlx_pid() { pgrep -P "$(e2e_pane_format '#{pane_pid}')" -x orlx; }
 
 # The new logs, from runs that are not interrupted, in place.
-for op in sort_by_time delete_one; do
+for op in e2e_sort_by_time e2e_delete_one; do
   fresh
   inode=$(stat -c %i "$log")
   e2e_start
@@ -63,7 +52,7 @@ done
 
 old=0 new=0 left=0 finished=0
 for ((t = 1; t <= trials; t++)); do
-  if ((t % 2)); then op=sort_by_time keys=sort_keys; else op=delete_one keys=delete_keys; fi
+  if ((t % 2)); then op=e2e_sort_by_time keys=sort_keys; else op=e2e_delete_one keys=delete_keys; fi
   fresh
   e2e_start
   e2e_wait_menu

@@ -14,21 +14,10 @@ log=$E2E_WORK/ORLX.LOG
 trials=${ORLX_CRASH_TRIALS:-12}
 "$tool" make 5000 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
-sort_by_time() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down Enter; }
-delete_one() {  # TIME 00: the last match tagged and deleted
-  e2e_keys F7
-  e2e_wait_for "LOCATION-PROGRAM"
-  e2e_keys Down Enter
-  e2e_wait_for "Enter TIME (hhmm) to search" 18
-  e2e_type "00"
-  e2e_keys Enter
-  e2e_wait_for "Tag Items To DELETE" 25
-  e2e_keys Space Enter
-}
 
 orlx_pid() { pgrep -P "$(e2e_pane_format '#{pane_pid}')" -x orlx; }
 
-for op in sort_by_time delete_one; do
+for op in e2e_sort_by_time e2e_delete_one; do
   # The new log, from one run that is not interrupted.
   cp "$E2E_DIR/old.log" "$log"
   e2e_start
@@ -45,7 +34,7 @@ for op in sort_by_time delete_one; do
     e2e_start
     e2e_wait_menu
     pid=$(orlx_pid) || e2e_fail "no orlx process"
-    if [[ $op == delete_one ]]; then
+    if [[ $op == e2e_delete_one ]]; then
       # Everything up to the last key, then the kill after it.
       e2e_keys F7; e2e_wait_for "LOCATION-PROGRAM"; e2e_keys Down Enter
       e2e_wait_for "Enter TIME (hhmm) to search" 18; e2e_type "00"; e2e_keys Enter
@@ -76,7 +65,7 @@ done
 # A temporary file a kill left behind does not stop the next run.
 e2e_start
 e2e_wait_menu
-delete_one
+e2e_delete_one
 e2e_wait_menu
 e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"

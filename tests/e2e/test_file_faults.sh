@@ -15,16 +15,9 @@ e2e_init "$@"
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 
-user=()
-if [[ $(id -u) == 0 ]]; then
-  # A copy of the program and folders that nobody can reach.
-  chmod 0711 "$E2E_DIR"
-  mkdir -p "$E2E_DIR/bin"
-  cp "$E2E_BIN" "$E2E_DIR/bin/orlx"
-  chmod 0755 "$E2E_DIR/bin" "$E2E_DIR/bin/orlx"
-  E2E_BIN=$E2E_DIR/bin/orlx
-  user=(-w "setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups")
-fi
+# A copy of the program and folders that nobody can reach.
+e2e_as_nobody
+user=("${E2E_USER[@]}")
 owned() {  # the folders and files of a case, owned by whoever runs the program
   if [[ $(id -u) == 0 ]]; then chown -R nobody:"$(id -g nobody)" "$@"; fi
 }
@@ -52,12 +45,6 @@ expect_end() {
   e2e_pass "$what: \"$line\""
 }
 
-sort_by_time() {
-  e2e_keys F4
-  e2e_wait_for "Select Sort Criteria" 18
-  e2e_keys Down Enter
-}
-
 # 100 entries are 6600 bytes; 13 blocks of 512 hold 56 bytes more, not a record.
 fresh 100
 e2e_start -d "$case_dir" -x "ulimit -f 13"
@@ -69,7 +56,7 @@ expect_end "orlx: cannot write ORLX.LOG: Disk full" "ulimit -f during an append"
 fresh 5000
 e2e_start -d "$case_dir" -x "ulimit -f 600"
 e2e_wait_menu
-sort_by_time
+e2e_sort_by_time
 expect_end "orlx: cannot write ORLX.LOG: Disk full" "ulimit -f during a rewrite"
 
 fresh 10
@@ -88,7 +75,7 @@ chmod 0555 "$case_dir"
 inode=$(stat -c %i "$case_dir/ORLX.LOG")
 e2e_start -d "$case_dir" -e XDG_STATE_HOME="$E2E_DIR/state" "${user[@]}"
 e2e_wait_menu
-sort_by_time
+e2e_sort_by_time
 e2e_wait_menu
 e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code of a sort in a read-only folder"
@@ -99,7 +86,7 @@ e2e_pass "a read-only directory: the sort rewrites the log in place"
 cp "$case_dir/ORLX.LOG" "$E2E_DIR/old.log"
 e2e_start -d "$case_dir" -e XDG_STATE_HOME= -e HOME=/nonexistent "${user[@]}"
 e2e_wait_menu
-sort_by_time
+e2e_sort_by_time
 expect_end "orlx: cannot write ORLX.LOG: Permission denied" "a read-only directory and no state folder"
 chmod 0755 "$case_dir"
 
@@ -113,7 +100,7 @@ if [[ $(id -u) == 0 ]]; then
   chmod 0666 "$case_dir/ORLX.LOG"
   e2e_start -d "$case_dir" "${user[@]}"
   e2e_wait_menu
-  sort_by_time
+  e2e_sort_by_time
   e2e_wait_menu
   e2e_quit
   e2e_assert_eq "$E2E_EXIT" 0 "exit code of a sort of another user's log"

@@ -15,12 +15,6 @@ menu="Select Main Menu Option using FUNCTION keys"
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 refusal="ORLX is already running in this directory"
 
-sort_by_time() {
-  e2e_keys F4
-  e2e_wait_for "Select Sort Criteria" 18
-  e2e_keys Down Enter
-}
-
 # A log kept in a folder of its own, reached from two others by links.
 mkdir -p "$E2E_DIR/real" "$E2E_DIR/a" "$E2E_DIR/b"
 "$tool" make 200 "$E2E_DIR/real/ORLX.LOG" || e2e_fail "no sample log"
@@ -46,7 +40,7 @@ e2e_pass "two folders linked to one log: the second run and an import are refuse
 
 # The sort rewrites the target; the link stays, and a run from the other
 # folder is still kept out by the new log's lock.
-sort_by_time
+e2e_sort_by_time
 e2e_wait_for "$menu" 18
 [[ -L $E2E_DIR/a/ORLX.LOG ]] || e2e_fail "ORLX.LOG is no longer a link"
 cmp -s "$E2E_DIR/real/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the sort did not reach the target"
@@ -71,13 +65,9 @@ closed=$E2E_DIR/closed
 mkdir -p "$closed"
 "$tool" make 10 "$closed/ORLX.LOG" || e2e_fail "no sample log"
 if [[ $(id -u) == 0 ]]; then
-  chmod 0711 "$E2E_DIR"
-  mkdir -p "$E2E_DIR/bin"
-  cp "$E2E_BIN" "$E2E_DIR/bin/orlx"
-  chmod 0755 "$E2E_DIR/bin" "$E2E_DIR/bin/orlx"
-  E2E_BIN=$E2E_DIR/bin/orlx
+  e2e_as_nobody
   chown -R nobody:"$(id -g nobody)" "$closed"
-  user=(-w "setpriv --reuid=$(id -u nobody) --regid=$(id -g nobody) --clear-groups")
+  user=("${E2E_USER[@]}")
 fi
 chmod 0333 "$closed"
 e2e_start -d "$closed" "${user[@]}"
