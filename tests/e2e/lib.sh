@@ -175,9 +175,14 @@ e2e_now_ms() {
 # whether it counts UTC as local time plus five hours or from the system's
 # UTC. A sanitizer build is told that the preloaded clock library comes
 # before its runtime.
+# The environment words that start faketime from the real clock: a test run
+# inside another faketime (the whole suite at a fixed instant) still gets
+# the instant it asks for, as the inner faketime would otherwise ignore it.
+E2E_CLEAN_CLOCK="-u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED -u FAKETIME_FMT"
+
 e2e_clock_at() {
   command -v faketime >/dev/null 2>&1 || e2e_fail "faketime is not installed (Debian package faketime)"
-  printf "env FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q faketime -f '@%s'" \
+  printf "env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q faketime -f '@%s'" \
     "${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     "$(TZ=EST5 date -d "$1 UTC" '+%Y-%m-%d %H:%M:%S')"
 }

@@ -87,7 +87,8 @@ e2e_pass "usage errors exit 2 with the reason"
 # (already Wednesday 11:08 there) and in Los Angeles (still Tuesday).
 if command -v faketime >/dev/null 2>&1; then
   for tz in Asia/Tokyo America/Los_Angeles UTC; do
-    wrap=(faketime '2026-12-16 02:08:00 UTC')
+    # shellcheck disable=SC2206
+    wrap=(env $E2E_CLEAN_CLOCK faketime '2026-12-16 02:08:00 UTC')
     query TZ=$tz FAKETIME_DONT_FAKE_MONOTONIC=1 \
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" -- --now
     wrap=()

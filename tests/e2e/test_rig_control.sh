@@ -57,7 +57,7 @@ cp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/before.log"
 
 MENU="Select Main Menu Option using FUNCTION keys"
 HELP="Up/Down=One Rec - Page Up/Down=One Page"
-fake="DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:00 UTC'"
+fake="env $E2E_CLEAN_CLOCK DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:00 UTC'"
 # faketime's library comes before the sanitizers' runtime in a sanitized build.
 asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 

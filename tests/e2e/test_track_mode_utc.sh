@@ -31,7 +31,7 @@ fi
 
 # A sanitizer build is told that the preloaded clock library comes first.
 asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-fake="env $asan DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 02:08:00 UTC'"
+fake="env $E2E_CLEAN_CLOCK $asan DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 02:08:00 UTC'"
 for run in "UTC GMT" "UTC EST" "Europe/Berlin EST" "America/Los_Angeles PST"; do
   read -r tz zone <<<"$run"
   e2e_start -w "$fake" -e "TZ=$tz" -- "$zone"
