@@ -75,9 +75,9 @@ on_air() {  # the entries of the slot $1 (hhm) on UTC weekday $2 (Monday ...)
     '{ day = substr($0, 1, 9); sub(/ +$/, "", day) }
      substr($0, 11, 3) == s && (day == d || day == w || day == "Daily")' "$E2E_DIR/entries.txt"
 }
-for instant in "2026-12-16 01:55" "2026-12-16 22:05"; do
-  expected=$(on_air "$(date -u -d "$instant UTC" +%H%M | cut -c1-3)" "$(date -u -d "$instant UTC" +%A)" |
-    tail -n 1)
+# instant | its slot (hhm) | its UTC weekday
+while IFS='|' read -r instant slot weekday; do
+  expected=$(on_air "$slot" "$weekday" | tail -n 1)
   [[ -n $expected ]] || e2e_fail "no imported entry on the air at $instant UTC"
   e2e_start -e TZ=EST5 -w "$(e2e_clock_at "$instant")" -- EST
   e2e_wait_menu
@@ -88,7 +88,10 @@ for instant in "2026-12-16 01:55" "2026-12-16 22:05"; do
   e2e_quit
   e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
   e2e_pass "Track Mode at $instant UTC shows the imported entries on the air: $expected"
-done
+done <<'INSTANTS'
+2026-12-16 01:55|015|Wednesday
+2026-12-16 22:05|220|Wednesday
+INSTANTS
 cmp -s "$log" "$E2E_DIR/imported.log" || e2e_fail "the run changed ORLX.LOG"
 
 # The same import again adds nothing.
