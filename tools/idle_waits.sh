@@ -45,12 +45,12 @@ now_ns() { date +%s%N; }
 cpu_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
 switches() { awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }' "/proc/$1/status"; }
 shows() { t capture-pane -p -t "$1" | grep -qF -- "$2"; }
-wait_for() {  # session text
-  local tries=0
+wait_for() {  # session text [pause between looks, seconds] [looks at most]
+  local tries=0 pause=${3:-0.025} most=${4:-400}
   until shows "$1" "$2"; do
     tries=$((tries + 1))
-    [ $tries -lt 400 ] || { echo "idle_waits: \"$2\" did not show" >&2; exit 1; }
-    sleep 0.025
+    [ $tries -lt "$most" ] || { echo "idle_waits: \"$2\" did not show" >&2; exit 1; }
+    sleep "$pause"
   done
 }
 wait_gone() {  # session text
@@ -188,14 +188,8 @@ printf '%s\n' "${keys[@]}"
 # Start-up and quitting with a key at each title. The pane runs the program
 # and then prints a line, which stands for the shell's prompt.
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
-until_shows() {  # session text: polls the pane every few milliseconds
-  local tries=0
-  until shows "$1" "$2"; do
-    tries=$((tries + 1))
-    [ $tries -lt 2000 ] || { echo "idle_waits: \"$2\" did not show" >&2; exit 1; }
-    sleep 0.003
-  done
-}
+# Polls the pane every few milliseconds, so the times are close.
+until_shows() { wait_for "$1" "$2" 0.003 2000; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The no-memory run ends first: it holds the folder's run lock.
 while t has-session -t noems 2>/dev/null; do sleep 0.1; done

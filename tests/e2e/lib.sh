@@ -349,6 +349,20 @@ e2e_delete_one() {
   e2e_keys Space Enter
 }
 
+# e2e_old_or_new LOG OLD NEW WHAT: LOG is byte for byte OLD (prints "old")
+# or NEW (prints "new"); anything else fails the test, keeping a copy as
+# mixed.log, with WHAT saying which trial it was.
+e2e_old_or_new() {
+  if cmp -s "$1" "$2"; then
+    echo old
+  elif cmp -s "$1" "$3"; then
+    echo new
+  else
+    cp "$1" "$E2E_DIR/mixed.log"
+    e2e_fail "$4: ORLX.LOG is neither the old nor the new log ($(stat -c %s "$1") bytes)"
+  fi
+}
+
 # e2e_as_nobody: when run as root, makes E2E_BIN a copy of the program that
 # the user nobody can run, and E2E_USER the e2e_start words that run it as
 # nobody; returns 1 (E2E_USER empty) for any other user.

@@ -75,13 +75,7 @@ for ((t = 1; t <= trials; t++)); do
   fi
   e2e_assert_eq "$(journals)" 0 "journals after the start after trial $t"
   cmp -s "$log" "$E2E_WORK/SECOND.LOG" || e2e_fail "trial $t: the hard links differ"
-  if cmp -s "$log" "$E2E_DIR/old.log"; then
-    old=$((old + 1))
-  elif cmp -s "$log" "$E2E_DIR/$op.log"; then
-    new=$((new + 1))
-  else
-    cp "$log" "$E2E_DIR/mixed.log"
-    e2e_fail "$op trial $t: ORLX.LOG is neither the old nor the new log ($(stat -c %s "$log") bytes)"
-  fi
+  which=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/$op.log" "$op trial $t") || exit 1
+  if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
 done
 e2e_pass "$trials kills in place: $old left the old log, $new the new one; $left left a journal, $finished finished at the next start; none a mixture"

@@ -50,14 +50,8 @@ for op in e2e_sort_by_time e2e_delete_one; do
     while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
     # A temporary file left behind: the kill came while the new log was written.
     [[ -e $log.new ]] && during=$((during + 1))
-    if cmp -s "$log" "$E2E_DIR/old.log"; then
-      old=$((old + 1))
-    elif cmp -s "$log" "$E2E_DIR/new.log"; then
-      new=$((new + 1))
-    else
-      cp "$log" "$E2E_DIR/mixed.log"
-      e2e_fail "$op trial $t: ORLX.LOG is neither the old nor the new log ($(stat -c %s "$log") bytes)"
-    fi
+    which=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$op trial $t") || exit 1
+    if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
   done
   e2e_pass "$op: $trials kills, $old left the old log, $new the new one ($during during the write), none a mixture"
 done
