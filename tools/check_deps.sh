@@ -48,6 +48,8 @@ check_test_deps() {
   # The rig-control test tunes Hamlib's dummy rig behind a rigctld.
   need_command rigctld libhamlib-utils
   need_command rigctl libhamlib-utils
+  # The crash tests kill the program at chosen system calls of a rewrite.
+  need_command strace strace
   # The charset test drives the program on a pseudo-terminal of its own and
   # builds an ISO-8859-1 locale into a temporary folder.
   need_command python3 python3
