@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A stop and continue from outside (kill -STOP, then kill -CONT), while
 # something else wrote over the terminal: ORLX redraws the whole screen on
-# the continue, without a key, and goes on where it was.
+# the continue, without a key, and goes on where it was. The keys that a
+# terminal would turn into signals or a stop of its output (Ctrl+C, Ctrl+Z,
+# Ctrl+\, Ctrl+S) are keys to ORLX.
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
   echo "skipped: tmux not installed"
@@ -45,9 +47,15 @@ e2e_wait_menu
 e2e_wait_gone "SOMETHING ELSE WROTE HERE"
 e2e_pass "SIGCONT while running: the whole screen drawn again"
 
-# It goes on: a key works, F8 ends it normally.
-e2e_keys F1
+# Keys, not signals: the main menu takes them as keys it has no use for,
+# and the F1 after them shows (output not stopped by Ctrl+S).
+e2e_keys C-c C-z 'C-\' C-s F1
 e2e_wait_for "Sunday" 6
+e2e_assert_running "after Ctrl+C, Ctrl+Z, Ctrl+\\ and Ctrl+S"
+[[ $(ps -o stat= -p "$pid" | cut -c1) != T ]] || e2e_fail "stopped by Ctrl+Z"
+e2e_pass "Ctrl+C, Ctrl+Z, Ctrl+\\ and Ctrl+S are keys, not signals"
+
+# It goes on: F8 ends it normally.
 e2e_keys Escape
 e2e_wait_menu
 e2e_quit

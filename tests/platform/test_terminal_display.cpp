@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/terminal_display.h"
 
 namespace platform {
@@ -34,6 +38,27 @@ TEST(ScreenPlacement, CentredShortenedOrTooSmall) {
     EXPECT_EQ(p.left, c.left);
     EXPECT_EQ(p.firstShown, c.firstShown);
   }
+}
+
+// NO_COLOR asks for no colours when set to anything but the empty text.
+TEST(NoColour, AskedByAnyTextButTheEmptyOne) {
+  const char* was = std::getenv("NO_COLOR");
+  const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+  struct Case {
+    const char* value;  // nullptr: not set
+    bool asked;
+  } kCases[] = {{nullptr, false}, {"", false}, {"1", true}, {"0", true}, {"no", true}};
+  for (const Case& c : kCases) {
+    if (c.value)
+      setenv("NO_COLOR", c.value, 1);
+    else
+      unsetenv("NO_COLOR");
+    EXPECT_EQ(NoColourAsked(), c.asked) << (c.value ? c.value : "(not set)");
+  }
+  if (saved)
+    setenv("NO_COLOR", saved->c_str(), 1);
+  else
+    unsetenv("NO_COLOR");
 }
 
 }  // namespace
