@@ -218,9 +218,9 @@ int TildeKey(int n, uint8_t* extra) {
   return -1;
 }
 
-// A CSI sequence after ESC [: an optional marker, numeric parameters
-// separated by ';' (sub-parameters after ':' are skipped), intermediate
-// bytes (ignored) and the final byte.
+// A CSI sequence after ESC [ (or an SS3 one after ESC O): an optional
+// marker, numeric parameters separated by ';' (sub-parameters after ':'
+// are skipped), intermediate bytes (ignored) and the final byte.
 struct CsiParams {
   static constexpr int kMax = 8;  // parameters past the eighth are dropped
   char marker = 0;                // '<', '=', '>' or '?' before the parameters; 0 for none
