@@ -218,9 +218,9 @@ int TildeKey(int n, uint8_t* extra) {
   return -1;
 }
 
-// A CSI sequence after ESC [: an optional marker, numeric parameters
-// separated by ';' (sub-parameters after ':' are skipped), intermediate
-// bytes (ignored) and the final byte.
+// A CSI sequence after ESC [ (or an SS3 one after ESC O): an optional
+// marker, numeric parameters separated by ';' (sub-parameters after ':'
+// are skipped), intermediate bytes (ignored) and the final byte.
 struct CsiParams {
   static constexpr int kMax = 8;  // parameters past the eighth are dropped
   char marker = 0;                // '<', '=', '>' or '?' before the parameters; 0 for none
@@ -232,14 +232,21 @@ struct CsiParams {
   int get(int n, int def) const { return n < count && values[n] >= 0 ? values[n] : def; }
 };
 
-// Reads the CSI sequence at the start of s (s[0..1] is ESC [) into *p.
-// Returns the bytes it takes when complete (p->final set), the bytes before
-// a control or non-ASCII byte that breaks it off (p->final stays 0), or 0
+// The two sequences with parameters: CSI (ESC [) takes a marker,
+// intermediate bytes and rxvt's '$' ending; SS3 (ESC O) only parameters
+// and a final byte from '@' to '~'.
+enum class SequenceForm { kCsi, kSs3 };
+
+// Reads the CSI or SS3 sequence at the start of s (s[0..1] is ESC [ or
+// ESC O) into *p. Returns the bytes it takes when complete (p->final set),
+// the bytes before a byte that breaks it off (p->final stays 0): a control
+// or non-ASCII byte, and in SS3 any byte its form has no place for; or 0
 // when s, or the first kMaxPending bytes of it, end before the final byte.
 // Values are capped at 1,000,000.
-size_t ParseCsi(std::string_view s, CsiParams* p) {
+size_t ParseCsi(std::string_view s, CsiParams* p, SequenceForm form = SequenceForm::kCsi) {
+  const bool csi = form == SequenceForm::kCsi;
   size_t i = 2;
-  if (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?') p->marker = s[i++];
+  if (csi && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?')) p->marker = s[i++];
   int cur = -1;
   bool subParam = false;
   const size_t window = std::min(s.size(), kMaxPending);
@@ -253,14 +260,14 @@ size_t ParseCsi(std::string_view s, CsiParams* p) {
       subParam = false;
     } else if (b == ':') {
       subParam = true;
-    } else if (b == '$' || (b >= 0x40 && b <= 0x7E)) {  // rxvt ends Shift keys with $
+    } else if ((csi && b == '$') || (b >= 0x40 && b <= 0x7E)) {  // rxvt ends Shift keys with $
       if (p->count < CsiParams::kMax) p->values[p->count++] = cur;
       p->final = char(b);
       return i + 1;
-    } else if (b >= 0x20 && b <= 0x2F) {
+    } else if (csi && b >= 0x20 && b <= 0x2F) {
       // intermediate bytes: none of the keys use them
     } else {
-      return i;  // broken off by a control byte or a non-ASCII byte
+      return i;  // broken off by a control byte, a non-ASCII byte or one out of place
     }
   }
   return 0;
@@ -464,22 +471,11 @@ size_t InputDecoder::decodeSs3(std::string_view s, bool stale, bool alt) {
     return 2;
   }
   // Some terminals put the modifier in: ESC O 5 D or ESC O 1;5 D.
-  size_t i = 2;
-  int params[2] = {-1, -1};
-  int count = 0;
-  const size_t window = std::min(s.size(), kMaxPending);
-  for (; i < window && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
-    if (s[i] == ';') {
-      count = std::min(count + 1, 1);
-    } else {
-      int& p = params[count];
-      p = std::min((p < 0 ? 0 : p) * 10 + (s[i] - '0'), 1'000'000);
-    }
-  }
-  if (i == window) return Unfinished(s, stale);
-  uint8_t f = uint8_t(s[i]);
-  if (f < 0x40 || f > 0x7E) return i;
-  uint8_t mods = uint8_t(altBit | ModifierBits(count ? params[1] : params[0]));
+  CsiParams p;
+  const size_t used = ParseCsi(s, &p, SequenceForm::kSs3);
+  if (!p.final) return used ? used : Unfinished(s, stale);
+  const uint8_t f = uint8_t(p.final);
+  const uint8_t mods = uint8_t(altBit | ModifierBits(p.count >= 2 ? p.get(1, 1) : p.get(0, 1)));
   if (int id = ArrowFor(char(f)); id >= 0) {
     key(NamedKey(id, mods));
   } else if (f >= 'P' && f <= 'S') {
@@ -490,7 +486,7 @@ size_t InputDecoder::decodeSs3(std::string_view s, bool stale, bool alt) {
     k.shift = mods;
     key(k);
   }
-  return i + 1;
+  return used;
 }
 
 size_t InputDecoder::decodeX10Mouse(std::string_view s, bool stale) {

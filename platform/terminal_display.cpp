@@ -44,6 +44,19 @@ void AppendCap(std::string* to, const char* s) {
 
 }  // namespace
 
+ScreenPlacement PlaceScreen(int termRows, int termCols, int screenRows) {
+  ScreenPlacement l;
+  l.termRows = termRows;
+  l.termCols = termCols;
+  l.rows = screenRows;
+  l.tooSmall = termCols < kScreenCols || termRows < kMinRows;
+  const int shownRows = std::min(screenRows, termRows);
+  l.firstShown = screenRows - shownRows;
+  l.top = std::max(0, (termRows - shownRows) / 2);
+  l.left = std::max(0, (termCols - kScreenCols) / 2);
+  return l;
+}
+
 bool NoColourAsked() {
   const char* v = std::getenv("NO_COLOR");
   return v && *v;
@@ -167,15 +180,7 @@ void TerminalDisplay::sendFramesWhole() {
 }
 
 void TerminalDisplay::present(const TextScreen& s) {
-  ScreenPlacement l;
-  l.termRows = LINES;
-  l.termCols = COLS;
-  l.rows = s.rows();
-  l.tooSmall = l.termCols < kScreenCols || l.termRows < kMinRows;
-  int shownRows = std::min(l.rows, l.termRows);
-  l.firstShown = l.rows - shownRows;
-  l.top = std::max(0, (l.termRows - shownRows) / 2);
-  l.left = std::max(0, (l.termCols - kScreenCols) / 2);
+  const ScreenPlacement l = PlaceScreen(LINES, COLS, s.rows());
 
   bool full = fullRedraw_ || !(l == placement_);
   bool dirty = full;

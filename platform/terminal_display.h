@@ -25,6 +25,13 @@ struct ScreenPlacement {
   bool operator==(const ScreenPlacement&) const = default;
 };
 
+// Where a PC screen of screenRows rows of 80 columns stands in a terminal of
+// termRows x termCols: centred, each way rounded down to the top and left.
+// A terminal with fewer rows than the screen (a 50-row screen on 25 rows)
+// shows the screen's bottom rows from its top row; one under 80 x 25 is
+// tooSmall. Pure.
+ScreenPlacement PlaceScreen(int termRows, int termCols, int screenRows);
+
 class TerminalDisplay {
  public:
   enum class Opened { kOk, kUnknownType, kNoFullScreen };

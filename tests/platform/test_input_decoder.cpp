@@ -150,6 +150,16 @@ const KeyCase kKeyCases[] = {
     {"\x1bO5D", {0x73, 0, C}},
     {"\x1bOd", {0x73, 0, C}},
     {"\x1bOc", {0x74, 0, C}},
+    // SS3 with parameters, as CSI has them: the modifier is the second one,
+    // or the only one.
+    {"\x1bO1;5D", {0x73, 0, C}},
+    {"\x1bO;5C", {0x74, 0, C}},
+    {"\x1bO1;5H", {0x77, 0, C}},
+    {"\x1bO1;2P", {0x54, 0, S}},
+    {"\x1bO1;3A", {0x98, 0, A}},
+    {"\x1bO1;6D", {0x73, 0, S | C}},
+    {"\x1bO1:2;5D", {0x73, 0, C}},  // a sub-parameter is skipped
+    {"\x1b\x1bO1;5D", {0x9B, 0, A | C}},
     {"\x1b[8^", {0x75, 0, C}},
     {"\x1b[7^", {0x77, 0, C}},
     {"\x1b[99;5u", {0x2E, 3, C}},
@@ -311,6 +321,7 @@ TEST(InputDecoder, GarbageIsSwallowed) {
       "\x1b[200~",          // paste bracket
       "\x1b[99~",           // unknown VT220 key number
       "\x1bOz",             // unknown SS3 key
+      "\x1bO1;5z",          // unknown SS3 key with a modifier
       "\x1b[[Z",            // unknown console key
       "\x80\xbf\xff\xc0",   // stray bytes that are not UTF-8
       "\xe2\x82",           // UTF-8 cut off
@@ -320,8 +331,11 @@ TEST(InputDecoder, GarbageIsSwallowed) {
     SCOPED_TRACE(testing::PrintToString(std::string(g)));
     EXPECT_EQ(Decode(std::string(g) + "a"), Keys({{0x1E, 'a', 0}}));
   }
-  // A control byte breaks a sequence off and counts as itself.
+  // A control byte breaks a sequence off and counts as itself, in SS3 as
+  // in CSI; so does a blank, which SS3 has no place for.
   EXPECT_EQ(Decode("\x1b[1;5\r"), Keys({{0x1C, 13, 0}}));
+  EXPECT_EQ(Decode("\x1bO1;5\r"), Keys({{0x1C, 13, 0}}));
+  EXPECT_EQ(Decode("\x1bO1 a"), Keys({{0x39, ' ', 0}, {0x1E, 'a', 0}}));
 }
 
 // A sequence too long to be a key is dropped by its first 256 bytes, so the

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/mouse_driver.h"
+#include "platform/terminal_display.h"
 #include "platform/terminal_input.h"
 #include "platform/terminfo_lookup.h"
 
@@ -67,13 +68,7 @@ std::string Show(bool delivered, const MouseAtCell& at) {
 // The PC screen of 25 rows centred in a terminal of 100 x 29: column 0 at
 // terminal column 11 (1-based), row 0 at terminal row 3.
 ScreenPlacement Centred() {
-  ScreenPlacement p;
-  p.termRows = 29;
-  p.termCols = 100;
-  p.rows = 25;
-  p.top = 2;
-  p.left = 10;
-  return p;
+  return PlaceScreen(29, 100, 25);
 }
 
 TEST(MouseMapper, OnlyButtonsPressedOnTheScreenCount) {
@@ -107,20 +102,17 @@ TEST(MouseMapper, OnlyButtonsPressedOnTheScreenCount) {
 TEST(MouseMapper, ShortTerminalShowsTheBottomRowsAndTooSmallShowsNone) {
   MouseMapper mapper;
   MouseAtCell at;
-  ScreenPlacement shortOne;  // 80 x 20: PC rows 5 to 24 on terminal rows 1 to 20
-  shortOne.termRows = 20;
-  shortOne.termCols = 80;
-  shortOne.rows = 25;
-  shortOne.firstShown = 5;
+  // Track Mode's 50 rows on 80 x 25: PC rows 25 to 49 on terminal rows 1 to 25.
+  const ScreenPlacement shortOne = PlaceScreen(25, 80, 50);
   ASSERT_TRUE(mapper.map(MouseReport{1, 1, kPrimaryButton}, shortOne, &at));
-  EXPECT_EQ(at, (MouseAtCell{0, 5, kPrimaryButton}));
-  ASSERT_TRUE(mapper.map(MouseReport{80, 20, 0}, shortOne, &at));
-  EXPECT_EQ(at, (MouseAtCell{79, 24, 0}));
+  EXPECT_EQ(at, (MouseAtCell{0, 25, kPrimaryButton}));
+  ASSERT_TRUE(mapper.map(MouseReport{80, 25, 0}, shortOne, &at));
+  EXPECT_EQ(at, (MouseAtCell{79, 49, 0}));
 
-  ScreenPlacement tooSmall = shortOne;
-  tooSmall.tooSmall = true;
-  EXPECT_FALSE(mapper.map(MouseReport{1, 1, kPrimaryButton}, tooSmall, &at));
-  EXPECT_FALSE(mapper.map(MouseReport{1, 1, 0}, tooSmall, &at));
+  for (const ScreenPlacement& tooSmall : {PlaceScreen(24, 80, 25), PlaceScreen(25, 79, 50)}) {
+    EXPECT_FALSE(mapper.map(MouseReport{1, 1, kPrimaryButton}, tooSmall, &at));
+    EXPECT_FALSE(mapper.map(MouseReport{1, 1, 0}, tooSmall, &at));
+  }
 }
 
 }  // namespace

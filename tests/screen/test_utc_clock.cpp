@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/disk.h"
+#include "platform/headless_host.h"
+#include "platform/machine.h"
 #include "screen/utc_clock.h"
 #include "support/headless.h"
 
@@ -112,5 +115,57 @@ TEST(UtcClock, ARunOfThreeDaysKeepsTheUtcDay) {
       h.host.advance(5 * 60 * 1000);
     }
     EXPECT_EQ(wraps, 3) << zone;
+  }
+}
+
+// The headless clock that passes from one instant to the next (a
+// millisecond later) just before reading number stepAt (0-based).
+class ClockSteppingAtReading : public platform::HeadlessHost {
+ public:
+  int stepAt = 0;
+  int readings = 0;
+  platform::LocalDateTime localNow() override {
+    if (readings++ == stepAt) advance(1);
+    return HeadlessHost::localNow();
+  }
+};
+
+// A midnight that passes between the readings of the date and of the time
+// must not pair one day's date with the other day's time: the slot and the
+// day are those of the last instant before midnight or of midnight itself,
+// wherever among the readings the clock steps.
+TEST(UtcClock, AMidnightBetweenTheReadingsGivesOneInstant) {
+  struct Case {
+    platform::LocalDateTime before;  // a millisecond before local midnight
+    std::string slotBefore;
+    int16_t dayBefore;
+    std::string slotAfter;
+    int16_t dayAfter;
+  } kCases[] = {
+      // Saturday into Sunday: UTC is already Sunday (8) before, Sunday (1) after.
+      {{2026, 12, 19, 23, 59, 59, 999}, "0450", 8, "0500", 1},
+      // The year's last day (a Thursday) into the first of the next.
+      {{2026, 12, 31, 23, 59, 59, 999}, "0450", 6, "0500", 6},
+  };
+  for (const Case& c : kCases) {
+    for (int stepAt = 0; stepAt <= 4; ++stepAt) {
+      SCOPED_TRACE(testing::Message()
+                   << c.before.month << "-" << c.before.day << ", step before reading " << stepAt);
+      ClockSteppingAtReading host;
+      platform::Disk disk;
+      platform::Machine machine(host, disk, 2048);
+      screen::ClockState clock;
+      clock.timeZoneName = "EST";
+      host.setNow(c.before);
+      host.stepAt = stepAt;
+      host.readings = 0;
+      const std::string slot = screen::UtcSlotTime(machine, clock);
+      if (stepAt == 1) {
+        ASSERT_GT(host.readings, 1) << "the midnight fell after the last reading";
+      }
+      const bool before = slot == c.slotBefore && clock.utcDayCode == c.dayBefore;
+      const bool after = slot == c.slotAfter && clock.utcDayCode == c.dayAfter;
+      EXPECT_TRUE(before || after) << "slot " << slot << ", day code " << clock.utcDayCode;
+    }
   }
 }
