@@ -2,6 +2,8 @@
 # Builds ORLX and runs the whole test suite twice: a Release build, then a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each
 # fuzz target briefly. The end-to-end tests drive the built program in tmux.
+# A test that ctest reports Skipped (a tool it needs is missing) fails the
+# run, named with the build it was skipped in.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/tools/check_deps.sh"
@@ -14,7 +16,20 @@ run_suite() {  # build-dir label cmake-args...
   echo "== $label =="
   cmake -S "$here" -B "$dir" $(generator_args) "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$dir/ctest-output.txt"
+  fail_on_skipped "$dir/ctest-output.txt" "$label"
+}
+
+# fail_on_skipped CTEST-OUTPUT LABEL: stops with the names of the tests
+# that ctest's summary lists as Skipped, if any.
+fail_on_skipped() {
+  local skipped
+  skipped=$(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$1")
+  [[ -z $skipped ]] && return 0
+  echo "== $2: tests were skipped; each must run: ==" >&2
+  sed 's/^/  - /' <<<"$skipped" >&2
+  echo "Each one says why in $(dirname "$1")/Testing/Temporary/LastTest.log" >&2
+  exit 1
 }
 
 run_suite "$here/build" "Release build" -DCMAKE_BUILD_TYPE=Release

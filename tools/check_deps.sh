@@ -56,6 +56,9 @@ check_test_deps() {
   need_command localedef libc-bin
   need_file /usr/share/i18n/locales/en_US locales
   need_file /usr/share/i18n/charmaps/ISO-8859-1.gz locales
+  # The install test renders the manual page and finds it with man.
+  need_command groff groff-base
+  need_command man man-db
 }
 
 # The fuzz targets: clang and its libFuzzer runtime, found by linking an

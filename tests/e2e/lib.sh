@@ -3,6 +3,7 @@
 #
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$@"                      # $1: the program; skips without tmux
+#   e2e_need_command rigctld rigctl    # skips (exit 77) unless all are installed
 #   e2e_start [-s 80x25] [-e NAME=value]... [-x 'ulimit -f 13'] [-w 'setpriv ...'] [-k] [-T] [-r] [-- args...]
 #   e2e_wait_menu                      # the main menu is up
 #   e2e_wait_for "Beta" 23             # text, optionally on a row (1-based)
@@ -11,12 +12,20 @@
 #   e2e_add_entry 0100 "Station" "9410" 1   # F1, a Sunday entry, back at the menu
 #   e2e_quit; e2e_assert_eq "$E2E_EXIT" 0 "exit code"   # F8, the closing cut short
 #   e2e_assert_terminal_restored
+#   e2e_wait_until "what" CMD...       # polls until CMD succeeds
+#   e2e_copy_output; e2e_keys t; e2e_keys Enter; e2e_copied_until "Gamma"
+#                                      # all that was drawn up to Enter's effect
 #
 # The program runs in $E2E_WORK (a fresh temporary folder) with TERM
 # (xterm-256color unless E2E_TERM says otherwise) and LANG=C.UTF-8. A key
 # cuts the title short at start-up (-T keeps it). When the program ends the
 # pane prints "[orlx exited with N]" and stays open, so the state it left
 # the terminal in can be checked. Everything is removed on exit.
+#
+# A test that cannot run here, for a missing tool, exits 77: ctest reports
+# it Skipped, never Passed. A part of a test that cannot run is skipped with
+# e2e_part_needs or e2e_skip_part; the rest runs, and a test that failed
+# nothing then exits 77 too, naming the parts skipped.
 
 E2E_BIN=""
 E2E_DIR=""
@@ -29,11 +38,63 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_EXIT_MARK="[orlx exited with"
 E2E_MENU="Select Main Menu Option using FUNCTION keys"
 
-e2e_init() {
-  if ! command -v tmux >/dev/null 2>&1; then
-    echo "skipped: tmux not installed"
-    exit 0
+E2E_SKIPPED=()
+E2E_AT_EXIT=()
+
+# e2e_skip REASON: ends the test as skipped (exit code 77) with the reason.
+e2e_skip() {
+  echo "skipped: $*"
+  exit 77
+}
+
+# e2e_need_command CMD...: ends the test as skipped, naming each command
+# that is not installed, unless all of them are. Callable before e2e_init.
+e2e_need_command() {
+  local cmd
+  local -a missing=()
+  for cmd in "$@"; do
+    command -v "$cmd" >/dev/null 2>&1 || missing+=("$cmd")
+  done
+  if ((${#missing[@]} > 0)); then e2e_skip "not installed: ${missing[*]}"; fi
+}
+
+# e2e_skip_part WHAT: the part WHAT of the test does not run; the test goes
+# on, and if it fails nothing it ends with exit code 77 naming the part.
+e2e_skip_part() {
+  echo "skipped: $*"
+  E2E_SKIPPED+=("$*")
+}
+
+# e2e_part_needs WHAT CMD...: returns 0 when every command is installed;
+# otherwise skips the part WHAT (e2e_skip_part), naming those missing, and
+# returns 1.
+e2e_part_needs() {
+  local what=$1 cmd
+  local -a missing=()
+  shift
+  for cmd in "$@"; do
+    command -v "$cmd" >/dev/null 2>&1 || missing+=("$cmd")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  e2e_skip_part "$what (not installed: ${missing[*]})"
+  return 1
+}
+
+# The exit trap: runs the test's own E2E_AT_EXIT commands, removes the tmux
+# server and the temporary folder, and turns a pass with skipped parts into
+# exit code 77.
+e2e_exit() {
+  local status=$? hook
+  for hook in "${E2E_AT_EXIT[@]}"; do eval "$hook"; done
+  e2e_cleanup
+  if ((status == 0 && ${#E2E_SKIPPED[@]} > 0)); then
+    echo "skipped parts: ${#E2E_SKIPPED[@]}"
+    exit 77
   fi
+}
+
+e2e_init() {
+  e2e_need_command tmux
   if [[ $# -lt 1 || -z $1 ]]; then
     echo "usage: $0 path/to/orlx" >&2
     exit 2
@@ -47,7 +108,7 @@ e2e_init() {
   E2E_WORK=$E2E_DIR/work
   mkdir -p "$E2E_WORK"
   E2E_SOCKET="orlx-e2e-$$-$RANDOM"
-  trap e2e_cleanup EXIT
+  trap e2e_exit EXIT
 }
 
 e2e_cleanup() {
@@ -180,11 +241,38 @@ e2e_now_ms() {
 # the instant it asks for, as the inner faketime would otherwise ignore it.
 E2E_CLEAN_CLOCK="-u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED -u FAKETIME_FMT"
 
+# A test that uses it calls e2e_need_command faketime first: inside $(...)
+# nothing can end the test.
 e2e_clock_at() {
-  command -v faketime >/dev/null 2>&1 || e2e_fail "faketime is not installed (Debian package faketime)"
   printf "env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q faketime -f '@%s'" \
     "${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
     "$(TZ=EST5 date -d "$1 UTC" '+%Y-%m-%d %H:%M:%S')"
+}
+
+# e2e_latin1_locale [PART]: builds the locale en_US.ISO-8859-1 into
+# $E2E_DIR/locales and sets E2E_LOCALES to that folder (for LOCPATH).
+# Without localedef or the locale's sources the test is skipped, or with
+# PART only that part (e2e_skip_part, returns 1); a localedef that fails on
+# them fails the test.
+E2E_LOCALES=""
+e2e_latin1_locale() {
+  local source
+  local -a missing=()
+  command -v localedef >/dev/null 2>&1 || missing+=(localedef)
+  for source in /usr/share/i18n/locales/en_US /usr/share/i18n/charmaps/ISO-8859-1.gz; do
+    [[ -e $source ]] || missing+=("$source")
+  done
+  if ((${#missing[@]} > 0)); then
+    if [[ -z ${1:-} ]]; then e2e_skip "not installed: ${missing[*]}"; fi
+    e2e_skip_part "$1 (not installed: ${missing[*]})"
+    return 1
+  fi
+  E2E_LOCALES=$E2E_DIR/locales
+  mkdir -p "$E2E_LOCALES"
+  if ! localedef -f ISO-8859-1 -i en_US "$E2E_LOCALES/en_US.ISO-8859-1" >"$E2E_DIR/localedef.txt" 2>&1; then
+    cat "$E2E_DIR/localedef.txt" >&2
+    e2e_fail "localedef could not build en_US.ISO-8859-1"
+  fi
 }
 
 # e2e_record DAY TIME STATION FREQUENCIES: one 66-byte log record on stdout
@@ -236,6 +324,41 @@ e2e_add_entry() {
     e2e_keys Escape
     e2e_wait_menu
   fi
+}
+
+# e2e_wait_until WHAT COMMAND...: until the command succeeds; fails the
+# test, saying WHAT did not come, when it does not within E2E_TIMEOUT.
+e2e_wait_until() {
+  local what=$1
+  shift
+  local deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
+  until "$@"; do
+    if (($(e2e_now_ms) > deadline)); then e2e_fail "$what: not within ${E2E_TIMEOUT}s"; fi
+    sleep 0.05
+  done
+}
+
+# e2e_copy_output: from now on every byte the program writes to its
+# terminal is copied into $E2E_DIR/output, to see afterwards what was drawn
+# even when it was taken away again. Send the later key on its own: keys
+# that come together are all answered before the screen is drawn.
+e2e_copy_output() {
+  : >"$E2E_DIR/output"
+  e2e_tmux pipe-pane -t "$E2E_PANE" "cat >>$(printf %q "$E2E_DIR/output")" ||
+    e2e_fail "tmux cannot copy the pane's output"
+}
+
+# e2e_wait_output TEXT: until the copy holds TEXT, written in one run.
+e2e_wait_output() {
+  e2e_wait_until "\"$1\" in the program's output" grep -qaF -- "$1" "$E2E_DIR/output"
+}
+
+# e2e_copied_until TEXT: waits until the copy holds TEXT, written by a later
+# key (whatever the program wrote before is then in the copy too), and
+# stops copying. The copy stays in $E2E_DIR/output.
+e2e_copied_until() {
+  e2e_wait_output "$1"
+  e2e_tmux pipe-pane -t "$E2E_PANE"
 }
 
 # e2e_wait_gone TEXT [ROW] [SECONDS]: until the text is no longer shown.

@@ -10,21 +10,16 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 e2e_init "$@"
+e2e_need_command python3
 export LC_ALL=C
-
-locales=$E2E_DIR/locales
-mkdir -p "$locales"
-if ! localedef -f ISO-8859-1 -i en_US "$locales/en_US.ISO-8859-1" >"$E2E_DIR/localedef.txt" 2>&1; then
-  cat "$E2E_DIR/localedef.txt" >&2
-  e2e_fail "localedef could not build en_US.ISO-8859-1"
-fi
+e2e_latin1_locale
 
 # One entry whose station holds é, the smiley (code 1), the up arrow
 # (code 24) and a double line (code 205).
 printf '\001\0001200Caf\202 \001 \030 \315%21s%-30s' '' 9410 >"$E2E_WORK/ORLX.LOG"
 
 F1=$'\\eOP' F3=$'\\eOR' F8=$'\\e[19~'
-(cd "$E2E_WORK" && env -i PATH="$PATH" TERM=xterm LANG=en_US.ISO-8859-1 LOCPATH="$locales" \
+(cd "$E2E_WORK" && env -i PATH="$PATH" TERM=xterm LANG=en_US.ISO-8859-1 LOCPATH="$E2E_LOCALES" \
   python3 "$here/pty_run.py" "$E2E_DIR/out.bin" \
   'send: ' 'wait:Select Main Menu' quiet:300 \
   "send:$F3" 'wait:Left/Right=500 recs' quiet:300 'send:\e' quiet:400 \

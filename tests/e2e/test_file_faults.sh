@@ -109,7 +109,7 @@ if [[ $(id -u) == 0 ]]; then
   e2e_assert_eq "$(ls -A "$case_dir" | grep -c 'journal\|\.new$')" 0 "files left beside the log"
   e2e_pass "another user's log keeps its owner across a sort"
 else
-  echo "skipped: another user's log (needs root to make one)"
+  e2e_skip_part "another user's log (needs root to make one)"
 fi
 
 case_dir=$E2E_DIR/folder

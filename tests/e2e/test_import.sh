@@ -7,11 +7,12 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+e2e_need_command iconv faketime
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 data=${ORLX_TEST_DATA:-$(dirname "$0")/../../../shared/data}
 sked=$(cd "$data" 2>/dev/null && pwd)/sked-a25.csv
-[[ -r $sked ]] || { echo "skipped: no shared schedule at $sked"; exit 0; }
+[[ -r $sked ]] || e2e_skip "no shared schedule at $sked"
 log=$E2E_WORK/ORLX.LOG
 
 import() {  # args...: exit code in $code, output in $E2E_DIR/out and err

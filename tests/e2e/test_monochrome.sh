@@ -15,15 +15,19 @@ export LC_ALL=C
 
 # An SGR that turns reverse on, then any that do not turn it off, then TEXT.
 reverse_before() { printf '\\e\\[(?:\\d+;)*7(?:;\\d+)*m(?:\\e\\[(?!0|m|27)[\\d;]*m)*%s' "$1"; }
+in_reverse() {  # row text
+  e2e_screen -e | sed -n "${1}p" | grep -qP "$(reverse_before "$2")"
+}
 assert_reverse() {  # row text
-  e2e_screen -e | sed -n "${1}p" | grep -qP "$(reverse_before "$2")" ||
+  in_reverse "$1" "$2" ||
     e2e_fail "\"$2\" on row $1 is not in reverse video: $(e2e_screen -e | sed -n "${1}p" | cat -v)"
 }
 assert_not_reverse() {
-  if e2e_screen -e | sed -n "${1}p" | grep -qP "$(reverse_before "$2")"; then
-    e2e_fail "\"$2\" on row $1 is in reverse video"
-  fi
+  if in_reverse "$1" "$2"; then e2e_fail "\"$2\" on row $1 is in reverse video"; fi
 }
+# The highlight on Sunday's line (row 2), no longer on Monday's (row 3).
+highlight_on_sunday() { in_reverse 2 "Sunday    1200 BBC London" && ! in_reverse 3 "Monday"; }
+cursor_is() { [[ $(e2e_pane_format '#{cursor_flag} #{cursor_y} #{cursor_x}') == "$1" ]]; }
 
 for how in TERM=vt100 NO_COLOR=1; do
   if [[ $how == TERM=vt100 ]]; then E2E_TERM=vt100 e2e_start; else e2e_start -e "$how"; fi
@@ -34,8 +38,7 @@ for how in TERM=vt100 NO_COLOR=1; do
   assert_reverse 3 "Monday    1300 Radio Cuba"
   assert_not_reverse 2 "Sunday"
   e2e_keys Up
-  e2e_wait_for "Sunday" 2
-  sleep 0.3
+  e2e_wait_until "the highlight on Sunday's line ($how)" highlight_on_sunday
   assert_reverse 2 "Sunday    1200 BBC London"
   assert_not_reverse 3 "Monday"
   if e2e_screen -e | grep -qP '\e\[(?:\d+;)*(?:3[0-7]|4[0-7]|38;5|48;5)[;m]'; then
@@ -52,7 +55,7 @@ for how in TERM=vt100 NO_COLOR=1; do
   assert_not_reverse 7 "Monday"
   e2e_keys Enter
   e2e_wait_for "Day(s) Sunday" 9
-  sleep 0.3
+  e2e_wait_until "the cursor in the time field ($how)" cursor_is "1 10 26"
   e2e_assert_eq "$(e2e_pane_format '#{cursor_flag} #{cursor_y} #{cursor_x}')" "1 10 26" \
     "cursor in the time field ($how)"
   e2e_keys Escape

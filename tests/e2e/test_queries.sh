@@ -7,6 +7,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+e2e_need_command python3
 export LC_ALL=C
 log=$E2E_WORK/ORLX.LOG
 
@@ -85,7 +86,7 @@ e2e_pass "usage errors exit 2 with the reason"
 
 # --now on the true UTC: Wednesday 2026-12-16 02:08 UTC, the machine in Tokyo
 # (already Wednesday 11:08 there) and in Los Angeles (still Tuesday).
-if command -v faketime >/dev/null 2>&1; then
+if e2e_part_needs "--now under faketime" faketime; then
   for tz in Asia/Tokyo America/Los_Angeles UTC; do
     # shellcheck disable=SC2206
     wrap=(env $E2E_CLEAN_CLOCK faketime '2026-12-16 02:08:00 UTC')
@@ -96,8 +97,6 @@ if command -v faketime >/dev/null 2>&1; then
     e2e_assert_eq "$out" "$line_amazonia"$'\n'"$line_bbc" "--now with TZ=$tz"
     e2e_pass "--now lists the UTC slot 0200 of a Wednesday with TZ=$tz"
   done
-else
-  echo "skipped: --now under faketime (faketime not installed)"
 fi
 
 query -- --csv
@@ -119,17 +118,13 @@ PY
 e2e_pass "--csv reads back as the entries, in UTF-8 with CR LF"
 
 # An ISO-8859-1 terminal gets its own bytes, and types them.
-locales=$E2E_DIR/locales
-mkdir -p "$locales"
-if localedef -f ISO-8859-1 -i en_US "$locales/en_US.ISO-8859-1" >/dev/null 2>&1; then
-  query LOCPATH="$locales" LANG=en_US.ISO-8859-1 LC_ALL=en_US.ISO-8859-1 -- --find $'\xc9mission'
+if e2e_latin1_locale "the ISO-8859-1 query"; then
+  query LOCPATH="$E2E_LOCALES" LANG=en_US.ISO-8859-1 LC_ALL=en_US.ISO-8859-1 -- --find $'\xc9mission'
   e2e_assert_eq "$code" 0 "exit status in ISO-8859-1"
   e2e_assert_eq "$(od -An -c "$E2E_DIR/out" | tr -s ' \n' ' ')" \
     "$(printf 'Monday    0200 F - \xc9mission sp\xe9ciale          9580\n' | od -An -c | tr -s ' \n' ' ')" \
     "the line in ISO-8859-1"
   e2e_pass "a query in an ISO-8859-1 locale"
-else
-  echo "skipped: the ISO-8859-1 query (localedef failed)"
 fi
 
 # While ORLX runs in the folder, a query answers as usual (no lock), and

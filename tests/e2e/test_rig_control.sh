@@ -10,13 +10,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+e2e_need_command rigctld rigctl faketime python3
 export LC_ALL=C
-for tool in rigctld rigctl faketime python3; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "skipped: $tool not installed"
-    exit 0
-  fi
-done
 
 RIGD_PID=""
 stop_rigctld() {
@@ -26,7 +21,7 @@ stop_rigctld() {
     RIGD_PID=""
   fi
 }
-trap 'stop_rigctld; e2e_cleanup' EXIT
+E2E_AT_EXIT+=(stop_rigctld)
 
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
@@ -77,15 +72,26 @@ done
 mode=$(rig m | head -n 1)
 e2e_assert_eq "$mode" "AM" "the rig's mode"
 # The next key puts the help row back, and the list keeps its place:
-# Gamma has no number, so its T only rings the bell.
+# Gamma has no number, so its T only rings the bell. The Enter after it
+# edits Gamma; by then the T has drawn nothing but the bell, and the rig
+# was left alone.
 e2e_keys Up
 e2e_wait_for "$HELP" 25
+e2e_copy_output
 e2e_keys t
-sleep 0.3
-e2e_assert_shows "$HELP" 25
+e2e_wait_output $'\a'
+e2e_keys Enter
+e2e_copied_until "Gamma, no number"
+e2e_wait_for "F1 = Validate" 18
+e2e_assert_shows "Gamma, no number" 13
+if grep -qai "tun" "$E2E_DIR/output"; then e2e_fail "a T on an entry without a number drew a report"; fi
 e2e_assert_eq "$(rig f)" 980000 "the rig after a T on an entry without a number"
-# Up again: T on Beta Radio tunes its one frequency.
-e2e_keys Up T
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+# F3 anew, Up twice: T on Beta Radio tunes its one frequency.
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+e2e_keys Up Up T
 e2e_wait_for "Tuned 9410 kHz" 25
 expect_freq 9410000
 e2e_keys Escape
@@ -151,9 +157,16 @@ e2e_start -- GMT
 e2e_wait_for "$MENU" 18
 e2e_keys F3
 e2e_wait_for "$HELP" 25
+# The Enter after the T's edits Alpha Radio, the highlighted entry; by then
+# the T's have drawn nothing. (Sent on its own: keys that come together
+# are answered before anything is drawn.)
+e2e_copy_output
 e2e_keys T T
-sleep 0.3
-e2e_assert_shows "$HELP" 25
+e2e_keys Enter
+e2e_copied_until "Alpha Radio"
+e2e_wait_for "F1 = Validate" 18
+e2e_assert_shows "Alpha Radio" 13
+if grep -qai "tun" "$E2E_DIR/output"; then e2e_fail "a T without --rig-model drew a report"; fi
 e2e_keys Escape
 e2e_wait_for "$MENU" 18
 e2e_quit

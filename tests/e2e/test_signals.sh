@@ -32,7 +32,11 @@ for c in "${cases[@]}"; do
   add_entry "Signal $sig"
   kill -"$sig" "$(e2e_pid)"
   if [[ $effect == ignored ]]; then
-    sleep 0.3
+    # Keys sent after the signal are answered: F3 lists, Esc comes back.
+    e2e_keys F3
+    e2e_wait_for "Left/Right=500 recs" 25
+    e2e_keys Escape
+    e2e_wait_menu
     e2e_assert_running "after SIG$sig"
     e2e_assert_eq "$(e2e_pane_format '#{alternate_on}')" 1 "full screen after SIG$sig"
     e2e_quit

@@ -6,6 +6,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+e2e_need_command faketime
 export LC_ALL=C
 
 # size | UTC instant the clock starts at | its slot, the next one, one five hours on
@@ -29,11 +30,15 @@ for c in "${cases[@]}"; do
   e2e_assert_not_shows "On in the next slot"
   e2e_assert_not_shows "Much later"
   e2e_assert_not_shows "Beta"
+  # Keys other than Esc are dropped: the Esc sent after them (on its own,
+  # so that they are drawn first) brings the main screen back, and up to
+  # then nothing drew the entry screen.
+  e2e_copy_output
   e2e_type "x"
   e2e_keys Enter F1
-  sleep 0.3
-  e2e_assert_not_shows "F1 = Validate"
   e2e_keys Escape
+  e2e_copied_until "Select Main Menu"
+  if grep -qaF "F1 = Validate" "$E2E_DIR/output"; then e2e_fail "a key in Track Mode drew the entry screen"; fi
   e2e_wait_for "Beta"
   e2e_assert_shows "$E2E_MENU"
   e2e_assert_not_shows "Now on the air"

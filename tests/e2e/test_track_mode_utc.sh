@@ -14,11 +14,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+e2e_need_command faketime
 export LC_ALL=C
-if ! command -v faketime >/dev/null 2>&1; then
-  echo "skipped: faketime not installed"
-  exit 0
-fi
 
 {
   e2e_record 4 "0205" "In the slot, Wednesday" "9410"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # cmake --install under a temporary prefix puts the program in bin/ and the
 # manual page in share/man/man1/, and both work from there.
+# Without groff or man that part is skipped, and the test exits 77.
 set -u
+source "$(dirname "$0")/../e2e/lib.sh"
 build=${1:?usage: $0 build-dir}
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/orlx-install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+E2E_AT_EXIT+=('rm -rf "$prefix"')
+trap e2e_exit EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.txt" 2>&1 ||
@@ -18,11 +21,11 @@ grep -qF "\"$version\"" "$prefix/share/man/man1/orlx.1" ||
 echo "ok: program and manual page installed under the prefix"
 
 # The page renders without a warning, and man finds it through MANPATH.
-if command -v groff >/dev/null 2>&1; then
+if e2e_part_needs "the page rendered by groff" groff; then
   warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/orlx.1" 2>&1)
   [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
 fi
-if command -v man >/dev/null 2>&1; then
+if e2e_part_needs "man orlx" man; then
   # man's sandbox would refuse the calls of a preloaded library (faketime).
   page=$(MAN_DISABLE_SECCOMP=1 MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat orlx 2>&1) ||
     fail "man does not find orlx under the prefix: $page"
