@@ -21,11 +21,18 @@ run_suite() {  # build-dir label cmake-args...
 }
 
 # fail_on_skipped CTEST-OUTPUT LABEL: stops with the names of the tests
-# that ctest's summary lists as Skipped, if any.
+# that ctest's summary lists as Skipped, if any. Every tool is there by
+# now, so as root a skip is a fault; as another user the cases that need
+# root (another user's log) skip, which is only reported.
 fail_on_skipped() {
   local skipped
   skipped=$(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$1")
   [[ -z $skipped ]] && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "== $2: skipped, as some cases need root: ==" >&2
+    sed 's/^/  - /' <<<"$skipped" >&2
+    return 0
+  fi
   echo "== $2: tests were skipped; each must run: ==" >&2
   sed 's/^/  - /' <<<"$skipped" >&2
   echo "Each one says why in $(dirname "$1")/Testing/Temporary/LastTest.log" >&2
