@@ -8,6 +8,7 @@
 #include "log/record_store.h"
 #include "platform/charset.h"
 #include "platform/dos_file.h"
+#include "platform/journal.h"
 
 namespace app {
 
@@ -71,7 +72,7 @@ int RunImport(const CommandLine& c, platform::Disk& disk, int emsPages, std::FIL
   if (r.error != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot %s %s: %s\n", r.doing.c_str(), r.file.c_str(),
                  platform::DosErrorText(r.error));
-    if (r.doing == "write" && platform::JournalLeft(logbook::kLogFileName))
+    if (r.doing == "write" && platform::JournalLeft(disk, logbook::kLogFileName))
       std::fprintf(err, "orlx: %s is finished from its journal at the next start\n",
                    logbook::kLogFileName);
     else if (r.doing == "write")

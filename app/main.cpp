@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/disk.h"
 #include "platform/dos_file.h"
+#include "platform/journal.h"
 #include "platform/machine.h"
 #include "platform/rig.h"
 #include "platform/run_lock.h"
@@ -38,20 +39,45 @@ bool EmsPagesFromEnvironment(int* pages, std::string* error) {
 }
 
 // Finishes what a run that ended half-way (a crash, kill -9) left of a
-// rewrite of a file: a complete journal is copied over the file, an
-// incomplete one and a leftover temporary are removed. Says on stderr what
-// was finished; false, with the failure said, when it cannot be done, as
-// the file may then be half-rewritten.
+// rewrite of a file: a journal the file fits is copied over it, one that
+// never touched it and a leftover temporary are removed, and one the file
+// does not fit (restored or edited since) is kept aside with the file left
+// as it is. Says on stderr what was done; false, with the failure said,
+// when it cannot be done, as the file may then be half-rewritten.
 bool TidyAfterCrash(platform::Disk& disk, const char* file) {
-  platform::JournalFound found;
-  if (platform::DosError e = platform::FinishJournal(disk, file, &found);
+  platform::JournalOutcome j;
+  if (platform::DosError e = platform::FinishJournal(disk, file, &j);
       e != platform::DosError::kNone) {
     std::fprintf(stderr, "orlx: cannot finish the rewrite of %s from its journal: %s\n", file,
                  platform::DosErrorText(e));
     return false;
   }
-  if (found == platform::JournalFound::kFinished)
-    std::fprintf(stderr, "orlx: %s: finished the rewrite a run that ended half-way left\n", file);
+  switch (j.found) {
+    case platform::JournalFound::kNone:
+    case platform::JournalFound::kDiscarded:
+      break;
+    case platform::JournalFound::kFinished:
+      std::fprintf(stderr, "orlx: %s: finished the rewrite a run that ended half-way left\n", file);
+      break;
+    case platform::JournalFound::kKeptAside:
+      if (j.damaged)
+        std::fprintf(stderr,
+                     "orlx: %s: the journal of a rewrite that ended half-way is damaged; the "
+                     "file is left as it is, the journal kept as %s\n",
+                     file, j.journal.c_str());
+      else
+        std::fprintf(stderr,
+                     "orlx: %s is not the file a rewrite that ended half-way left (changed or "
+                     "restored since); it is left as it is, that rewrite's journal kept as %s\n",
+                     file, j.journal.c_str());
+      break;
+    case platform::JournalFound::kUnreachable:
+      std::fprintf(stderr, "%s is half-rewritten; finish it by starting ORLX in %s\n", file,
+                   j.folder.c_str());
+      std::fprintf(stderr, "orlx: its journal %s cannot be opened here: %s\n", j.journal.c_str(),
+                   platform::DosErrorText(j.why));
+      return false;
+  }
   bool removed = false;
   if (platform::DosError e = platform::RemoveLeftover(disk, file, &removed);
       e != platform::DosError::kNone) {

@@ -7,6 +7,7 @@
 #include "log/log_record.h"
 #include "ops/log_query.h"
 #include "platform/dos_file.h"
+#include "platform/journal.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
@@ -74,10 +75,21 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
 int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
              const std::string& logPath, std::FILE* out, std::FILE* err) {
   std::string bytes, notAFile;
-  const platform::DosError e = platform::ReadRegularFile(m.disk, logPath, &bytes, &notAFile);
+  platform::PendingRewrite pending;
+  const platform::DosError e =
+      platform::ReadSettledFile(m.disk, logPath, &bytes, &notAFile, &pending);
   if (e != platform::DosError::kNone && e != platform::DosError::kFileNotFound) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
+    return 2;
+  }
+  if (pending.kind == platform::PendingRewrite::Kind::kRunning) {
+    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
+    return 2;
+  }
+  if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
+    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
+                 pending.folder.c_str());
     return 2;
   }
   const ops::LogFilter filter = FilterOf(c.query, m, cs);

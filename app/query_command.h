@@ -14,10 +14,14 @@ namespace app {
 
 // Answers the query of c from the log at logPath on m's disk, read whole
 // and straight from the file (every record, past any Max Records; a partial last record
-// as the full-screen load reads it), without a lock, without writing and
-// without the terminal: a log being rewritten meanwhile is read as the old
-// or the new one. The clock of m gives the UTC slot and day of --now, and
-// the day of --at without --day, as Track Mode reads them; the text of
+// as the full-screen load reads it), without the run's lock, without
+// writing and without the terminal: a log rewritten by a rename meanwhile is
+// read as the old or the new one; one rewritten in place is waited for a
+// little and read whole, else refused (exit 2: "ORLX.LOG is being
+// rewritten"), and one whose rewrite in place was cut short is refused
+// ("ORLX.LOG is half-rewritten; finish it by starting ORLX in FOLDER"). The clock of m gives the
+// UTC slot and day of --now, and the day of --at without --day, as Track Mode reads them; the text
+// of
 // --find is typed in cs. Lines go to out in cs, or as CSV in UTF-8;
 // failures to err. Returns the exit code: 0 when an entry was printed, 1
 // when none passed (a missing log has none), 2 when the log cannot be

@@ -46,10 +46,19 @@ class Disk {
   // operation is to go to the system.
   int fault(DiskOp op);
 
+  // Makes this a disk whose file system keeps no extended attributes, as
+  // some do: a rewrite in place then sets no pending mark on its file, and a
+  // journal is found by its name alone (platform/journal.h). For tests on
+  // file systems that keep them.
+  void keepNoAttributes() { attributes_ = false; }
+  // False after keepNoAttributes.
+  bool keepsAttributes() const { return attributes_; }
+
  private:
   DiskFaultRule rules_[8];
   size_t ruleCount_ = 0;
   long long calls_[kDiskOps] = {};  // never wraps, however long the run
+  bool attributes_ = true;
 };
 
 }  // namespace platform

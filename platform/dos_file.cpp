@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_calls.h"
+#include "platform/journal.h"
 #include "platform/run_lock.h"
 
 namespace platform {
@@ -55,6 +58,8 @@ DosError FromErrno(int e) {
   }
 }
 
+}  // namespace
+
 DosError WriteAll(Disk& disk, int fd, const char* p, size_t n, int64_t offset) {
   // A failing disk takes half the bytes, then gives the error.
   const int injected = disk.fault(DiskOp::kWrite);
@@ -72,22 +77,18 @@ DosError WriteAll(Disk& disk, int fd, const char* p, size_t n, int64_t offset) {
   return injected ? FromErrno(injected) : DosError::kNone;
 }
 
-// fsync; a file system that cannot flush (EINVAL, EROFS) has nothing to do.
 DosError Flush(Disk& disk, int fd) {
   if (int e = disk.fault(DiskOp::kFlush)) return FromErrno(e);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return FromErrno(errno);
   return DosError::kNone;
 }
 
-// unlink; a missing file is no failure.
 DosError Remove(Disk& disk, const std::string& path) {
   if (int e = disk.fault(DiskOp::kDelete)) return FromErrno(e);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FromErrno(errno);
   return DosError::kNone;
 }
 
-// Reads what is left of an open file onto the end of bytes, in 64 KiB
-// reads: 0 at its end, else the errno of the read that failed.
 int ReadRest(int fd, std::string* bytes) {
   char buf[65536];
   for (;;) {
@@ -99,16 +100,11 @@ int ReadRest(int fd, std::string* bytes) {
   }
 }
 
+namespace {
+
 std::string DirectoryOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-// What comes before a file's own name in a path, "dir/" or "" (the
-// current folder), to put another name beside it.
-std::string FolderPrefix(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // Read-only for a DOS user; see ReplacementFile.
@@ -116,60 +112,16 @@ bool ReadOnly(const std::string& path, const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// Closes a descriptor that may be open.
-void CloseFd(int* fd) {
-  if (*fd >= 0) ::close(*fd);
-  *fd = -1;
+}  // namespace
+
+std::string FolderPrefix(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// The journal's header; see ReplacementFile.
-constexpr char kJournalMagic[8] = {'O', 'R', 'L', 'X', 'J', 'N', 'L', '1'};
-constexpr size_t kJournalHeader = 40;
-constexpr uint64_t kFnvStart = 14695981039346656037ull;
-
-uint64_t Fnv1a(uint64_t sum, const char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    sum ^= static_cast<unsigned char>(p[i]);
-    sum *= 1099511628211ull;
-  }
-  return sum;
-}
-
-std::string JournalName(uint64_t device, uint64_t inode) {
-  return "orlx-" + std::to_string(device) + "-" + std::to_string(inode) + ".journal";
-}
-
-// The user's state folder for ORLX, with a slash at the end, made (with
-// its parents) when make is set; "" when there is no home to put it in.
-std::string StateDirectory(bool make) {
-  std::string base;
-  if (const char* x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/') {
-    base = x;
-  } else if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-    base = std::string(h) + "/.local/state";
-  } else {
-    return "";
-  }
-  const std::string dir = base + "/orlx";
-  if (make) {
-    for (size_t at = 1; at <= dir.size(); ++at)
-      if (at == dir.size() || dir[at] == '/') ::mkdir(dir.substr(0, at).c_str(), 0700);
-  }
-  return dir + "/";
-}
-
-// Failures that mean a folder takes no new file from this process.
 bool NoNewFile(DosError e) {
   return e == DosError::kPermissionDenied || e == DosError::kPathNotFound;
 }
-
-struct JournalHeader {
-  char magic[8];
-  uint64_t device, inode, length, sum;
-};
-static_assert(sizeof(JournalHeader) == kJournalHeader);
-
-}  // namespace
 
 DosError SyncDirectoryOf(Disk& disk, const std::string& path) {
   int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -323,6 +275,8 @@ DosError RandomFile::close() {
   return e;
 }
 
+ReplacementFile::ReplacementFile(Disk& disk) : disk_(disk) {}
+
 ReplacementFile::~ReplacementFile() {
   fail(DosError::kNone);
 }
@@ -332,15 +286,8 @@ DosError ReplacementFile::fail(DosError e) {
     ::close(fd_);
     fd_ = -1;
     if (mode_ == Mode::kRename) Remove(disk_, temp_);
-    // A journal being copied is the only whole copy of the new content:
-    // it stays for the next start to finish.
-    if (mode_ == Mode::kJournal && !copying_) {
-      Remove(disk_, journal_);
-      SyncDirectoryOf(disk_, journal_);
-    }
   }
-  CloseFd(&target_);
-  copying_ = false;
+  journal_.reset();  // see InPlaceRewrite::abandon
   return e;
 }
 
@@ -393,39 +340,10 @@ DosError ReplacementFile::open(const std::string& path) {
 
 DosError ReplacementFile::openJournal(uint64_t device, uint64_t inode) {
   mode_ = Mode::kJournal;
-  written_ = 0;
-  sum_ = kFnvStart;
-  copying_ = false;
-  if (int e = disk_.fault(DiskOp::kOpen)) return FromErrno(e);
-  target_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (target_ < 0) return FromErrno(errno);
-  struct stat st;
-  if (::fstat(target_, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_dev) != device ||
-      uint64_t(st.st_ino) != inode) {
-    CloseFd(&target_);
-    return DosError::kPathFileAccess;
-  }
-  const std::string name = JournalName(device, inode);
-  DosError e = DosError::kPermissionDenied;
-  // Beside the file, else in the state folder, made only when needed.
-  for (int place = 0; place < 2; ++place) {
-    const std::string dir = place == 0 ? FolderPrefix(path_) : StateDirectory(true);
-    if (place == 1 && dir.empty()) break;
-    journal_ = dir + name;
-    if (int injected = disk_.fault(DiskOp::kOpen)) {
-      e = FromErrno(injected);
-    } else {
-      fd_ = ::open(journal_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-      e = fd_ >= 0 ? DosError::kNone : FromErrno(errno);
-    }
-    if (!NoNewFile(e)) break;
-  }
-  if (e != DosError::kNone) {
-    CloseFd(&target_);
-    // No place anywhere: what the user sees is the folder's refusal.
-    return NoNewFile(e) ? DosError::kPermissionDenied : e;
-  }
-  return DosError::kNone;
+  journal_ = std::make_unique<InPlaceRewrite>(disk_);
+  const DosError e = journal_->open(path_, device, inode);
+  if (e != DosError::kNone) journal_.reset();
+  return e;
 }
 
 DosError ReplacementFile::openInPlace(const std::string& path) {
@@ -444,69 +362,15 @@ DosError ReplacementFile::openInPlace(const std::string& path) {
 }
 
 DosError ReplacementFile::write(std::string_view bytes) {
+  if (mode_ == Mode::kJournal) return journal_ ? journal_->write(bytes) : DosError::kPathFileAccess;
   if (fd_ < 0) return DosError::kPathFileAccess;
-  if (mode_ == Mode::kJournal) {
-    DosError e =
-        WriteAll(disk_, fd_, bytes.data(), bytes.size(), int64_t(kJournalHeader) + written_);
-    if (e != DosError::kNone) return fail(e);
-    written_ += int64_t(bytes.size());
-    sum_ = Fnv1a(sum_, bytes.data(), bytes.size());
-    return e;
-  }
   DosError e = WriteAll(disk_, fd_, bytes.data(), bytes.size(), -1);
   return e == DosError::kNone ? e : fail(e);
 }
 
-DosError ReplacementFile::commitJournal() {
-  // The content on the disk, then the header that makes it count, then its
-  // name in the folder.
-  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return fail(e);
-  struct stat st;
-  if (::fstat(target_, &st) != 0) return fail(FromErrno(errno));
-  JournalHeader h;
-  std::memcpy(h.magic, kJournalMagic, sizeof h.magic);
-  h.device = uint64_t(st.st_dev);
-  h.inode = uint64_t(st.st_ino);
-  h.length = uint64_t(written_);
-  h.sum = sum_;
-  if (DosError e = WriteAll(disk_, fd_, reinterpret_cast<const char*>(&h), sizeof h, 0);
-      e != DosError::kNone)
-    return fail(e);
-  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return fail(e);
-  if (DosError e = SyncDirectoryOf(disk_, journal_); e != DosError::kNone) return fail(e);
-  // From here on the journal is what the file becomes, however this ends.
-  copying_ = true;
-  std::vector<char> chunk(size_t(1) << 16);
-  for (int64_t at = 0; at < written_;) {
-    const size_t want = size_t(std::min<int64_t>(int64_t(chunk.size()), written_ - at));
-    ssize_t r = ::pread(fd_, chunk.data(), want, int64_t(kJournalHeader) + at);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return fail(r < 0 ? FromErrno(errno) : DosError::kDeviceIo);
-    if (DosError e = WriteAll(disk_, target_, chunk.data(), size_t(r), at); e != DosError::kNone)
-      return fail(e);
-    at += r;
-  }
-  if (::ftruncate(target_, written_) != 0) return fail(FromErrno(errno));
-  if (DosError e = Flush(disk_, target_); e != DosError::kNone) return fail(e);
-  CloseFd(&target_);
-  // The file is whole. A journal that cannot go would be copied again at
-  // the next start over entries written after this: it is emptied
-  // (incomplete, thrown away then) as far as the disk allows, and the
-  // failure ends the run before any such entry.
-  copying_ = false;
-  DosError e = Remove(disk_, journal_);
-  if (e != DosError::kNone) {
-    if (::ftruncate(fd_, 0) == 0) ::fsync(fd_);
-    CloseFd(&fd_);
-    return e;
-  }
-  CloseFd(&fd_);
-  return SyncDirectoryOf(disk_, journal_);
-}
-
 DosError ReplacementFile::commit(RunLock* lock) {
+  if (mode_ == Mode::kJournal) return journal_ ? journal_->commit() : DosError::kPathFileAccess;
   if (fd_ < 0) return DosError::kPathFileAccess;
-  if (mode_ == Mode::kJournal) return commitJournal();
   if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return fail(e);
   if (mode_ == Mode::kRename) {
     // Locked before it takes the name, so a run that opens the name at any
@@ -528,73 +392,6 @@ DosError ReplacementFile::commit(RunLock* lock) {
   fd_ = -1;
   if (closed != 0 && closeErrno != EINTR) return FromErrno(closeErrno);
   return mode_ == Mode::kRename ? SyncDirectoryOf(disk_, path_) : DosError::kNone;
-}
-
-namespace {
-
-// Reads a whole journal; false when it cannot be read.
-bool ReadJournal(int fd, std::string* bytes) {
-  bytes->clear();
-  return ReadRest(fd, bytes) == 0;
-}
-
-bool Complete(const std::string& j, const struct stat& file) {
-  if (j.size() < kJournalHeader) return false;
-  JournalHeader h;
-  std::memcpy(&h, j.data(), sizeof h);
-  return std::memcmp(h.magic, kJournalMagic, sizeof h.magic) == 0 &&
-         h.device == uint64_t(file.st_dev) && h.inode == uint64_t(file.st_ino) &&
-         h.length == j.size() - kJournalHeader &&
-         h.sum == Fnv1a(kFnvStart, j.data() + kJournalHeader, j.size() - kJournalHeader);
-}
-
-// The journal of the file at target that is there, or "".
-std::string FindJournal(const std::string& target, struct stat* file) {
-  if (::stat(target.c_str(), file) != 0 || !S_ISREG(file->st_mode)) return "";
-  const std::string name = JournalName(uint64_t(file->st_dev), uint64_t(file->st_ino));
-  const std::string beside = FolderPrefix(target), state = StateDirectory(false);
-  for (const std::string* dir : {&beside, &state}) {
-    if (dir == &state && state.empty()) continue;
-    struct stat st;
-    if (::lstat((*dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return *dir + name;
-  }
-  return "";
-}
-
-}  // namespace
-
-bool JournalLeft(const std::string& path) {
-  struct stat file;
-  return !FindJournal(FollowLinks(path), &file).empty();
-}
-
-DosError FinishJournal(Disk& disk, const std::string& path, JournalFound* found) {
-  *found = JournalFound::kNone;
-  const std::string target = FollowLinks(path);
-  struct stat file;
-  const std::string journal = FindJournal(target, &file);
-  if (journal.empty()) return DosError::kNone;
-  const int jfd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (jfd < 0) return FromErrno(errno);
-  std::string j;
-  const bool read = ReadJournal(jfd, &j);
-  ::close(jfd);
-  if (!read) return DosError::kDeviceIo;
-  if (Complete(j, file)) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return FromErrno(errno);
-    const int64_t length = int64_t(j.size() - kJournalHeader);
-    DosError e = WriteAll(disk, fd, j.data() + kJournalHeader, size_t(length), 0);
-    if (e == DosError::kNone && ::ftruncate(fd, length) != 0) e = FromErrno(errno);
-    if (e == DosError::kNone) e = Flush(disk, fd);
-    ::close(fd);
-    if (e != DosError::kNone) return e;
-    *found = JournalFound::kFinished;
-  } else {
-    *found = JournalFound::kDiscarded;
-  }
-  if (DosError e = Remove(disk, journal); e != DosError::kNone) return e;
-  return SyncDirectoryOf(disk, journal);
 }
 
 DosError RemoveLeftover(Disk& disk, const std::string& path, bool* removed) {
@@ -642,9 +439,8 @@ const char* NotARegularFile(unsigned mode) {
   return "not a regular file";
 }
 
-DosError ReadRegularFile(Disk& disk, const std::string& path, std::string* bytes,
-                         std::string* notAFile) {
-  bytes->clear();
+DosError OpenRegularFile(Disk& disk, const std::string& path, int* fd, std::string* notAFile) {
+  *fd = -1;
   notAFile->clear();
   struct stat named;
   if (::stat(path.c_str(), &named) != 0)
@@ -656,19 +452,35 @@ DosError ReadRegularFile(Disk& disk, const std::string& path, std::string* bytes
   if (int e = disk.fault(DiskOp::kOpen)) return FromErrno(e);
   // O_NONBLOCK: should a FIFO take the file's place after the look, the
   // open still does not wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
-  struct stat opened;
+  const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return errno == ENOENT ? DosError::kFileNotFound : FromErrno(errno);
+  struct stat st;
   DosError e = DosError::kNone;
-  if (::fstat(fd, &opened) != 0) {
+  if (::fstat(opened, &st) != 0) {
     e = FromErrno(errno);
-  } else if (!S_ISREG(opened.st_mode)) {
-    *notAFile = NotARegularFile(opened.st_mode);
+  } else if (!S_ISREG(st.st_mode)) {
+    *notAFile = NotARegularFile(st.st_mode);
     e = DosError::kPathFileAccess;
-  } else if (int injected = disk.fault(DiskOp::kRead)) {
+  }
+  if (e != DosError::kNone) {
+    ::close(opened);
+    return e;
+  }
+  *fd = opened;
+  return DosError::kNone;
+}
+
+DosError ReadRegularFile(Disk& disk, const std::string& path, std::string* bytes,
+                         std::string* notAFile) {
+  bytes->clear();
+  int fd = -1;
+  DosError e = OpenRegularFile(disk, path, &fd, notAFile);
+  if (e != DosError::kNone) return e;
+  struct stat st;
+  if (int injected = disk.fault(DiskOp::kRead)) {
     e = FromErrno(injected);
   } else {
-    bytes->reserve(size_t(opened.st_size));
+    if (::fstat(fd, &st) == 0) bytes->reserve(size_t(st.st_size));
     if (int failed = ReadRest(fd, bytes)) e = FromErrno(failed);
   }
   ::close(fd);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,6 +87,7 @@ class RandomFile {
 };
 
 class RunLock;
+class InPlaceRewrite;
 
 // Writes a whole file so that the old content stays intact until the new
 // one is complete on disk. A symbolic link is followed: what is rewritten
@@ -95,7 +97,7 @@ class RunLock;
 // added), flushed, locked, renamed over it, and the folder flushed; the new
 // file keeps the old one's permission bits, owner and group. Where that
 // rename would change what the user has, the file is rewritten in place
-// instead, guarded by a journal (below): a file with more than one hard
+// instead, guarded by a journal (platform/journal.h): a file with more than one hard
 // link (the rename would split them), an owner or group the new file cannot
 // be given, a folder that takes no new file. A read-only target is refused
 // with kPermissionDenied before anything is written, and so is a missing one
@@ -104,37 +106,19 @@ class RunLock;
 // On every failure before the new content reaches the file the temporary
 // or the journal is removed and the old file is untouched. A failure while
 // a journal is copied over the file leaves the journal, complete, for the
-// next start to finish (FinishJournal): the file is then the new one. A
-// temporary left behind by an earlier run is removed first.
+// next start to finish (FinishJournal in platform/journal.h, which also
+// tells how the journal is made and found). A temporary left behind by an
+// earlier run is removed first.
 //
 // Read-only means what it means to a DOS user: the owner's write
 // permission bit is off (the bit DOS file systems map the read-only
 // attribute to), or this process may not write. The bit is looked at on its
 // own because root may write whatever the bits say.
 //
-// The journal, orlx-DEVICE-INODE.journal after the numbers of the file it
-// belongs to, lies beside the file where the folder takes a new file, else
-// in the user's state folder ($XDG_STATE_HOME/orlx, or
-// ~/.local/state/orlx). It is a 40-byte header and the complete new
-// content; the numbers are 64-bit, in the machine's byte order:
-//   bytes  0-7   "ORLXJNL1"
-//   bytes  8-15  the device of the file it belongs to
-//   bytes 16-23  the inode of that file
-//   bytes 24-31  the length of the content
-//   bytes 32-39  the FNV-1a 64-bit checksum of the content
-//   bytes 40-    the content
-// The content is written and flushed behind a header of zeros; only then is
-// the header written and flushed, the journal's folder flushed, and the
-// content copied over the file, which is cut to the new length and flushed;
-// then the journal is removed and its folder flushed. A journal is complete
-// when its header is whole and its length and checksum fit what follows;
-// one that is not was cut off before the file was touched and is thrown
-// away.
-//
 // The replacement works on the disk it is made on, which must outlive it.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(Disk& disk) : disk_(disk) {}
+  explicit ReplacementFile(Disk& disk);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();  // an unfinished replacement is thrown away
@@ -161,31 +145,12 @@ class ReplacementFile {
   enum class Mode { kRename, kInPlace, kJournal };
   DosError fail(DosError e);  // throws the unfinished file away
   DosError openJournal(uint64_t device, uint64_t inode);
-  DosError commitJournal();
   Disk& disk_;
-  std::string path_, temp_, journal_;
-  int fd_ = -1;      // the temporary, the file itself or the journal
-  int target_ = -1;  // the file itself, for a journal's copy
+  std::string path_, temp_;
+  int fd_ = -1;  // the temporary, or the file itself rewritten in place
   Mode mode_ = Mode::kRename;
-  int64_t written_ = 0;
-  uint64_t sum_ = 0;
-  bool copying_ = false;  // the journal is complete and being copied
+  std::unique_ptr<InPlaceRewrite> journal_;  // the rewrite behind a journal
 };
-
-// What FinishJournal found.
-enum class JournalFound { kNone, kFinished, kDiscarded };
-
-// Looks for the journal of the file a path names (symbolic links
-// followed; beside it, then in the state folder) that a rewrite cut off by
-// a crash left: a complete one is copied over the file, which is cut to its
-// length and flushed, and removed (kFinished); an incomplete one is removed
-// (kDiscarded). Nothing there, or no such file: kNone. A failing disk comes
-// back as the error, with the journal left for another try.
-DosError FinishJournal(Disk& disk, const std::string& path, JournalFound* found);
-
-// True when a complete or incomplete journal of the file a path names is
-// waiting for FinishJournal.
-bool JournalLeft(const std::string& path);
 
 // Removes the temporary (the target's name with ".new") a rewrite cut off
 // by a crash left beside the file a path names; *removed tells whether

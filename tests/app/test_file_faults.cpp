@@ -18,6 +18,7 @@
 #include "ops/tag_screen.h"
 #include "platform/disk.h"
 #include "platform/dos_file.h"
+#include "platform/journal.h"
 #include "support/headless.h"
 
 using platform::DiskFault;
@@ -182,9 +183,12 @@ Outcome RunOn(const Operation& op, Rules rules) {
   for (int d = 0; d < platform::kDiskOps; ++d) o.calls[d] = s.h.disk.calls(DiskOp(d));
   // What the next start finds, on a disk that no longer fails.
   platform::Disk next;
-  platform::JournalFound found;
-  for (const std::string& file : {s.lb().logPath, s.lb().exportPath})
+  platform::JournalOutcome found;
+  for (const std::string& file : {s.lb().logPath, s.lb().exportPath}) {
     EXPECT_EQ(platform::FinishJournal(next, file, &found), platform::DosError::kNone);
+    EXPECT_NE(found.found, platform::JournalFound::kKeptAside) << file;
+    EXPECT_NE(found.found, platform::JournalFound::kUnreachable) << file;
+  }
   for (const std::string& dir : {s.dir.path, s.stateHome.path + "/orlx"})
     if (std::filesystem::is_directory(dir))
       for (const auto& f : std::filesystem::directory_iterator(dir))

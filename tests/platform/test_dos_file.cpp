@@ -8,6 +8,7 @@
 
 #include "platform/disk.h"
 #include "platform/dos_file.h"
+#include "platform/journal.h"
 #include "support/disk_full.h"
 #include "support/headless.h"
 
@@ -284,27 +285,29 @@ TEST_F(Replacement, TheNextStartFinishesACompleteJournalAndDropsAnIncompleteOne)
     ASSERT_EQ(f.open(target), DosError::kNone);
     ASSERT_TRUE(f.journaled());
     ASSERT_EQ(f.write(newBytes), DosError::kNone);
-    disk.armFaults({{platform::DiskOp::kWrite, 2, platform::DiskFault::kNoSpace}});
+    // Writes of the commit: the old content to the journal, its header, the
+    // reserve of the new length, then the copy.
+    disk.armFaults({{platform::DiskOp::kWrite, 4, platform::DiskFault::kNoSpace}});
     EXPECT_EQ(f.commit(), DosError::kDiskFull);
     disk.disarmFaults();
     fs::remove(dir.file("other"));
   };
   cutOffCopy();
   EXPECT_NE(ReadFile(target), newBytes);
-  ASSERT_TRUE(platform::JournalLeft(target));
+  ASSERT_TRUE(platform::JournalLeft(disk, target));
   ASSERT_EQ(Journals(dir.path), 1);
   std::string journal;
   for (const auto& j : fs::directory_iterator(dir.path))
     if (j.path().extension() == ".journal") journal = j.path();
   const std::string complete = ReadFile(journal);
-  platform::JournalFound found;
+  platform::JournalOutcome found;
   ASSERT_EQ(platform::FinishJournal(disk, target, &found), DosError::kNone);
-  EXPECT_EQ(found, platform::JournalFound::kFinished);
+  EXPECT_EQ(found.found, platform::JournalFound::kFinished);
   EXPECT_EQ(ReadFile(target), newBytes);
-  EXPECT_FALSE(platform::JournalLeft(target));
+  EXPECT_FALSE(platform::JournalLeft(disk, target));
   EXPECT_EQ(Journals(dir.path), 0);
   ASSERT_EQ(platform::FinishJournal(disk, target, &found), DosError::kNone);
-  EXPECT_EQ(found, platform::JournalFound::kNone);
+  EXPECT_EQ(found.found, platform::JournalFound::kNone);
 
   const struct {
     const char* what;
@@ -321,7 +324,7 @@ TEST_F(Replacement, TheNextStartFinishesACompleteJournalAndDropsAnIncompleteOne)
     WriteFile(target, "old");
     WriteFile(journal, c.bytes);
     ASSERT_EQ(platform::FinishJournal(disk, target, &found), DosError::kNone);
-    EXPECT_EQ(found, platform::JournalFound::kDiscarded);
+    EXPECT_EQ(found.found, platform::JournalFound::kDiscarded);
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(Journals(dir.path), 0);
   }
