@@ -9,9 +9,8 @@
 # during a slowed copy read the old or the new log or say it is being
 # rewritten, never a mixture.
 set -u
-command -v tmux >/dev/null 2>&1 || exit 77
-command -v strace >/dev/null 2>&1 || exit 77
 source "$(dirname "$0")/lib.sh"
+e2e_need_command strace
 e2e_init "$@"
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool

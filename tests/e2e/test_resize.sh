@@ -6,10 +6,6 @@
 # 80 x 25 the entry form is there again as it was and takes the rest of the
 # entry; a larger terminal shows the screen centred and goes on working.
 set -u
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux not installed"
-  exit 77
-fi
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C

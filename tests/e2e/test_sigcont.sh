@@ -5,10 +5,6 @@
 # terminal would turn into signals or a stop of its output (Ctrl+C, Ctrl+Z,
 # Ctrl+\, Ctrl+S) are keys to ORLX.
 set -u
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "skipped: tmux not installed"
-  exit 77
-fi
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
