@@ -27,6 +27,18 @@ void ReportMalformed(const CommandLine& c, const ops::ImportPlan& plan, std::FIL
                  plan.malformed.size() - shown);
 }
 
+// A schedule over the cap, with its length where it has one.
+void ReportTooLarge(const CommandLine& c, int64_t bytes, std::FILE* err) {
+  const unsigned capMb = unsigned(ops::kMaxScheduleBytes >> 20);
+  if (bytes >= 0)
+    std::fprintf(err, "orlx: cannot import %s: %lld bytes, over the %u MB a schedule may have\n",
+                 c.importFile.c_str(), static_cast<long long>(bytes), capMb);
+  else
+    std::fprintf(err, "orlx: cannot import %s: over the %u MB a schedule may have\n",
+                 c.importFile.c_str(), capMb);
+  std::fprintf(err, "orlx: %s is as it was\n", logbook::kLogFileName);
+}
+
 void ReportCounts(const CommandLine& c, const ops::ImportCounts& n, std::FILE* out) {
   const struct {
     const char* label;
@@ -77,6 +89,10 @@ int RunImport(const CommandLine& c, platform::Disk& disk, int emsPages, std::FIL
                    logbook::kLogFileName);
     else if (r.doing == "write")
       std::fprintf(err, "orlx: %s is as it was\n", logbook::kLogFileName);
+    return 1;
+  }
+  if (r.scheduleTooLarge) {
+    ReportTooLarge(c, r.scheduleBytes, err);
     return 1;
   }
   ReportMalformed(c, r.plan, err);

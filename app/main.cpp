@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/rig.h"
 #include "platform/run_lock.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_host.h"
 #include "screen/program.h"
 
@@ -87,11 +88,30 @@ bool TidyAfterCrash(platform::Disk& disk, const char* file) {
   return true;
 }
 
+// The standard descriptors and the file size limit, before anything else:
+// -1 to go on, or the exit code (2: standard output is closed).
+int ReadyProcess() {
+  platform::TreatFileSizeLimitAsFullDisk();
+  if (platform::ReadyStandardStreams()) return -1;
+  std::fprintf(stderr, "orlx: standard output is closed\n");
+  return 2;
+}
+
+// An answer lost on the way out (a full disk, a closed pipe) is exit 2,
+// said on standard error; else the code as it was.
+int WithOutputWritten(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "orlx: cannot write to standard output\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int code = ReadyProcess(); code >= 0) return code;
   const app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
-  if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0) return code;
+  if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0)
+    return WithOutputWritten(code);
   // The disk every file operation of the run works on.
   platform::Disk disk;
   // A query only reads the log: no lock, no expanded memory, no terminal.
@@ -137,8 +157,12 @@ int main(int argc, char** argv) {
       return 1;
   }
   if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
-  if (importing) return app::RunImport(line, disk, pages, stdout, stderr);
+  if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
   if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
+  // Hamlib is loaded by a run with a rig only, before the terminal is
+  // taken; one that cannot be loaded stops nothing (the rig says why at T).
+  platform::HamlibLibrary hamlib;
+  if (line.rig.model > 0) hamlib.load();
   platform::TerminalHost host;
   if (!host.start(&error)) {
     std::fprintf(stderr, "orlx: %s\n", error.c_str());
@@ -146,15 +170,15 @@ int main(int argc, char** argv) {
   }
   int code = 0;
   std::string message, context;
+  // The rig's threads wake the terminal's wait with each result until it is
+  // given back; then the rig has a bounded time to end (HamlibRig).
+  std::unique_ptr<platform::HamlibRig> rig;
   try {
     platform::Machine machine(host, disk, pages);
     screen::Program program(machine);
     program.log.runLock = &lock;
-    // The rig's worker wakes the terminal's wait with each result; it ends
-    // before the terminal is given back.
-    std::unique_ptr<platform::HamlibRig> rig;
     if (line.rig.model > 0) {
-      rig = std::make_unique<platform::HamlibRig>(line.rig, [&host] { host.wake(); });
+      rig = std::make_unique<platform::HamlibRig>(hamlib, line.rig, [&host] { host.wake(); });
       program.rig.port = rig.get();
     }
     app::RunProgram(program, line.tail);
@@ -166,7 +190,9 @@ int main(int argc, char** argv) {
     code = 3;
     message = std::string("internal error: ") + e.what();
   }
+  if (rig) rig->stop();
   host.stop();
+  rig.reset();
   if (!context.empty())
     std::fprintf(stderr, "orlx: %s: %s\n", context.c_str(), message.c_str());
   else if (!message.empty())

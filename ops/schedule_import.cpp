@@ -10,6 +10,7 @@
 #include "log/log_file.h"
 #include "log/log_rewrite.h"
 #include "platform/cp437.h"
+#include "platform/limited_read.h"
 #include "platform/text_parts.h"
 
 namespace ops {
@@ -330,8 +331,11 @@ ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePat
     return result;
   };
   std::string schedule, log;
-  if (DosError e = platform::ReadWholeFile(disk, schedulePath, &schedule); e != DosError::kNone)
+  if (DosError e = platform::ReadFileAtMost(disk, schedulePath, kMaxScheduleBytes, &schedule,
+                                            &result.scheduleTooLarge, &result.scheduleBytes);
+      e != DosError::kNone)
     return failed(e, "read", schedulePath);
+  if (result.scheduleTooLarge) return result;
   // A missing log is an empty one, as at start-up.
   if (DosError e = platform::ReadWholeFile(disk, logPath, &log);
       e != DosError::kNone && e != DosError::kFileNotFound)

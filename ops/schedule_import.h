@@ -107,9 +107,16 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
 // The records of log file bytes, as the program reads them.
 std::vector<logbook::LogRecord> RecordsOfLog(std::string_view bytes);
 
+// The most a schedule may hold: a longer one is refused unread.
+constexpr size_t kMaxScheduleBytes = size_t(64) << 20;
+
 struct ImportResult {
   ImportPlan plan;
   int32_t oldCount = 0;  // entries of the log before the import
+  // The schedule is over kMaxScheduleBytes: nothing was planned or
+  // written. Its length, or -1 when it has none (a device, a pipe).
+  bool scheduleTooLarge = false;
+  int64_t scheduleBytes = -1;
   // A failure: what was being done ("read", "write") to which file. The
   // log is then as it was.
   platform::DosError error = platform::DosError::kNone;
@@ -117,7 +124,8 @@ struct ImportResult {
 };
 
 // The whole import, on a disk: reads the schedule and the log, plans for a
-// run of maxRecords, and unless dryRun writes the log anew with the
+// run of maxRecords (a schedule over kMaxScheduleBytes is refused before
+// the log is read), and unless dryRun writes the log anew with the
 // entries added (nothing is written when there is nothing to add). The
 // caller holds the run lock.
 ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_attributes.h"
 #include "platform/file_calls.h"
 #include "platform/journal.h"
 #include "platform/run_lock.h"
@@ -335,6 +336,13 @@ DosError ReplacementFile::open(const std::string& path) {
     return openJournal(old.st_dev, old.st_ino);
   }
   if (::fchmod(fd_, old.st_mode & 07777) != 0) return fail(FromErrno(errno));
+  // The ACL and the user's attributes go over too (the ACL after the bits,
+  // whose group bits are its mask), or the rewrite goes in place.
+  if (!CopyUserAttributes(path_, fd_)) {
+    fail(DosError::kNone);
+    mode_ = Mode::kRename;
+    return openJournal(old.st_dev, old.st_ino);
+  }
   return DosError::kNone;
 }
 

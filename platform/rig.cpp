@@ -1,7 +1,11 @@
 #include "platform/rig.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
+#include <sys/socket.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -9,114 +13,286 @@
 
 namespace platform {
 
+// The functions of Hamlib the rig uses, with the types of its headers.
+struct HamlibLibrary::Api {
+  decltype(&::rig_set_debug) setDebug;
+  decltype(&::rigerror2) errorText;
+  decltype(&::rig_token_lookup) tokenLookup;
+  decltype(&::rig_set_conf) setConf;
+  decltype(&::rig_parse_mode) parseMode;
+  decltype(&::rig_init) init;
+  decltype(&::rig_open) open;
+  decltype(&::rig_set_freq) setFreq;
+  decltype(&::rig_set_mode) setMode;
+  decltype(&::rig_close) close;
+  decltype(&::rig_cleanup) cleanup;
+};
+
 namespace {
 
-// Hamlib's waits for a rig that does not answer: one short try, so that a
-// dead rig is reported within about a second.
-constexpr const char* kTimeoutMs = "800";
+// Hamlib's waits for a rig that does not answer: one short try per read.
 constexpr const char* kRetries = "0";
+
+// Takes a function from the library into *to; false, with the loader's
+// words in *error, when it is not there.
+template <typename F>
+bool Take(void* handle, const char* name, F* to, std::string* error) {
+  dlerror();
+  void* f = dlsym(handle, name);
+  if (!f) {
+    const char* why = dlerror();
+    *error = why ? why : std::string(name) + " is missing";
+    return false;
+  }
+  *to = reinterpret_cast<F>(f);
+  return true;
+}
+
+}  // namespace
+
+HamlibLibrary::HamlibLibrary() = default;
+
+// The library stays mapped: a rig's thread left alone at the end may still
+// be inside it.
+HamlibLibrary::~HamlibLibrary() = default;
+
+bool HamlibLibrary::load(const char* soname) {
+  if (api_) return true;
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  auto api = std::make_unique<Api>();
+  const bool took = handle && Take(handle, "rig_set_debug", &api->setDebug, &why) &&
+                    Take(handle, "rigerror2", &api->errorText, &why) &&
+                    Take(handle, "rig_token_lookup", &api->tokenLookup, &why) &&
+                    Take(handle, "rig_set_conf", &api->setConf, &why) &&
+                    Take(handle, "rig_parse_mode", &api->parseMode, &why) &&
+                    Take(handle, "rig_init", &api->init, &why) &&
+                    Take(handle, "rig_open", &api->open, &why) &&
+                    Take(handle, "rig_set_freq", &api->setFreq, &why) &&
+                    Take(handle, "rig_set_mode", &api->setMode, &why) &&
+                    Take(handle, "rig_close", &api->close, &why) &&
+                    Take(handle, "rig_cleanup", &api->cleanup, &why);
+  if (!handle) {
+    const char* e = dlerror();
+    why = e ? e : "cannot be loaded";
+  }
+  if (!took) {
+    error_ = "rig control needs libhamlib4: " + why;
+    return false;
+  }
+  // Hamlib keeps its debug level program-wide: off before the first rig
+  // is made, so that it never writes over the screen.
+  api->setDebug(RIG_DEBUG_NONE);
+  api_ = std::move(api);
+  error_.clear();
+  return true;
+}
+
+bool HamlibLibrary::modeKnown(const std::string& name) const {
+  return api_ && !name.empty() && api_->parseMode(name.c_str()) != RIG_MODE_NONE;
+}
+
+bool RigModeKnown(const std::string& name) {
+  HamlibLibrary hamlib;
+  return !hamlib.load() || hamlib.modeKnown(name);
+}
+
+// The state the rig's two threads share: the worker, which does Hamlib's
+// I/O one request at a time, and the watchdog, which gives up a request
+// that runs past its limit.
+struct HamlibRig::Shared {
+  Shared(const HamlibLibrary& library, RigSettings s, std::function<void()> w)
+      : settings(std::move(s)), wake(std::move(w)) {
+    if (library.api()) {
+      api = *library.api();
+      loaded = true;
+    } else {
+      loadError = library.error();
+    }
+  }
+
+  void work();
+  void watch();
+  RigResult tuneNow(uint64_t id, int64_t hz);
+  bool open(std::string* error);
+  void close();
+  std::string errorText(int code) const;
+  bool setConf(RIG* rig, const char* name, const std::string& value) const;
+  // Adds a result and wakes the program; with mutex held.
+  void deliver(RigResult r);
+  // Shuts the reading side of the rig's link, when it is a socket: the
+  // read Hamlib waits in ends at once. With mutex held.
+  void cutLink();
+
+  HamlibLibrary::Api api{};
+  bool loaded = false;
+  std::string loadError;
+  const RigSettings settings;
+  RIG* rig = nullptr;  // open; null while closed (touched by the worker only)
+
+  std::mutex mutex;
+  std::condition_variable cv;  // requests, the end, a request's end
+  std::function<void()> wake;  // emptied by stop()
+  bool stop = false;
+  bool workerDone = false;
+  uint64_t lastId = 0;
+  std::optional<std::pair<uint64_t, int64_t>> pending;  // id, hz
+  std::deque<RigResult> results;
+  // The request the worker is running (0: none), since when, and the one
+  // the watchdog gave up (its late result is dropped).
+  uint64_t inFlight = 0;
+  int64_t inFlightHz = 0;
+  std::chrono::steady_clock::time_point inFlightSince;
+  uint64_t givenUp = 0;
+  RIG* linked = nullptr;  // the rig whose link may be cut; set by the worker
+};
 
 // Hamlib's words for an error code, its first line only; a timeout in the
 // listener's words.
-std::string ErrorText(int code) {
+std::string HamlibRig::Shared::errorText(int code) const {
   if (code == -RIG_ETIMEOUT || code == RIG_ETIMEOUT) return "rig not answering";
-  const char* text = rigerror2(code);
+  const char* text = api.errorText(code);
   std::string s = text ? text : "rig error";
   if (size_t nl = s.find_first_of("\r\n"); nl != std::string::npos) s.resize(nl);
   s = std::string(TrimTrailingBlanks(s, " "));
   return s.empty() ? "rig error" : s;
 }
 
-// Hamlib keeps its debug level and backends program-wide: set once, before
-// the first rig is made, so that it never writes over the screen.
-void QuietHamlib() {
-  static const bool quiet = [] {
-    rig_set_debug(RIG_DEBUG_NONE);
-    return true;
-  }();
-  (void)quiet;
+bool HamlibRig::Shared::setConf(RIG* r, const char* name, const std::string& value) const {
+  const token_t token = api.tokenLookup(r, name);
+  return token != RIG_CONF_END && api.setConf(r, token, value.c_str()) == RIG_OK;
 }
 
-bool SetConf(RIG* rig, const char* name, const std::string& value) {
-  const token_t token = rig_token_lookup(rig, name);
-  return token != RIG_CONF_END && rig_set_conf(rig, token, value.c_str()) == RIG_OK;
+void HamlibRig::Shared::deliver(RigResult r) {
+  results.push_back(std::move(r));
+  // Only the newest results matter to the screens.
+  while (results.size() > 8) results.pop_front();
+  if (wake) wake();
 }
 
-}  // namespace
-
-bool RigModeKnown(const std::string& name) {
-  QuietHamlib();
-  return !name.empty() && rig_parse_mode(name.c_str()) != RIG_MODE_NONE;
+void HamlibRig::Shared::cutLink() {
+  if (!linked) return;
+  // Hamlib sets the descriptor while it opens the link on the worker;
+  // read once, whole. A descriptor that is no socket is left alone.
+  const int fd = __atomic_load_n(&linked->state.rigport.fd, __ATOMIC_RELAXED);
+  if (fd >= 0) ::shutdown(fd, SHUT_RD);
 }
 
-HamlibRig::HamlibRig(RigSettings settings, std::function<void()> wake)
-    : settings_(std::move(settings)), wake_(std::move(wake)) {
-  QuietHamlib();
-  worker_ = std::thread([this] { work(); });
+HamlibRig::HamlibRig(const HamlibLibrary& library, RigSettings settings, std::function<void()> wake)
+    : shared_(std::make_shared<Shared>(library, std::move(settings), std::move(wake))) {
+  // Each thread keeps the shared state alive for as long as it runs.
+  worker_ = std::thread([s = shared_] { s->work(); });
+  watchdog_ = std::thread([s = shared_] { s->watch(); });
+}
+
+void HamlibRig::stop() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->stop = true;
+    shared_->pending.reset();
+    shared_->wake = nullptr;
+  }
+  shared_->cv.notify_all();
 }
 
 HamlibRig::~HamlibRig() {
+  stop();
+  bool done;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-    pending_.reset();
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    done = shared_->cv.wait_for(lock, kTimeout, [this] { return shared_->workerDone; });
+    if (!done) shared_->cutLink();
   }
-  cv_.notify_one();
-  worker_.join();
+  watchdog_.join();
+  if (done)
+    worker_.join();
+  else
+    worker_.detach();
 }
 
 uint64_t HamlibRig::tune(int64_t hz) {
   uint64_t id;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    id = ++lastId_;
-    pending_ = std::make_pair(id, hz);
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    id = ++shared_->lastId;
+    shared_->pending = std::make_pair(id, hz);
   }
-  cv_.notify_one();
+  shared_->cv.notify_all();
   return id;
 }
 
 std::optional<RigResult> HamlibRig::takeResult() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (results_.empty()) return std::nullopt;
-  RigResult r = std::move(results_.front());
-  results_.pop_front();
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (shared_->results.empty()) return std::nullopt;
+  RigResult r = std::move(shared_->results.front());
+  shared_->results.pop_front();
   return r;
 }
 
 // The worker sleeps on the condition until a request or the end comes: no
 // rig I/O happens while nothing is asked.
-void HamlibRig::work() {
+void HamlibRig::Shared::work() {
   for (;;) {
     std::pair<uint64_t, int64_t> request;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      cv_.wait(lock, [this] { return stop_ || pending_.has_value(); });
-      if (stop_) break;
-      request = *pending_;
-      pending_.reset();
+      std::unique_lock<std::mutex> lock(mutex);
+      cv.wait(lock, [this] { return stop || pending.has_value(); });
+      if (stop) break;
+      request = *pending;
+      pending.reset();
+      inFlight = request.first;
+      inFlightHz = request.second;
+      inFlightSince = std::chrono::steady_clock::now();
     }
+    cv.notify_all();
     RigResult r = tuneNow(request.first, request.second);
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      results_.push_back(std::move(r));
-      // Only the newest results matter to the screens.
-      while (results_.size() > 8) results_.pop_front();
+      std::lock_guard<std::mutex> lock(mutex);
+      inFlight = 0;
+      if (r.id != givenUp) deliver(std::move(r));
     }
-    if (wake_) wake_();
+    cv.notify_all();
   }
   close();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    workerDone = true;
+  }
+  cv.notify_all();
 }
 
-RigResult HamlibRig::tuneNow(uint64_t id, int64_t hz) {
+// The watchdog sleeps until a request is in flight, then until it ends or
+// its limit comes; at the limit it answers for the worker and cuts the link.
+void HamlibRig::Shared::watch() {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    cv.wait(lock, [this] { return stop || (inFlight != 0 && inFlight != givenUp); });
+    if (stop) return;
+    const uint64_t id = inFlight;
+    const auto limit = inFlightSince + kRequestLimit;
+    if (cv.wait_until(lock, limit, [&] { return stop || inFlight != id; })) continue;
+    givenUp = id;
+    RigResult r;
+    r.id = id;
+    r.hz = inFlightHz;
+    r.error = "rig not answering";
+    cutLink();
+    deliver(std::move(r));
+  }
+}
+
+RigResult HamlibRig::Shared::tuneNow(uint64_t id, int64_t hz) {
   RigResult r;
   r.id = id;
   r.hz = hz;
-  if (!rig_ && !open(&r.error)) return r;
-  RIG* rig = static_cast<RIG*>(rig_);
-  const int freqCode = rig_set_freq(rig, RIG_VFO_CURR, freq_t(hz));
+  if (!loaded) {
+    r.error = loadError;
+    return r;
+  }
+  if (!rig && !open(&r.error)) return r;
+  const int freqCode = api.setFreq(rig, RIG_VFO_CURR, freq_t(hz));
   if (freqCode != RIG_OK) {
-    r.error = ErrorText(freqCode);
+    r.error = errorText(freqCode);
     // Opened again at the next request: the link may have gone.
     close();
     return r;
@@ -124,41 +300,52 @@ RigResult HamlibRig::tuneNow(uint64_t id, int64_t hz) {
   r.tuned = true;
   // The frequency is what counts; a rig that will not take the mode is
   // still tuned and only told about it.
-  const rmode_t mode = rig_parse_mode(settings_.mode.c_str());
+  const rmode_t mode = api.parseMode(settings.mode.c_str());
   if (mode != RIG_MODE_NONE) {
-    const int modeCode = rig_set_mode(rig, RIG_VFO_CURR, mode, RIG_PASSBAND_NOCHANGE);
-    if (modeCode != RIG_OK) r.error = "mode " + settings_.mode + " refused";
+    const int modeCode = api.setMode(rig, RIG_VFO_CURR, mode, RIG_PASSBAND_NOCHANGE);
+    if (modeCode != RIG_OK) r.error = "mode " + settings.mode + " refused";
   }
   return r;
 }
 
-bool HamlibRig::open(std::string* error) {
-  RIG* rig = rig_init(rig_model_t(settings_.model));
-  if (!rig) {
-    *error = "no rig model " + std::to_string(settings_.model);
+bool HamlibRig::Shared::open(std::string* error) {
+  RIG* made = api.init(rig_model_t(settings.model));
+  if (!made) {
+    *error = "no rig model " + std::to_string(settings.model);
     return false;
   }
-  if (!settings_.port.empty()) SetConf(rig, "rig_pathname", settings_.port);
-  if (settings_.speed > 0) SetConf(rig, "serial_speed", std::to_string(settings_.speed));
-  SetConf(rig, "timeout", kTimeoutMs);
-  SetConf(rig, "retry", kRetries);
-  const int code = rig_open(rig);
+  if (!settings.port.empty()) setConf(made, "rig_pathname", settings.port);
+  if (settings.speed > 0) setConf(made, "serial_speed", std::to_string(settings.speed));
+  setConf(made, "timeout", std::to_string(kTimeout.count()));
+  setConf(made, "retry", kRetries);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    linked = made;
+  }
+  const int code = api.open(made);
   if (code != RIG_OK) {
-    *error = ErrorText(code);
+    *error = errorText(code);
     if (*error != "rig not answering") *error = "rig not answering: " + *error;
-    rig_cleanup(rig);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      linked = nullptr;
+    }
+    api.cleanup(made);
     return false;
   }
-  rig_ = rig;
+  rig = made;
   return true;
 }
 
-void HamlibRig::close() {
-  if (!rig_) return;
-  RIG* rig = static_cast<RIG*>(rig_);
-  rig_close(rig);
-  rig_cleanup(rig);
-  rig_ = nullptr;
+void HamlibRig::Shared::close() {
+  if (!rig) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    linked = nullptr;
+  }
+  api.close(rig);
+  api.cleanup(rig);
+  rig = nullptr;
 }
 
 uint64_t ScriptedRig::tune(int64_t hz) {

@@ -1,14 +1,15 @@
 // The receiver under remote control: tuning requests are handed to a port
 // and answered later, so that a rig that is slow, missing or switched off
 // never holds the program. The Hamlib port does the rig's I/O on a thread
-// of its own; the scripted port of the tests answers as it is told.
+// of its own, with the library loaded at run time; the scripted port of
+// the tests answers as it is told.
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,41 +45,77 @@ class RigPort {
   virtual std::optional<RigResult> takeResult() = 0;
 };
 
-// Whether Hamlib knows the mode's name ("AM", "USB", "SAM"...). Pure.
+// Whether Hamlib knows the mode's name ("AM", "USB", "SAM"...); loads the
+// library to ask it. True when the library cannot be loaded: the name goes
+// unchecked, as the rig then tunes nothing and says why.
 bool RigModeKnown(const std::string& name);
+
+// Hamlib, loaded only by a run that controls a rig: the program is not
+// linked with it, so every other run maps none of it. Loaded once and
+// kept until the process ends (a worker may still be inside it at exit);
+// loading it again, in another object, costs the loader's look-up only.
+class HamlibLibrary {
+ public:
+  HamlibLibrary();
+  ~HamlibLibrary();
+  HamlibLibrary(const HamlibLibrary&) = delete;
+  HamlibLibrary& operator=(const HamlibLibrary&) = delete;
+
+  // Loads the library of that name and takes its functions, with its
+  // messages turned off. False when it cannot: error() then says so ("rig
+  // control needs libhamlib4: " and the loader's words). A second call
+  // after a success does nothing.
+  bool load(const char* soname = kSoname);
+  bool loaded() const { return api_ != nullptr; }
+  const std::string& error() const { return error_; }
+  // Whether Hamlib knows the mode's name ("AM", "USB", "SAM"...); false
+  // while the library is not loaded.
+  bool modeKnown(const std::string& name) const;
+
+  static constexpr const char* kSoname = "libhamlib.so.4";
+  struct Api;  // the functions taken from the library
+  const Api* api() const { return api_.get(); }
+
+ private:
+  std::unique_ptr<Api> api_;
+  std::string error_;
+};
 
 // The rig through Hamlib. The first request opens the rig; a failure closes
 // it again, so the next request opens it anew (a rig switched on later, a
 // rigctld started again). Hamlib's waits are kept short and its messages
-// off the screen. `wake` is called on the worker thread after each result,
-// to end the program's wait for input.
+// off the screen. `wake` is called on a thread of the rig's after each
+// result, to end the program's wait for input, until stop().
+//
+// A request gives up after kRequestLimit in all ("rig not answering"),
+// however the rig trickles its bytes: its result comes then, and a link
+// to a rigctld is cut so that Hamlib's read ends. With a library that
+// could not be loaded, every request fails with the library's error.
 class HamlibRig : public RigPort {
  public:
-  HamlibRig(RigSettings settings, std::function<void()> wake);
-  ~HamlibRig() override;  // ends the worker after its request in flight, closes the rig
+  // Hamlib's wait for each read from the rig, and the total time a
+  // request may take.
+  static constexpr std::chrono::milliseconds kTimeout{800};
+  static constexpr std::chrono::milliseconds kRequestLimit{3000};
+
+  // The library must outlive the rig.
+  HamlibRig(const HamlibLibrary& library, RigSettings settings, std::function<void()> wake);
+  // stop(), then waits at most kTimeout for the request in flight to end
+  // and closes the rig; a request that is still running then is left to
+  // the process's end: its link is cut and its thread goes on alone.
+  ~HamlibRig() override;
   HamlibRig(const HamlibRig&) = delete;
   HamlibRig& operator=(const HamlibRig&) = delete;
 
   uint64_t tune(int64_t hz) override;
   std::optional<RigResult> takeResult() override;
+  // Asks the rig's threads to end and calls `wake` no more; returns at once.
+  void stop();
 
  private:
-  void work();
-  RigResult tuneNow(uint64_t id, int64_t hz);
-  bool open(std::string* error);
-  void close();
-
-  RigSettings settings_;
-  std::function<void()> wake_;
-  void* rig_ = nullptr;  // Hamlib's RIG, open; null while closed (touched by the worker only)
-
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool stop_ = false;
-  uint64_t lastId_ = 0;
-  std::optional<std::pair<uint64_t, int64_t>> pending_;  // id, hz
-  std::deque<RigResult> results_;
-  std::thread worker_;  // started last, after everything it uses
+  struct Shared;  // what the rig's threads share with it; theirs too once left alone
+  std::shared_ptr<Shared> shared_;
+  std::thread worker_, watchdog_;
 };
 
 // A rig for the tests: each request is answered at once (or never) by the

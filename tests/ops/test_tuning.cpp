@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "browse/list_browser.h"
 #include "log/log_io.h"
 #include "ops/tag_screen.h"
@@ -261,4 +265,32 @@ TEST_F(Tuning, TrackModeGoesThroughTheSlotMarkingTheLineTuned) {
                                              "Tuned 11780 kHz", "Tuned 9410 kHz"}));
   // The x put the bottom row back; the mark stays until the next T.
   EXPECT_EQ(seen.back().bottom, "");
+}
+
+// A library that cannot be loaded stops nothing: the rig answers each
+// request with the loader's reason.
+TEST(HamlibRig, WithoutItsLibraryEachRequestSaysWhy) {
+  platform::HamlibLibrary missing;
+  ASSERT_FALSE(missing.load("libhamlib-missing.so.4"));
+  EXPECT_EQ(missing.error().rfind("rig control needs libhamlib4: libhamlib-missing.so.4: ", 0), 0u)
+      << missing.error();
+  std::mutex m;
+  std::condition_variable cv;
+  int wakes = 0;
+  platform::HamlibRig rig(missing, platform::RigSettings{2, "127.0.0.1:4532"}, [&] {
+    std::lock_guard<std::mutex> lock(m);
+    ++wakes;
+    cv.notify_all();
+  });
+  const uint64_t id = rig.tune(6180000);
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return wakes > 0; }));
+  }
+  const std::optional<platform::RigResult> r = rig.takeResult();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->id, id);
+  EXPECT_FALSE(r->tuned);
+  EXPECT_EQ(r->hz, 6180000);
+  EXPECT_EQ(r->error, missing.error());
 }

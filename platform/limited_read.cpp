@@ -1,0 +1,65 @@
+#include "platform/limited_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+// Reads onto the end of bytes until the end of the file or until it holds
+// `most` bytes: 0, else the errno of the read that failed.
+int ReadUpTo(int fd, size_t most, std::string* bytes) {
+  char buf[65536];
+  while (bytes->size() < most) {
+    const ssize_t r = ::read(fd, buf, std::min(sizeof buf, most - bytes->size()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) return 0;
+    bytes->append(buf, size_t(r));
+  }
+  return 0;
+}
+
+}  // namespace
+
+DosError ReadFileAtMost(Disk& disk, const std::string& path, size_t limit, std::string* bytes,
+                        bool* over, int64_t* size) {
+  bytes->clear();
+  *over = false;
+  *size = -1;
+  if (int e = disk.fault(DiskOp::kOpen)) return DosErrorOfErrno(e);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : DosErrorOfErrno(errno);
+  struct stat st;
+  DosError e = DosError::kNone;
+  if (::fstat(fd, &st) != 0) {
+    e = DosErrorOfErrno(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    e = DosError::kPathFileAccess;
+  } else if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > limit) {
+    *over = true;
+    *size = int64_t(st.st_size);
+  } else if (int injected = disk.fault(DiskOp::kRead)) {
+    e = DosErrorOfErrno(injected);
+  } else {
+    if (S_ISREG(st.st_mode)) bytes->reserve(size_t(st.st_size));
+    // One byte past the cap tells a file that goes on from one that ends there.
+    if (int failed = ReadUpTo(fd, limit + 1, bytes)) e = DosErrorOfErrno(failed);
+    if (e == DosError::kNone && bytes->size() > limit) {
+      *over = true;
+      // A regular file that grew while it was read has a length again.
+      if (S_ISREG(st.st_mode) && ::fstat(fd, &st) == 0) *size = int64_t(st.st_size);
+    }
+  }
+  ::close(fd);
+  if (e != DosError::kNone || *over) bytes->clear();
+  if (*over) bytes->shrink_to_fit();
+  return e;
+}
+
+}  // namespace platform
