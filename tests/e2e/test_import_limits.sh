@@ -8,18 +8,10 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-for tool in truncate; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "skipped: $tool not installed"
-    exit 77
-  fi
-done
+e2e_need_command truncate
 data=${ORLX_TEST_DATA:-$(dirname "$0")/../../../shared/data}
 sked=$(cd "$data" 2>/dev/null && pwd)/sked-a25.csv
-if [[ ! -r $sked ]]; then
-  echo "skipped: no shared schedule at $sked"
-  exit 77
-fi
+[[ -r $sked ]] || e2e_skip "no shared schedule at $sked"
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 log=$E2E_WORK/ORLX.LOG
 "$tool" make 20 "$log" || e2e_fail "cannot make a log"

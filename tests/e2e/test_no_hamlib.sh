@@ -8,12 +8,7 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-for tool in ldd python3; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "skipped: $tool not installed"
-    exit 77
-  fi
-done
+e2e_need_command ldd python3
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 log=$E2E_WORK/ORLX.LOG
 "$tool" make 20 "$log" || e2e_fail "cannot make a log"

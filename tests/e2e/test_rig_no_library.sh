@@ -8,8 +8,7 @@ e2e_init "$@"
 export LC_ALL=C
 lib=$(ldconfig -p 2>/dev/null | sed -n 's/^[[:space:]]*libhamlib\.so\.4 .*=> //p' | head -n 1)
 if [[ -z $lib ]] || ! unshare -m sh -c "mount --bind /dev/null '$lib'" 2>/dev/null; then
-  echo "skipped: no libhamlib.so.4, or no mount namespace to hide it in"
-  exit 77
+  e2e_skip "no libhamlib.so.4, or no mount namespace to hide it in"
 fi
 
 e2e_record 10 "1435" "Alpha Radio" "980" >"$E2E_WORK/ORLX.LOG"

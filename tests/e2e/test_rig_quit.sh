@@ -8,10 +8,7 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 export LC_ALL=C
-if ! command -v python3 >/dev/null 2>&1; then
-  echo "skipped: python3 not installed"
-  exit 77
-fi
+e2e_need_command python3
 
 # The peer: prints its port, then a line "connection N" as each client comes.
 cat >"$E2E_DIR/trickle.py" <<'PY'
@@ -36,7 +33,7 @@ while True:
 PY
 python3 "$E2E_DIR/trickle.py" >"$E2E_DIR/peer.out" 2>&1 &
 PEER=$!
-trap 'kill $PEER 2>/dev/null; wait $PEER 2>/dev/null; e2e_cleanup' EXIT
+E2E_AT_EXIT+=('kill $PEER 2>/dev/null; wait $PEER 2>/dev/null')
 deadline=$(($(e2e_now_ms) + 5000))
 until PORT=$(head -n 1 "$E2E_DIR/peer.out") && [[ -n $PORT ]]; do
   (($(e2e_now_ms) > deadline)) && e2e_fail "the trickling peer did not start"
