@@ -26,6 +26,12 @@ CRASH_SAYS_FINISHED="finished the rewrite a run that ended half-way left"
 # it drops it without a word).
 CRASH_SAYS_DROPPED=""
 
+# The journal of an in-place rewrite, beside the log: its name as stat -c
+# makes it from the log, as a regular expression, and as a glob.
+CRASH_JOURNAL_NAME='orlx-%d-%i.journal'
+CRASH_JOURNAL_RE='orlx-[0-9]+-[0-9]+[.]journal'
+CRASH_JOURNAL_GLOB='*.journal'
+
 # Every call that changes a file, a folder or a lock.
 CRASH_CALLS=write,writev,pwrite64,pwritev,pwritev2,fsync,fdatasync,sync_file_range
 CRASH_CALLS+=,rename,renameat,renameat2,link,linkat,unlink,unlinkat,ftruncate,truncate,fallocate
@@ -54,7 +60,7 @@ crash_need_strace() {
 # the journal's name holds the log's inode number.
 crash_watch() {
   local dir=$E2E_WORK f journal
-  journal=$(stat -c 'orlx-%d-%i.journal' "$dir/ORLX.LOG") || e2e_fail "no ORLX.LOG to watch"
+  journal=$(stat -c "$CRASH_JOURNAL_NAME" "$dir/ORLX.LOG") || e2e_fail "no ORLX.LOG to watch"
   CRASH_WATCH=(-P "$dir")
   for f in ORLX.LOG ORLX.LOG.new "$journal"; do CRASH_WATCH+=(-P "$f" -P "$dir/$f"); done
 }
@@ -77,7 +83,7 @@ crash_strace() {
 # program died in it), SIGNATURE is the call without its result,
 # its descriptor numbers, the data it writes and the journal's inode.
 crash_calls() {
-  awk -v calls=",$CRASH_CALLS," '
+  awk -v calls=",$CRASH_CALLS," -v journal="$CRASH_JOURNAL_RE" '
     $2 ~ /^[0-9]+\.[0-9]+$/ && $3 ~ /^[a-z0-9_]+\(/ {
       name = $3
       sub(/\(.*/, "", name)
@@ -86,7 +92,7 @@ crash_calls() {
       sub(/^[0-9]+ +[0-9.]+ +/, "", s)
       gsub(/"([^"\\]|\\.)*"\.\.\./, "S", s)
       gsub(/[0-9]+</, "<", s)
-      gsub(/orlx-[0-9]+-[0-9]+\.journal/, "JOURNAL", s)
+      gsub(journal, "JOURNAL", s)
       done = s !~ / = \?$/ && s !~ /<unfinished \.\.\.>$/
       sub(/ <unfinished \.\.\.>$/, "", s)
       sub(/ += [^=]*$/, "", s)
@@ -138,8 +144,9 @@ crash_done() {
 # log written beside the old one is flushed before it takes the log's name,
 # and the folder after the rename; a journal is flushed, and its folder,
 # before the first byte of the log is written, and the log is flushed before
-# the journal goes. A kill cannot tell a missing flush (the data stays in
-# the page cache), so the order is checked on the recorded calls.
+# the journal goes; the log itself is never written without one of the
+# two. A kill cannot tell a missing flush (the data stays in the page
+# cache), so the order is checked on the recorded calls.
 crash_check_order() {
   local problem
   problem=$(awk '
@@ -164,7 +171,7 @@ crash_check_order() {
       if (writes) { last[t] = i; if (!(t in first)) first[t] = i }
       if (flush) flushes[t] = flushes[t] " " i
       if (name ~ /^rename/ && s ~ /ORLX\.LOG\.new/) renamed = i
-      if (name ~ /^unlink/ && s ~ /JOURNAL/) unlinked = i
+      if (name ~ /^unlink/ && s ~ /JOURNAL/ && !unlinked) unlinked = i
     }
     function flushed(t, after, before,   k, n, f) {
       n = split(flushes[t], f, " ")
@@ -172,6 +179,8 @@ crash_check_order() {
       return 0
     }
     END {
+      if (("log" in last) && !("temp" in last) && !("journal" in last))
+        print "ORLX.LOG is written in place with neither a temporary nor a journal"
       if ("temp" in last) {
         if (!renamed) { print "ORLX.LOG.new is written but never renamed"; exit }
         if (!flushed("temp", last["temp"], renamed)) print "ORLX.LOG.new is not flushed between its last write and its rename"
@@ -200,7 +209,7 @@ crash_judge() {
   local dir
   dir=$(dirname "$log")
   [[ ! -e $log.new ]] || e2e_fail "$what: ORLX.LOG.new is still there after the next start"
-  if compgen -G "$dir/*.journal" >/dev/null; then
+  if compgen -G "$dir/$CRASH_JOURNAL_GLOB" >/dev/null; then
     e2e_fail "$what: a journal is still there after the next start: $(ls "$dir")"
   fi
   if [[ $left == 1 ]]; then
@@ -307,7 +316,7 @@ crash_boundary_trials() {
       tail -n 3 "$trace" >&2
     fi
     journal=0
-    compgen -G "$E2E_WORK/*.journal" >/dev/null && journal=1 left=$((left + 1))
+    compgen -G "$E2E_WORK/$CRASH_JOURNAL_GLOB" >/dev/null && journal=1 left=$((left + 1))
     # Without a journal nothing can mend the log: it must be whole already.
     local before_start=""
     if [[ $journal == 0 ]]; then
@@ -332,10 +341,11 @@ crash_boundary_trials() {
     ((journal && !said_finished)) && dropped=$((dropped + 1))
     outcomes+=" $which"
   done 3<"$list"
+  local summary="$what: $tried calls of the rewrite, $landed kills landed at their call;"
+  summary+=" $old left the old log, $new the new one; $left left a journal ($finished finished, $dropped dropped)"
+  ((landed > 0 && landed == tried)) || e2e_fail "$summary; only $landed of $tried kills landed inside the rewrite"
   crash_monotone "$outcomes" "$what"
-  e2e_pass "$what: $tried calls of the rewrite, $landed kills landed at their call;" \
-    "$old left the old log, $new the new one; $left left a journal ($finished finished, $dropped dropped); none a mixture"
-  ((landed > 0 && landed == tried)) || e2e_fail "$what: only $landed of $tried kills landed inside the rewrite"
+  e2e_pass "$summary; none a mixture"
 }
 
 # For kills at random moments: the words for crash_strace that slow each

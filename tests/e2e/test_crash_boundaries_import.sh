@@ -68,7 +68,7 @@ for prepare in plain linked; do
       tail -n 3 "$E2E_DIR/trial.trace" >&2
     fi
     journal=0 before_next=""
-    if compgen -G "$E2E_WORK/*.journal" >/dev/null; then
+    if compgen -G "$E2E_WORK/$CRASH_JOURNAL_GLOB" >/dev/null; then
       journal=1 left=$((left + 1))
     else
       before_next=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$at, before the next import") || exit 1
@@ -93,8 +93,9 @@ for prepare in plain linked; do
     e2e_assert_eq "$code" 0 "$at: exit code of the import after the kill; it said $(cat "$E2E_DIR/err")"
     cmp -s "$log" "$E2E_DIR/new.log" || e2e_fail "$at: the import after the kill did not make the new log"
   done 3<"$E2E_DIR/boundaries"
+  summary="$what: $tried calls of the rewrite, $landed kills landed at their call;"
+  summary+=" $old left the old log, $new the new one; $left left a journal ($finished finished, $dropped dropped)"
+  ((landed > 0 && landed == tried)) || e2e_fail "$summary; only $landed of $tried kills landed inside the rewrite"
   crash_monotone "$outcomes" "$what"
-  e2e_pass "$what: $tried calls of the rewrite, $landed kills landed at their call;" \
-    "$old left the old log, $new the new one; $left left a journal ($finished finished, $dropped dropped); none a mixture"
-  ((landed > 0 && landed == tried)) || e2e_fail "$what: only $landed of $tried kills landed inside the rewrite"
+  e2e_pass "$summary; none a mixture"
 done

@@ -96,6 +96,7 @@ for ((t = 1; t <= trials; t++)); do
     "$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")" "$log" "$E2E_DIR/old.log" "$E2E_DIR/$keys.log") || exit 1
   if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
 done
-e2e_pass "$trials kills in place, $inside inside a rewrite: $old left the old log, $new the new one;" \
-  "$left left a journal, $finished finished at the next start; none a mixture"
-((inside > 0)) || e2e_fail "none of the $trials kills came inside a rewrite"
+summary="$trials kills in place, $inside inside a rewrite: $old left the old log, $new the new one;"
+summary+=" $left left a journal, $finished finished at the next start"
+((inside > 0)) || e2e_fail "$summary; none of the kills came inside a rewrite"
+e2e_pass "$summary; none a mixture"

@@ -69,9 +69,10 @@ for keys in sort_keys delete_keys; do
     which=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$what, trial $t") || exit 1
     if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
   done
-  e2e_pass "$what: $trials kills, $inside inside the rewrite of $calls calls ($during during the write);" \
-    "$old left the old log, $new the new one, none a mixture"
-  ((inside > 0)) || e2e_fail "$what: none of the $trials kills came inside the rewrite"
+  summary="$what: $trials kills, $inside inside the rewrite of $calls calls ($during during the write);"
+  summary+=" $old left the old log, $new the new one"
+  ((inside > 0)) || e2e_fail "$summary; none of the kills came inside the rewrite"
+  e2e_pass "$summary; none a mixture"
 done
 
 # A temporary file a kill left behind does not stop the next run.
