@@ -55,6 +55,8 @@ for keys in sort_keys delete_keys; do
   e2e_keys Enter
   e2e_wait_menu 30
   to=$EPOCHREALTIME
+  # Ended here: the next start's stop does not look for ORLX under strace.
+  e2e_quit
   cp "$log" "$E2E_DIR/$keys.log"
   cmp -s "$log" "$E2E_DIR/old.log" && e2e_fail "$keys did not change the log"
   e2e_assert_eq "$(stat -c %i "$log")" "$inode" "inode of the log after $keys"

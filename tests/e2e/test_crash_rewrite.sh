@@ -43,6 +43,8 @@ for keys in sort_keys delete_keys; do
   e2e_keys Enter
   e2e_wait_menu 30
   to=$EPOCHREALTIME
+  # Ended here: the next start's stop does not look for ORLX under strace.
+  e2e_quit
   cp "$log" "$E2E_DIR/new.log"
   cmp -s "$E2E_DIR/new.log" "$E2E_DIR/old.log" && e2e_fail "$what did not change the log"
   calls=$(crash_boundaries "$trace" "$from" "$to" | wc -l)
