@@ -9,6 +9,7 @@
 #   e2e_start -w "$(crash_strace "$E2E_DIR/t" -e inject=write:signal=KILL:when=3)"
 #   crash_boundaries TRACE FROM [TO]         # the rewrite's calls: NAME ORDINAL SIGNATURE
 #   crash_killed_at TRACE NAME ORDINAL SIGNATURE
+#   crash_boundary_trials WHAT PREPARE BEFORE LAST   # a kill at each call, checked
 #
 # The boundaries are found in a recorded run, not counted in advance: a
 # change in how ORLX writes (a bigger buffer, a lock or a mark more) changes
@@ -16,8 +17,11 @@
 #
 # strace counts the calls for when=N only among those it traces, and -P
 # makes it trace only the calls on the watched paths: the N-th write to the
-# log is the N-th whatever ORLX writes to the terminal meanwhile, so the
-# ordinal of a call in the recorded run is its ordinal in every trial.
+# watched files stays the N-th however much ORLX writes to the terminal
+# meanwhile, so the ordinal of a call in the recorded run is its ordinal in
+# every trial (and each trial checks from its own trace that it died there).
+# A journal in the state folder ($XDG_STATE_HOME/orlx) is not watched: the
+# tests keep theirs beside the log.
 
 # What a start says about a rewrite a crash left half-way. These are the
 # only words the crash tests match; change them here.
@@ -67,12 +71,13 @@ crash_watch() {
 
 # crash_strace TRACE [strace words...]: the words that run a program under
 # strace, writing the watched calls with their times and paths to TRACE.
+# A sanitizer build leaves out its leak check, which cannot run traced.
 crash_strace() {
   local trace=$1
   shift
   rm -f "$trace"
   printf 'strace -f -ttt -y -o %q -e trace=%s,openat' "$trace" "$CRASH_CALLS"
-  printf ' %q' "${CRASH_WATCH[@]}" "$@"
+  printf ' %q' "${CRASH_WATCH[@]}" "$@" env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
 # crash_calls TRACE: every traced call of TRACE, one a line:
@@ -287,7 +292,7 @@ crash_boundary_trials() {
   e2e_wait_menu 30
   to=$EPOCHREALTIME
   e2e_quit
-  e2e_assert_eq "$E2E_EXIT" 0 "exit code of the $what run under strace"
+  e2e_assert_eq "$E2E_EXIT" 0 "exit code of $what under strace"
   cp "$log" "$E2E_DIR/new.log"
   cmp -s "$log" "$E2E_DIR/old.log" && e2e_fail "$what did not change the log"
   crash_boundaries "$rec" "$from" "$to" >"$list"
