@@ -4,20 +4,27 @@
 # rewrite it in place behind a journal: after the next start, which
 # finishes a complete journal and says so, ORLX.LOG is always the old log or
 # the new one, byte for byte, the second link sees the same, and no journal
-# is left.
+# is left. strace slows each call on the log and its journal down (a slow
+# disk), so that the rewrite lasts long enough for the kills to come inside
+# it, and tells where each kill came: the script fails when none came inside
+# a rewrite.
 #
 # ORLX_CRASH_TRIALS sets the trials (8 by default, the two rewrites in
 # turn); the long run is
 #   ORLX_CRASH_TRIALS=50 bash tests/e2e/test_crash_in_place.sh build/orlx
 set -u
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/crash_lib.sh"
 e2e_init "$@"
+crash_need_strace
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 log=$E2E_WORK/ORLX.LOG
+trace=$E2E_DIR/trace
 trials=${ORLX_CRASH_TRIALS:-8}
 menu="Select Main Menu Option using FUNCTION keys"
 "$tool" make 5000 "$E2E_DIR/old.log" || e2e_fail "no sample log"
+mapfile -t slowly < <(crash_slowly)
 
 # Everything of an operation but its last key.
 sort_keys() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down; }
@@ -33,49 +40,65 @@ fresh() {  # the old log with a second link beside it
   ln "$log" "$E2E_WORK/SECOND.LOG"
 }
 journals() { ls "$E2E_WORK" | grep -c '\.journal$'; }
-orlx_pid() { pgrep -P "$(e2e_pane_format '#{pane_pid}')" -x orlx; }
 
-# The new logs, from runs that are not interrupted, in place.
-for op in e2e_sort_by_time e2e_delete_one; do
+# The new logs, from runs that are not interrupted, in place; they tell how
+# long each rewrite takes and how many calls it makes.
+declare -A calls span
+for keys in sort_keys delete_keys; do
   fresh
   inode=$(stat -c %i "$log")
-  e2e_start
+  crash_watch
+  e2e_start -w "$(crash_strace "$trace" "${slowly[@]}")"
   e2e_wait_for "$menu" 18
-  $op
-  e2e_wait_for "$menu" 18
-  cp "$log" "$E2E_DIR/$op.log"
-  cmp -s "$log" "$E2E_DIR/old.log" && e2e_fail "$op did not change the log"
-  e2e_assert_eq "$(stat -c %i "$log")" "$inode" "inode of the log after $op"
-  cmp -s "$log" "$E2E_WORK/SECOND.LOG" || e2e_fail "$op split the hard links"
-  e2e_assert_eq "$(journals)" 0 "journals left by $op"
+  $keys
+  from=$EPOCHREALTIME
+  e2e_keys Enter
+  e2e_wait_menu 30
+  to=$EPOCHREALTIME
+  # Ended here: the next start's stop does not look for ORLX under strace.
+  e2e_quit
+  cp "$log" "$E2E_DIR/$keys.log"
+  cmp -s "$log" "$E2E_DIR/old.log" && e2e_fail "$keys did not change the log"
+  e2e_assert_eq "$(stat -c %i "$log")" "$inode" "inode of the log after $keys"
+  cmp -s "$log" "$E2E_WORK/SECOND.LOG" || e2e_fail "$keys split the hard links"
+  e2e_assert_eq "$(journals)" 0 "journals left by $keys"
+  calls[$keys]=$(crash_boundaries "$trace" "$from" "$to" | wc -l)
+  span[$keys]=$(crash_span "$trace" "$from")
+  ((calls[$keys] > 0)) || e2e_fail "$keys: strace saw no call of the rewrite"
 done
 
-old=0 new=0 left=0 finished=0
+old=0 new=0 left=0 finished=0 inside=0
 for ((t = 1; t <= trials; t++)); do
-  if ((t % 2)); then op=e2e_sort_by_time keys=sort_keys; else op=e2e_delete_one keys=delete_keys; fi
+  if ((t % 2)); then keys=sort_keys; else keys=delete_keys; fi
   fresh
-  e2e_start
+  crash_watch
+  e2e_start -w "$(crash_strace "$trace" "${slowly[@]}")"
   e2e_wait_menu
-  pid=$(orlx_pid) || e2e_fail "no orlx process"
+  pid=$(crash_pid) || e2e_fail "no orlx process"
   $keys
+  from=$EPOCHREALTIME
   e2e_keys Enter
-  # The sort and the rewrite take a few milliseconds: kill within them.
-  sleep "0.00$((RANDOM % 10))$((RANDOM % 10))"
-  kill -9 "$pid" 2>/dev/null
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
-  (($(journals) > 0)) && left=$((left + 1))
+  # A little longer than the rewrite took: some kills come after it.
+  crash_kill_within "$(awk -v s="${span[$keys]}" 'BEGIN { print s * 1.25 + 0.01 }')" "$pid"
+  e2e_wait_exit
+  inside=$((inside + $(crash_landed "$trace" "$from" "${calls[$keys]}")))
+  journal=0
+  (($(journals) > 0)) && journal=1 left=$((left + 1))
   # The next start: it finishes a complete journal before the main menu.
   e2e_start
   e2e_wait_for "$menu" 18
-  e2e_keys F8
-  e2e_wait_exit
+  e2e_quit
   e2e_assert_eq "$E2E_EXIT" 0 "exit code of the start after trial $t"
-  if e2e_shows "finished the rewrite a run that ended half-way left"; then
-    finished=$((finished + 1))
-  fi
+  e2e_screen -J >"$E2E_DIR/said"
+  said_finished=$(crash_said "$CRASH_SAYS_FINISHED" "$E2E_DIR/said")
+  ((said_finished)) && finished=$((finished + 1))
   e2e_assert_eq "$(journals)" 0 "journals after the start after trial $t"
   cmp -s "$log" "$E2E_WORK/SECOND.LOG" || e2e_fail "trial $t: the hard links differ"
-  which=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/$op.log" "$op trial $t") || exit 1
+  which=$(crash_judge "$keys trial $t" "$journal" "$said_finished" \
+    "$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")" "$log" "$E2E_DIR/old.log" "$E2E_DIR/$keys.log") || exit 1
   if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
 done
-e2e_pass "$trials kills in place: $old left the old log, $new the new one; $left left a journal, $finished finished at the next start; none a mixture"
+summary="$trials kills in place, $inside inside a rewrite: $old left the old log, $new the new one;"
+summary+=" $left left a journal, $finished finished at the next start"
+((inside > 0)) || e2e_fail "$summary; none of the kills came inside a rewrite"
+e2e_pass "$summary; none a mixture"

@@ -1,59 +1,80 @@
 #!/usr/bin/env bash
 # kill -9 at random moments of the full rewrites of a 5,000-entry log (the
 # write-back after F4 and the rewrite of F7): ORLX.LOG is afterwards always
-# the old log or the new one, byte for byte, never a mixture.
+# the old log or the new one, byte for byte, never a mixture. strace slows
+# each call on the log and its temporary down (a slow disk), so that the
+# rewrite lasts long enough for the kills to come inside it, and tells where
+# each kill came: the script fails when none came inside a rewrite.
 #
 # ORLX_CRASH_TRIALS sets the trials per operation (12 by default); the long
 # run is   ORLX_CRASH_TRIALS=100 bash tests/e2e/test_crash_rewrite.sh build/orlx
 set -u
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/crash_lib.sh"
 e2e_init "$@"
+crash_need_strace
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 log=$E2E_WORK/ORLX.LOG
+trace=$E2E_DIR/trace
 trials=${ORLX_CRASH_TRIALS:-12}
 "$tool" make 5000 "$E2E_DIR/old.log" || e2e_fail "no sample log"
+mapfile -t slowly < <(crash_slowly)
 
+# Everything of an operation but its last key, Enter.
+sort_keys() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down; }
+delete_keys() {
+  e2e_keys F7; e2e_wait_for "LOCATION-PROGRAM"; e2e_keys Down Enter
+  e2e_wait_for "Enter TIME (hhmm) to search" 18; e2e_type "00"; e2e_keys Enter
+  e2e_wait_for "Tag Items To DELETE" 25; e2e_keys Space
+}
 
-orlx_pid() { pgrep -P "$(e2e_pane_format '#{pane_pid}')" -x orlx; }
-
-for op in e2e_sort_by_time e2e_delete_one; do
-  # The new log, from one run that is not interrupted.
+for keys in sort_keys delete_keys; do
+  what="the sort"
+  [[ $keys == delete_keys ]] && what="the deletion"
+  # The new log, from one run that is not interrupted; it tells how long
+  # the rewrite takes and how many calls it makes.
   cp "$E2E_DIR/old.log" "$log"
-  e2e_start
+  crash_watch
+  e2e_start -w "$(crash_strace "$trace" "${slowly[@]}")"
   e2e_wait_menu
-  $op
-  e2e_wait_menu
+  $keys
+  from=$EPOCHREALTIME
+  e2e_keys Enter
+  e2e_wait_menu 30
+  to=$EPOCHREALTIME
+  # Ended here: the next start's stop does not look for ORLX under strace.
+  e2e_quit
   cp "$log" "$E2E_DIR/new.log"
-  cmp -s "$E2E_DIR/new.log" "$E2E_DIR/old.log" && e2e_fail "$op did not change the log"
+  cmp -s "$E2E_DIR/new.log" "$E2E_DIR/old.log" && e2e_fail "$what did not change the log"
+  calls=$(crash_boundaries "$trace" "$from" "$to" | wc -l)
+  span=$(crash_span "$trace" "$from")
+  ((calls > 0)) || e2e_fail "$what: strace saw no call of the rewrite"
 
-  old=0 new=0 during=0
+  old=0 new=0 during=0 inside=0
   for ((t = 1; t <= trials; t++)); do
     cp "$E2E_DIR/old.log" "$log"
     rm -f "$E2E_WORK"/ORLX.LOG.*
-    e2e_start
+    crash_watch
+    e2e_start -w "$(crash_strace "$trace" "${slowly[@]}")"
     e2e_wait_menu
-    pid=$(orlx_pid) || e2e_fail "no orlx process"
-    if [[ $op == e2e_delete_one ]]; then
-      # Everything up to the last key, then the kill after it.
-      e2e_keys F7; e2e_wait_for "LOCATION-PROGRAM"; e2e_keys Down Enter
-      e2e_wait_for "Enter TIME (hhmm) to search" 18; e2e_type "00"; e2e_keys Enter
-      e2e_wait_for "Tag Items To DELETE" 25; e2e_keys Space
-      e2e_keys Enter
-    else
-      e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down
-      e2e_keys Enter
-    fi
-    # The sort and the rewrite take a few milliseconds: kill within them.
-    sleep "0.00$((RANDOM % 10))$((RANDOM % 10))"
-    kill -9 "$pid" 2>/dev/null
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+    pid=$(crash_pid) || e2e_fail "no orlx process"
+    $keys
+    from=$EPOCHREALTIME
+    e2e_keys Enter
+    # A little longer than the rewrite took: some kills come after it.
+    crash_kill_within "$(awk -v s="$span" 'BEGIN { print s * 1.25 + 0.01 }')" "$pid"
+    e2e_wait_exit
+    inside=$((inside + $(crash_landed "$trace" "$from" "$calls")))
     # A temporary file left behind: the kill came while the new log was written.
     [[ -e $log.new ]] && during=$((during + 1))
-    which=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$op trial $t") || exit 1
+    which=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$what, trial $t") || exit 1
     if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
   done
-  e2e_pass "$op: $trials kills, $old left the old log, $new the new one ($during during the write), none a mixture"
+  summary="$what: $trials kills, $inside inside the rewrite of $calls calls ($during during the write);"
+  summary+=" $old left the old log, $new the new one"
+  ((inside > 0)) || e2e_fail "$summary; none of the kills came inside the rewrite"
+  e2e_pass "$summary; none a mixture"
 done
 
 # A temporary file a kill left behind does not stop the next run.
