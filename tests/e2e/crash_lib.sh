@@ -202,12 +202,22 @@ crash_check_order() {
   [[ -z $problem ]] || e2e_fail "$2: $problem"$'\n'"$(cat "$1")"
 }
 
+# crash_journal_state LOG NEW: after a kill, 0 when no journal is left
+# beside LOG, 2 when one is left but LOG is NEW already (the kill came
+# after the copy was complete and its mark taken away, before the journal
+# went), else 1.
+crash_journal_state() {
+  compgen -G "$(dirname "$1")/$CRASH_JOURNAL_GLOB" >/dev/null || { echo 0; return; }
+  if cmp -s "$1" "$2"; then echo 2; else echo 1; fi
+}
+
 # crash_judge WHAT JOURNAL_LEFT SAID_FINISHED SAID_DROPPED LOG OLD NEW:
 # after the start that followed a kill, LOG is OLD or NEW byte for byte
 # (printed: old or new), no temporary and no journal is left beside it, and
 # what the start said fits: a journal the kill left was finished (NEW, the
 # start says so) or dropped (OLD; the start says so where CRASH_SAYS_DROPPED
-# has words), and without one the start finished nothing.
+# has words); one left behind a log that was NEW already leaves it NEW,
+# whatever the start says; and without one the start finished nothing.
 crash_judge() {
   local what=$1 left=$2 finished=$3 dropped=$4 log=$5 which
   which=$(e2e_old_or_new "$log" "$6" "$7" "$what") || exit 1
@@ -217,7 +227,9 @@ crash_judge() {
   if compgen -G "$dir/$CRASH_JOURNAL_GLOB" >/dev/null; then
     e2e_fail "$what: a journal is still there after the next start: $(ls "$dir")"
   fi
-  if [[ $left == 1 ]]; then
+  if [[ $left == 2 ]]; then
+    [[ $which == new ]] || e2e_fail "$what: the log was the new one before the start, and is not after it"
+  elif [[ $left == 1 ]]; then
     if [[ $finished == 1 && $which != new ]]; then
       e2e_fail "$what: the start says it finished the rewrite, but the log is the old one"
     elif [[ $finished == 0 && $which != old ]]; then
@@ -320,8 +332,8 @@ crash_boundary_trials() {
       echo "$at: the kill did not land there; the trace ends with:" >&2
       tail -n 3 "$trace" >&2
     fi
-    journal=0
-    compgen -G "$E2E_WORK/$CRASH_JOURNAL_GLOB" >/dev/null && journal=1 left=$((left + 1))
+    journal=$(crash_journal_state "$log" "$E2E_DIR/new.log")
+    ((journal)) && left=$((left + 1))
     # Without a journal nothing can mend the log: it must be whole already.
     local before_start=""
     if [[ $journal == 0 ]]; then

@@ -67,9 +67,10 @@ for prepare in plain linked; do
       echo "$at: the kill did not land there (exit code $code); the trace ends with:" >&2
       tail -n 3 "$E2E_DIR/trial.trace" >&2
     fi
-    journal=0 before_next=""
-    if compgen -G "$E2E_WORK/$CRASH_JOURNAL_GLOB" >/dev/null; then
-      journal=1 left=$((left + 1))
+    before_next=""
+    journal=$(crash_journal_state "$log" "$E2E_DIR/new.log")
+    if ((journal)); then
+      left=$((left + 1))
     else
       before_next=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$at, before the next import") || exit 1
     fi

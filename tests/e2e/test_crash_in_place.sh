@@ -82,8 +82,8 @@ for ((t = 1; t <= trials; t++)); do
   crash_kill_within "$(awk -v s="${span[$keys]}" 'BEGIN { print s * 1.25 + 0.01 }')" "$pid"
   e2e_wait_exit
   inside=$((inside + $(crash_landed "$trace" "$from" "${calls[$keys]}")))
-  journal=0
-  (($(journals) > 0)) && journal=1 left=$((left + 1))
+  journal=$(crash_journal_state "$log" "$E2E_DIR/$keys.log")
+  ((journal)) && left=$((left + 1))
   # The next start: it finishes a complete journal before the main menu.
   e2e_start
   e2e_wait_for "$menu" 18
