@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <sys/socket.h>
-
 #include <sys/stat.h>
 
 #include <cctype>
