@@ -73,8 +73,8 @@ character set, in the log's order. They only read the log (no lock, no
 write), so they answer while ORLX runs in the folder. The filters combine:
 an entry is shown when all of them hold.
   --list           every entry (so does --csv alone)
-  --now            those on the air now, as Track Mode lists them: the
-                   current ten-minute UTC slot and the UTC day
+  --now            those starting in the current ten-minute UTC slot, as
+                   Track Mode lists them, on the UTC day
   --at HHMM        those of the UTC slot of HHMM (1435 is the slot 1430)
   --day DAY        with --at: on this UTC day, Sunday to Saturday or Sun to
                    Sat in any case; today's UTC day when not given
@@ -88,7 +88,7 @@ an entry is shown when all of them hold.
                    khz and one row per entry, UTF-8, CR LF line ends
 Exit status: 0 when an entry was shown, 1 when none was found, 2 for a
 mistake on the command line or a log that cannot be read. For example:
-  orlx --now                   what is on the air now
+  orlx --now                   what starts in this ten-minute slot
   orlx --khz 9580              what is on 9580 kHz
   orlx --csv > log.csv         the whole log for a spreadsheet
 

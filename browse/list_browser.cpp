@@ -66,7 +66,8 @@ BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount) {
 int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
   logbook::LogBook& lb = p.log;
   ui::UiBlock& b = lb.ui;
-  screen::ShowMessage(p, kWaitMessage);
+  // Sent before the list is built, which can take a while on a long log.
+  screen::ShowMessageNow(p, kWaitMessage);
   if (lb.recordCount < 1) return 0;
 
   ui::InitToolkit(lb.tk, b);

@@ -68,6 +68,8 @@ void HeadlessHost::pump(Machine& m, int timeoutMs) {
       steps_.pop_front();
       m.mouse.report(r.col - 1, r.row - 1, r.buttons);
     }
+  } else if (auto* w = std::get_if<WheelStep>(&step)) {
+    m.mouse.turnWheel(w->notches);
   } else if (auto* c = std::get_if<ClockStep>(&step)) {
     advance(c->ms);
   }

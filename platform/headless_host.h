@@ -38,7 +38,11 @@ class HeadlessHost : public Host {
   struct MouseJoined {
     MouseStep report;
   };
-  using Step = std::variant<KeyEvent, MouseStep, MouseJoined, ClockStep, IdleStep>;
+  // The mouse wheel turns by notches (negative up).
+  struct WheelStep {
+    int notches;
+  };
+  using Step = std::variant<KeyEvent, MouseStep, MouseJoined, ClockStep, IdleStep, WheelStep>;
 
   explicit HeadlessHost(bool mouse = true) : mouse_(mouse) {}
 
@@ -60,6 +64,7 @@ class HeadlessHost : public Host {
       first = false;
     }
   }
+  void wheel(int notches) { steps_.push_back(WheelStep{notches}); }
   void wait(int ms) { steps_.push_back(ClockStep{ms}); }
   void idle(int ms) { steps_.push_back(IdleStep{ms}); }
   bool scriptDone() const { return steps_.empty(); }

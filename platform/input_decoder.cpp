@@ -357,6 +357,14 @@ bool InputDecoder::next(InputEvent* e) {
   return true;
 }
 
+void InputDecoder::wheel(int8_t notch, int col, int row) {
+  if (col < 1 || row < 1) return;
+  InputEvent e;
+  e.type = InputEvent::kMouse;
+  e.mouse = MouseReport{col, row, held_, MouseReport::kWheel, notch};
+  events_.push_back(e);
+}
+
 void InputDecoder::refused() {
   InputEvent e;
   e.type = InputEvent::kRefused;
@@ -537,7 +545,13 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
 }
 
 void InputDecoder::mouse(int code, int col, int row, MouseForm form) {
-  if (code < 0 || (code & (64 | 128))) return;  // wheel and extra buttons
+  if (code < 0 || (code & 128)) return;  // the extra buttons
+  if (code & 64) {
+    // The wheel: 64 up, 65 down, each a notch with no release; 66 and 67
+    // (sideways) are no wheel the PC knows.
+    if ((code & 3) < 2 && !(code & 32) && form != kSgrRelease) wheel(code & 1 ? 1 : -1, col, row);
+    return;
+  }
   static constexpr uint16_t kBits[4] = {kPrimaryButton, kMiddleButton, kSecondaryButton, 0};
   const uint16_t bit = kBits[code & 3];
   MouseReport r;

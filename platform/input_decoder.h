@@ -14,10 +14,13 @@
 namespace platform {
 
 struct MouseReport {
-  enum Kind : uint8_t { kPress, kRelease, kDrag, kMove };
+  // kWheel: one notch of the wheel, up (wheel -1) or down (+1); the
+  // buttons held stay as they were.
+  enum Kind : uint8_t { kPress, kRelease, kDrag, kMove, kWheel };
   int col = 1, row = 1;  // terminal cell, 1-based
   uint16_t buttons = 0;  // MouseButtons held after this report
   Kind kind = kPress;
+  int8_t wheel = 0;  // kWheel: -1 up, +1 down; else 0
   bool operator==(const MouseReport&) const = default;
 };
 
@@ -65,6 +68,7 @@ class InputDecoder {
   // older X10 and urxvt forms, whose release does not name the button.
   enum MouseForm { kSgr, kSgrRelease, kLegacy };
   void mouse(int code, int col, int row, MouseForm form);
+  void wheel(int8_t notch, int col, int row);
   void key(KeyEvent k);
   void refused();
 

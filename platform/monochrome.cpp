@@ -8,6 +8,8 @@ namespace {
 constexpr int kGrey[16] = {0, 1, 4, 5, 2, 3, 4, 6, 3, 4, 6, 7, 5, 6, 7, 8};
 
 constexpr uint8_t kBlack = 0, kBlue = 1, kDarkGrey = 8;
+// Code page 437's shades, box lines and blocks.
+constexpr uint8_t kFirstGraphic = 0xB0, kLastGraphic = 0xDF;
 
 bool MiddleGround(uint8_t bg) {
   return bg >= 2 && bg <= 6;
@@ -24,6 +26,12 @@ MonoLook MonochromeLook(uint8_t attr) {
   look.bold = (fg & 8) != 0 && fg != kDarkGrey;
   look.underline =
       ((fg & 7) == kBlue && bg == kBlack) || (MiddleGround(bg) && !look.reverse && !look.hidden);
+  return look;
+}
+
+MonoLook MonochromeCellLook(uint8_t ch, uint8_t attr) {
+  MonoLook look = MonochromeLook(attr);
+  if (ch >= kFirstGraphic && ch <= kLastGraphic) look.bold = false;
   return look;
 }
 

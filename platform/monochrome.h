@@ -24,4 +24,12 @@ struct MonoLook {
 // - blink for bit 7; hidden when text and background are the same colour.
 MonoLook MonochromeLook(uint8_t attr);
 
+// The look of one cell: as its attribute's, but a line-drawing, shade or
+// block character (code page 437's 0xB0 to 0xDF) is never bold. Those
+// glyphs reach the edges of their cell, and a terminal that draws bold by
+// striking the glyph again a pixel to the right (xterm) leaves that pixel
+// in the next cell when the glyph is replaced: rows of dots where a bold
+// frame was. Frames and shades show plain, on every terminal alike.
+MonoLook MonochromeCellLook(uint8_t ch, uint8_t attr);
+
 }  // namespace platform

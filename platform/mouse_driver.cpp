@@ -7,6 +7,7 @@ namespace platform {
 uint16_t MouseDriver::reset(uint16_t* buttons) {
   visible_ = false;
   down_ = latched_ = reported_ = 0;
+  wheel_ = 0;
   if (!available_) {
     if (buttons) *buttons = 0;
     return 0;
@@ -17,7 +18,11 @@ uint16_t MouseDriver::reset(uint16_t* buttons) {
   return 0xFFFF;
 }
 
-uint16_t MouseDriver::position(int* x, int* y) {
+uint16_t MouseDriver::position(int* x, int* y, int* wheel) {
+  if (wheel) {
+    *wheel = available_ ? wheel_ : 0;
+    wheel_ = 0;
+  }
   // A button already let go is reported where it went down; one still held
   // follows the pointer, so a drag keeps its moves.
   const bool released = (latched_ & ~down_) != 0;
@@ -39,6 +44,12 @@ void MouseDriver::setVerticalRange(int minY, int maxY) {
   minY_ = std::min(minY, maxY);
   maxY_ = std::max(minY, maxY);
   y_ = std::clamp(y_, minY_, maxY_);
+}
+
+void MouseDriver::turnWheel(int notches) {
+  // A counter of the driver's own width: a wheel spun a long way unread
+  // stops at its limit instead of wrapping round.
+  if (available_) wheel_ = std::clamp(wheel_ + notches, -kWheelLimit, kWheelLimit);
 }
 
 void MouseDriver::report(int col, int row, uint16_t buttons) {

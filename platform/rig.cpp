@@ -3,8 +3,12 @@
 #include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <cctype>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -156,6 +160,43 @@ std::string HamlibRig::Shared::errorText(int code) const {
   if (size_t nl = s.find_first_of("\r\n"); nl != std::string::npos) s.resize(nl);
   s = std::string(TrimTrailingBlanks(s, " "));
   return s.empty() ? "rig error" : s;
+}
+
+namespace {
+
+// The system's words for an errno, starting in lower case as the rest of
+// a status line does.
+std::string ReasonText(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty()) s[0] = char(std::tolower(uint8_t(s[0])));
+  return s;
+}
+
+bool IsTimeout(int code) {
+  return code == -RIG_ETIMEOUT || code == RIG_ETIMEOUT;
+}
+
+bool IsConfigError(int code) {
+  return code == -RIG_ECONF || code == RIG_ECONF;
+}
+
+}  // namespace
+
+std::string RigOpenError(int code, int savedErrno, std::string_view port, bool deviceExists) {
+  if (IsTimeout(code)) return "rig not answering";
+  const std::string where(port);
+  if (!port.empty() && port.front() != '/') {
+    std::string s = "cannot connect to " + where;
+    // Hamlib takes a host it cannot resolve for a bad setting.
+    if (IsConfigError(code)) return s + ": no such host";
+    return savedErrno != 0 ? s + ": " + ReasonText(savedErrno) : s;
+  }
+  if (!port.empty()) {
+    if (!deviceExists) return "no such device " + where;
+    std::string s = "cannot open " + where;
+    return savedErrno != 0 ? s + ": " + ReasonText(savedErrno) : s;
+  }
+  return {};
 }
 
 bool HamlibRig::Shared::setConf(RIG* r, const char* name, const std::string& value) const {
@@ -322,10 +363,14 @@ bool HamlibRig::Shared::open(std::string* error) {
     std::lock_guard<std::mutex> lock(mutex);
     linked = made;
   }
+  errno = 0;
   const int code = api.open(made);
+  const int openErrno = errno;
   if (code != RIG_OK) {
-    *error = errorText(code);
-    if (*error != "rig not answering") *error = "rig not answering: " + *error;
+    struct stat device {};
+    const bool exists = !settings.port.empty() && stat(settings.port.c_str(), &device) == 0;
+    *error = RigOpenError(code, openErrno, settings.port, exists);
+    if (error->empty()) *error = "rig not answering: " + errorText(code);
     {
       std::lock_guard<std::mutex> lock(mutex);
       linked = nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,16 @@ class RigPort {
 // library to ask it. True when the library cannot be loaded: the name goes
 // unchecked, as the rig then tunes nothing and says why.
 bool RigModeKnown(const std::string& name);
+
+// What a failed open of the rig tells a listener, from Hamlib's code (as
+// rig_open returns it, either sign), the errno left by the attempt (0:
+// none) and the port it was given: a timeout is "rig not answering"; a
+// network port (host:port, not a path) "cannot connect to PORT", with
+// "no such host" or the system's reason; a device path that is not there
+// "no such device PATH", one that is "cannot open PATH" with the reason;
+// anything else, or an empty port, Hamlib's own words behind "rig not
+// answering: ". Pure but for the system's wording of errno.
+std::string RigOpenError(int code, int savedErrno, std::string_view port, bool deviceExists);
 
 // Hamlib, loaded only by a run that controls a rig: the program is not
 // linked with it, so every other run maps none of it. Loaded once and

@@ -251,7 +251,7 @@ void TerminalDisplay::drawCell(int y, int x, Cell c) {
       if (fg & 8) at |= A_BOLD;
       break;
     case Colours::kMono: {
-      const MonoLook look = MonochromeLook(c.attr);
+      const MonoLook look = MonochromeCellLook(c.ch, c.attr);
       if (look.bold) at |= A_BOLD;
       if (look.reverse) at |= A_REVERSE;
       if (look.underline) at |= A_UNDERLINE;

@@ -168,7 +168,10 @@ bool TerminalInput::readOneEvent(int waitMs) {
 void TerminalInput::deliver(Machine& m, const ScreenPlacement& p) {
   InputEvent e;
   while (decoder_.next(&e)) {
-    if (e.type == InputEvent::kMouse) {
+    if (e.type == InputEvent::kMouse && e.mouse.kind == MouseReport::kWheel) {
+      // The wheel counts wherever the pointer is, while the screen shows.
+      if (!p.tooSmall && p.rows > 0) m.mouse.turnWheel(e.mouse.wheel);
+    } else if (e.type == InputEvent::kMouse) {
       MouseAtCell at;
       if (mouseMapper_.map(e.mouse, p, &at)) m.mouse.report(at.col, at.row, at.buttons);
     } else if (e.type == InputEvent::kRefused) {

@@ -16,7 +16,7 @@ std::string KeyText(uint8_t scan, uint8_t ch) {
 
 void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context, int restMs) {
   (void)context;
-  b.shiftState = b.keyScan = b.keyChar = b.leftButton = b.rightButton = 0;
+  b.shiftState = b.keyScan = b.keyChar = b.leftButton = b.rightButton = b.wheel = 0;
   keyText.clear();
   platform::KeyEvent k;
   // A mouse change the driver has not reported yet (the release of a click
@@ -38,9 +38,10 @@ void PollInput(Toolkit& tk, UiBlock& b, std::string& keyText, int context, int r
       keyText = ExtendedKey(uint8_t(b.keyScan));
     }
   } else if (tk.mousePresent) {
-    int x = 0, y = 0;
-    uint16_t bits = tk.m.mouse.position(&x, &y);
+    int x = 0, y = 0, wheel = 0;
+    uint16_t bits = tk.m.mouse.position(&x, &y, &wheel);
     b.mouseRaw = int16_t(bits);
+    b.wheel = int16_t(wheel);
     b.leftButton = (bits & kPrimaryButton) ? 1 : 0;
     b.rightButton = (bits & kSecondaryButton) ? 1 : 0;
     if (b.leftButton || b.rightButton) {

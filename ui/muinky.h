@@ -21,7 +21,8 @@ inline std::string ExtendedKey(uint8_t scan) {
 // waits for input up to restMs; a caller that repeats something while a
 // button is held passes a short rest.
 // Sets shiftState, keyScan, keyChar (for the mouse: column and row, only
-// while a button is down), leftButton, rightButton and mouseRaw; a key is
+// while a button is down), leftButton, rightButton, wheel (the notches the
+// mouse driver counted, taken from it) and mouseRaw; a key is
 // taken out of the keyboard buffer. keyText is empty when nothing came.
 // context: the help context of what the caller shows (the pick box passes
 // its highlighted item's). ORLX has no context help, so it changes nothing.

@@ -18,6 +18,8 @@ namespace scan = platform::scan;
 constexpr std::string_view kNoneItem = " None";
 constexpr int kRefusedKeySound = 11;
 constexpr int16_t kBlinkBit = 0x80;
+// Items the highlight moves for one notch of the mouse wheel.
+constexpr int kItemsPerWheelNotch = 3;
 
 // CRC-16, polynomial 0x1021, most significant bit first, in its
 // byte-shifting form: a message needs two zero bytes to come out whole.
@@ -184,18 +186,20 @@ class PickBoxRun {
     print(text, st_.rects[size_t(item - st_.firstShown)], colour);
   }
 
-  // Brings the selection into view: Up and Down scroll by a row, every other
-  // move by a whole column.
+  // Brings the selection into view: Up, Down and the wheel scroll by a row,
+  // every other move by a whole column.
   void scrollIntoView() {
     int& first = st_.firstShown;
     int& last = st_.lastShown;
     const int n = count(), rows = st_.rowsPerColumn, shown = st_.visible;
     st_.selection = std::clamp(st_.selection, 1, n);
-    while (first > st_.selection) first -= io_.keyScan == scan::kUp ? 1 : rows;
+    const bool upByRow = io_.keyScan == scan::kUp || wheelMove_ < 0;
+    const bool downByRow = io_.keyScan == scan::kDown || wheelMove_ > 0;
+    while (first > st_.selection) first -= upByRow ? 1 : rows;
     first = std::max(first, 1);
     last = first + shown - 1;
     while (first + shown - 1 < st_.selection) {
-      const int step = io_.keyScan == scan::kDown ? 1 : rows;
+      const int step = downByRow ? 1 : rows;
       first += step;
       last += step;
     }
@@ -245,12 +249,17 @@ class PickBoxRun {
       PollInput(tk_, io_, key, context,
                 barStepping_ ? platform::Machine::kIdleWaitMs : platform::Machine::kRestMs);
       barStepping_ = false;
+      wheelMove_ = 0;
       const bool mouse = key.empty();
       if (mouse && !io_.leftButton && st_.mousePick) {
         st_.mousePick = false;
         if (!tags_) return Next::kEnd;  // the pick
         st_.tagLock = false;
         continue;
+      }
+      if (mouse && !io_.leftButton && !io_.rightButton && io_.wheel != 0) {
+        turnWheel(io_.wheel);
+        return Next::kRedraw;
       }
       if (mouse && !io_.leftButton && !io_.rightButton) continue;
       if (io_.leftButton) {
@@ -263,6 +272,14 @@ class PickBoxRun {
       keyCommand();
       return Next::kRedraw;
     }
+  }
+
+  // The wheel moves the highlight as Up or Down pressed three times a
+  // notch would, but stops at the ends without wrapping or beeping.
+  void turnWheel(int notches) {
+    const int from = st_.highlighted >= 1 ? st_.highlighted : st_.selection;
+    wheelMove_ = notches;
+    st_.selection = std::clamp(from + notches * kItemsPerWheelNotch, 1, count());
   }
 
   Next leftButton() {
@@ -406,6 +423,7 @@ class PickBoxRun {
   std::vector<int16_t>* tags_ = nullptr;
   const std::vector<int16_t>* contexts_ = nullptr;
   bool barStepping_ = false;  // the last press went to the bar
+  int wheelMove_ = 0;         // the wheel's notches behind the move being drawn
   bool pointerWasVisible_ = false;
 };
 

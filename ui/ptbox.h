@@ -21,6 +21,8 @@ int32_t ListChecksum(const std::vector<std::string>& items);
 // closeOnOutside, a click outside the box ends it. choice is the item to
 // highlight first and comes back as the item highlighted at the end;
 // keyScan, keyChar, shiftState and the buttons tell how the box ended.
+// The mouse wheel moves the highlight three items a notch, up or down,
+// stopping at the first and last item (no wrap, no beep); it ends nothing.
 // Tagging is on when tags has as many entries as items (-1 tagged, 0 not);
 // contexts of that size hand the highlighted item's value to PollInput.
 void PickBox(Toolkit& tk, UiBlock& b, const std::vector<std::string>& items,

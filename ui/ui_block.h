@@ -26,6 +26,9 @@ struct UiBlock {
   int16_t keyChar = 0;
   int16_t leftButton = 0;   // 1 while the primary button is down, else 0
   int16_t rightButton = 0;  // 1 while the secondary button is down, else 0
+  // PollInput: the wheel's notches since the last look (negative up,
+  // positive down), 0 with a key or without a mouse.
+  int16_t wheel = 0;
   // The key a right click in the pick box stands for (both 0: the click is
   // ignored); ESC after InitToolkit.
   int16_t rightClickChar = 0;

@@ -63,12 +63,21 @@ TEST(ListBrowser, EmptyLogReturnsAtOnceWithTheMessage) {
   EXPECT_EQ(after, before);
 }
 
+// "One Moment Please..." reaches the terminal before the list is built;
+// the list's first screen then has the help line and the last entry lit.
 TEST(ListBrowser, ThreeRecordsOpenOnTheLastAndEnterPicks) {
   Started s(3);
-  bool checked = false;
+  bool waitShown = false, checked = false;
   s.h.host.onPump = [&](const platform::Machine& m) {
     if (checked) return;
+    std::string message;
+    for (int c = 32; c < 52; ++c) message += char(m.screen.at(17, c).ch);
+    if (m.screen.at(24, 0).ch != 'U') {  // the list is not up yet
+      waitShown = waitShown || message == "One Moment Please...";
+      return;
+    }
     checked = true;
+    EXPECT_TRUE(waitShown) << "the wait message did not show before the list";
     EXPECT_EQ(m.screen.at(24, 0).ch, 'U');  // the help line fills row 25
     EXPECT_EQ(m.screen.at(24, 79).ch, 'C');
     EXPECT_EQ(m.screen.at(3, 2).attr, 0x4F);  // line 3 highlighted

@@ -25,6 +25,16 @@ if e2e_part_needs "the page rendered by groff" groff; then
   warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/orlx.1" 2>&1)
   [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
 fi
+# Every .nf block is closed by its .fi before the next one or the next
+# section: groff does not warn about one left open, it runs the rest of the
+# page on unfilled.
+unclosed=$(awk '/^\.nf/ { if (open) print FILENAME ":" open; open = FNR }
+                /^\.fi/ { if (!open) print FILENAME ":" FNR " (.fi without .nf)"; open = 0 }
+                /^\.SH/ { if (open) print FILENAME ":" open; open = 0 }
+                END { if (open) print FILENAME ":" open }' "$prefix/share/man/man1/orlx.1")
+[[ -z $unclosed ]] || fail "an .nf block of the manual page is not closed by .fi: $unclosed"
+echo "ok: every .nf block of the manual page is closed"
+
 if e2e_part_needs "man orlx" man; then
   # man's sandbox would refuse the calls of a preloaded library (faketime).
   page=$(MAN_DISABLE_SECCOMP=1 MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat orlx 2>&1) ||

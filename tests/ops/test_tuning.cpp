@@ -132,8 +132,12 @@ TEST_F(Tuning, F3GoesRoundTheHighlightedEntryAndPutsTheHelpRowBack) {
   const std::string kHelp =
       "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
   std::vector<std::string> rows;
+  // The main screen's bottom edge shows first, with the wait message sent
+  // before the list.
+  const std::string kMainScreenEdge = "\xC8" + std::string(78, '\xCD') + "\xBC";
   for (const std::string& r : reports)
-    if (r != kHelp && r.find("Tuning") == std::string::npos) rows.push_back(r);
+    if (r != kHelp && r != kMainScreenEdge && r.find("Tuning") == std::string::npos)
+      rows.push_back(r);
   EXPECT_EQ(rows, (std::vector<std::string>{"Tuned 980 kHz", "Tuned 6180 kHz", "Tuned 11780 kHz",
                                             "Tuned 980 kHz", "Tuned 9410 kHz"}));
 }

@@ -20,9 +20,11 @@ std::string Show(const KeyEvent& k) {
 }
 
 std::string Show(const MouseReport& r) {
-  static const char* kKinds[] = {"press", "release", "drag", "move"};
+  static const char* kKinds[] = {"press", "release", "drag", "move", "wheel"};
   char buf[64];
   std::snprintf(buf, sizeof buf, "%s %d,%d buttons=%u", kKinds[r.kind], r.col, r.row, r.buttons);
+  if (r.kind == MouseReport::kWheel)
+    std::snprintf(buf, sizeof buf, "wheel %+d %d,%d buttons=%u", r.wheel, r.col, r.row, r.buttons);
   return buf;
 }
 
@@ -287,9 +289,8 @@ TEST(InputDecoder, SgrMouse) {
             (std::vector<std::string>{"press 3,4 buttons=2", "press 3,4 buttons=6",
                                       "release 3,4 buttons=4", "release 3,4 buttons=0",
                                       "press 1,1 buttons=1"}));
-  // Wheel reports are ignored; motion without a button is a move.
-  EXPECT_EQ(Decode("\x1b[<64;1;1M\x1b[<65;1;1M\x1b[<35;7;8M"),
-            (std::vector<std::string>{"move 7,8 buttons=0"}));
+  // Motion without a button is a move.
+  EXPECT_EQ(Decode("\x1b[<35;7;8M"), (std::vector<std::string>{"move 7,8 buttons=0"}));
   // Positions beyond column 223, which the older form cannot carry.
   EXPECT_EQ(Decode("\x1b[<0;300;2M"), (std::vector<std::string>{"press 300,2 buttons=1"}));
 }
@@ -303,13 +304,33 @@ TEST(InputDecoder, X10Mouse) {
             (std::vector<std::string>{"press 10,5 buttons=1", "drag 12,5 buttons=1",
                                       "release 12,5 buttons=0", "press 200,40 buttons=2",
                                       "release 1,1 buttons=0"}));
-  EXPECT_EQ(Decode(X10(64, 1, 1)), std::vector<std::string>{});
   // Split inside the report.
   InputDecoder d;
   std::string r = X10(0, 4, 4);
   d.feed(r.substr(0, 4), 10);
   d.feed(r.substr(4), 12);
   EXPECT_EQ(Drain(d), std::vector<std::string>{"press 4,4 buttons=1"});
+}
+
+// The wheel: 64 is a notch up, 65 a notch down, in every form of report,
+// with or without modifiers, keeping the buttons held. Sideways wheels,
+// the buttons past the third and a release form of a wheel are no notch.
+TEST(InputDecoder, WheelNotches) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"\x1b[<64;10;5M", {"wheel -1 10,5 buttons=0"}},
+      {"\x1b[<65;10;5M\x1b[<65;10;5M", {"wheel +1 10,5 buttons=0", "wheel +1 10,5 buttons=0"}},
+      {"\x1b[<80;2;3M\x1b[<69;2;3M", {"wheel -1 2,3 buttons=0", "wheel +1 2,3 buttons=0"}},
+      {"\x1b[<0;4;4M\x1b[<65;4;4M\x1b[<0;4;4m",
+       {"press 4,4 buttons=1", "wheel +1 4,4 buttons=1", "release 4,4 buttons=0"}},
+      {X10(64, 1, 1) + X10(65, 200, 40), {"wheel -1 1,1 buttons=0", "wheel +1 200,40 buttons=0"}},
+      {"\x1b[96;7;8M\x1b[97;7;8M", {"wheel -1 7,8 buttons=0", "wheel +1 7,8 buttons=0"}},
+      {"\x1b[<66;1;1M\x1b[<67;1;1M\x1b[<64;1;1m\x1b[<128;1;1M\x1b[<129;1;1M", {}},
+      {"\x1b[<64;0;5M", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.events) << c.bytes.substr(1);
 }
 
 TEST(InputDecoder, GarbageIsSwallowed) {

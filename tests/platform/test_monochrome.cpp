@@ -46,5 +46,22 @@ TEST(Monochrome, ListItemsHighlightAndTagsLookDifferent) {
             << int(group[i]) << " and " << int(group[j]);
 }
 
+// Frames, shades and blocks are never bold, whatever their colour: xterm's
+// bold strikes the glyph a pixel wider, and a bold frame replaced later
+// left dots in the cells beside it. Text keeps its bold, and a glyph's
+// other looks stay as its attribute's.
+TEST(Monochrome, GraphicCharactersAreNeverBold) {
+  for (int attr = 0; attr < 256; ++attr) {
+    for (int ch : {0xB0, 0xB2, 0xBA, 0xC9, 0xCD, 0xDB, 0xDF}) {
+      MonoLook expected = MonochromeLook(uint8_t(attr));
+      expected.bold = false;
+      EXPECT_EQ(MonochromeCellLook(uint8_t(ch), uint8_t(attr)), expected) << attr << " " << ch;
+    }
+    for (int ch : {int('A'), int(' '), 0xAF, 0xE0})
+      EXPECT_EQ(MonochromeCellLook(uint8_t(ch), uint8_t(attr)), MonochromeLook(uint8_t(attr)))
+          << attr << " " << ch;
+  }
+}
+
 }  // namespace
 }  // namespace platform

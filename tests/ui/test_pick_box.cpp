@@ -429,3 +429,36 @@ TEST_F(PickBox, QuietTimeChangesNothingAndAHeldArrowKeepsStepping) {
   EXPECT_GE(b.choice, 1 + 1000 / 200);
   EXPECT_LE(b.choice, 1 + 1000 / 55);
 }
+
+// The wheel moves the highlight three items a notch, scrolling the list a
+// row at a time as Up and Down do, and stops at either end without a
+// wrap or a beep, also with wrapAround on. A wheel turned before the box
+// opened moves nothing; a notch with no key ends nothing, and the box ends
+// on its keys as before.
+TEST_F(PickBox, WheelMovesTheHighlightThreeItemsANotch) {
+  struct Case {
+    int choice;
+    std::vector<int> notches;  // each its own report
+    int highlighted;           // at the end
+    int firstShown;            // item on the box's first row at the end
+  } cases[] = {
+      {1, {1}, 4, 1},   {1, {1, 1}, 7, 1},    {7, {1}, 10, 3},
+      {10, {1}, 13, 9}, {20, {1, 1}, 20, 17}, {20, {-1}, 17, 17},
+      {5, {-2}, 1, 1},  {2, {-1}, 1, 1},      {1, {-1, 3}, 10, 3},
+  };
+  for (const Case& c : cases) {
+    box(2, 11, 10, 30, c.choice);  // eight rows of the 20 items
+    b.wrapAround = 1;
+    b.keepOnScreen = 0;
+    b.auxLongA = ui::kNoListMark;
+    h.machine.mouse.turnWheel(5);  // before the box: forgotten
+    for (int n : c.notches) h.host.wheel(n);
+    enter();
+    const int beeps = h.host.beeps();
+    pick(numbered(20, 12));
+    EXPECT_EQ(b.choice, c.highlighted) << c.choice;
+    EXPECT_EQ(b.keyChar, 13) << c.choice;
+    EXPECT_EQ(h.host.beeps(), beeps) << c.choice;
+    EXPECT_EQ(h.tk().pickBox.firstShown, c.firstShown) << c.choice;
+  }
+}
