@@ -282,6 +282,15 @@ const OptionRow kOptions[] = {
      false,
      "a mode name such as AM",
      true},
+    {{"directory", true, 'C'},
+     [](Seen& s, const std::string& v) {
+       // An empty DIR would leave a script in the folder it was started in.
+       if (v.empty()) return std::string("--directory needs a folder");
+       s.c.directories.push_back(v);
+       return std::string();
+     },
+     false,
+     "a folder"},
     // The queries: rig = false, query = true.
     {{"list"},
      [](Seen&, const std::string&) { return std::string(); },
