@@ -139,10 +139,10 @@ std::string CodePageForm(unsigned char c, std::optional<platform::Transliterator
 }
 
 // "ITU - Station" in the code page, cut to the field; only the changes
-// to what is kept count.
-std::string StationText(const Broadcast& b, TextChanges* changes) {
+// to what is kept count. One set of rules serves the whole import.
+std::string StationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
+                        TextChanges* changes) {
   const std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
-  std::optional<platform::Transliterator> rules;
   std::string cp437;
   for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i)
     cp437 += CodePageForm(uint8_t(latin1[i]), rules, changes);
@@ -280,6 +280,7 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   Broadcast b;
   std::string why;
   int lineNumber = 0;
+  std::optional<platform::Transliterator> rules;  // opened at the first letter that needs them
   for (std::string_view line : SplitLines(schedule)) {
     ++lineNumber;
     if (Trimmed(line).empty() || (lineNumber == 1 && IsColumnNames(line))) continue;
@@ -300,7 +301,7 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
     }
     ++n.broadcasts;
     TextChanges changes;
-    const std::string station = StationText(b, &changes);
+    const std::string station = StationText(b, rules, &changes);
     for (int16_t day : DayCodesOfSet(week)) {
       ++n.dayEntries;
       Building e{logbook::BlankRecord(), changes, {}};

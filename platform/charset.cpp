@@ -140,12 +140,15 @@ bool IsControl(char32_t u) {
   return u < 0x20 || (u >= 0x7F && u < 0xA0);
 }
 
-// The locales whose transliteration rules are taken, the first installed.
+// The locales whose transliteration rules stand in for the C locale's, the
+// first installed.
 constexpr const char* kRulesLocales[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"};
 
 }  // namespace
 
 Transliterator::Transliterator() : cd_(iconv_open("CP437//TRANSLIT", "UTF-32LE")) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0) return;
   for (const char* name : kRulesLocales)
     if ((rules_ = newlocale(LC_CTYPE_MASK, name, locale_t(0))) != locale_t(0)) break;
 }

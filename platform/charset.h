@@ -35,10 +35,11 @@ constexpr char32_t kReplacementChar = '?';
 // The nearest form code page 437 holds of a character it lacks, by the C
 // library's transliteration (iconv's //TRANSLIT): Á gives "A", ø "o", Þ
 // "TH", € "EUR", œ "oe". glibc transliterates after the LC_CTYPE of the
-// calling thread, and the C locale has no rules for accented letters, so
-// the rules are those of a fixed UTF-8 locale (C.UTF-8, else en_US.UTF-8)
-// whatever the user's locale is; only where none is installed are they the
-// program's own LC_CTYPE. Not copyable; one object serves many characters.
+// calling thread: the rules are those of the program's LC_CTYPE, except in
+// the C and POSIX locales, which have none for accented letters, where
+// they are those of C.UTF-8 (else en_US.UTF-8; else none: "?"). A locale
+// is opened only then, since glibc's newlocale leaks a little with LOCPATH
+// set. Not copyable; one object serves many characters.
 class Transliterator {
  public:
   Transliterator();

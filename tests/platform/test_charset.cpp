@@ -213,9 +213,9 @@ TEST(Charset, TextBothWays) {
   EXPECT_EQ(latin1.cp437Of("\xC1\xD4\xC9\xD8", true), "\xA0\x93\x90O");
 }
 
-// The nearest forms are the C library's transliteration under fixed rules:
-// the same whatever LC_CTYPE the process runs with, the C locale (which
-// has no rules for accented letters) among them.
+// The nearest forms are the C library's transliteration: the same in the
+// C locale (which has no rules for accented letters, so those of C.UTF-8
+// stand in) as in C.UTF-8 itself.
 TEST(Charset, NearestFormsWhateverTheLocale) {
   struct Case {
     char32_t u;
