@@ -23,6 +23,9 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
        orlx [--list] [--now | --at HHMM [--day DAY]] [--find TEXT] [--khz N]
             [--csv]
        orlx -h | --help | --version
+Each form but the last may begin with -C DIR (--directory=DIR): ORLX then
+works in DIR, as make and git do; ORLX.LOG, ORLX.TXT and a relative
+--import FILE count from there. A DIR that cannot be entered is exit 2.
 
 ORLX is a log book for shortwave listeners: broadcasts by day, start time
 in UTC, station and frequencies, kept in ORLX.LOG in the current folder.
@@ -33,7 +36,8 @@ local clock runs behind UTC:
   EST  UTC-5, the default     MST  UTC-7
   DST  UTC-4                  PST  UTC-8
   CST  UTC-6
-Any other name counts as EST; it is shown in capitals as typed.
+Any other name counts as EST; it is shown in capitals as typed, taken
+from the terminal's character set as typed keys are.
 
 --import FILE adds the broadcasts of a public schedule to ORLX.LOG, tells
 what it did and ends. FILE is ';'-separated Latin-1 text, one broadcast a
@@ -79,15 +83,18 @@ an entry is shown when all of them hold.
   --day DAY        with --at: on this UTC day, Sunday to Saturday or Sun to
                    Sat in any case; today's UTC day when not given
   --find TEXT      whose station holds TEXT anywhere, ignoring case and
-                   accents (an e finds E and e with any accent); what
-                   the log holds as "?" is found by "?" only
+                   accents (an e finds E and e with any accent); a
+                   letter the code page lacks counts as its nearest
+                   form, as typed and imported ones do (an o with a
+                   stroke as o)
   --khz N          whose frequencies list the number N (9580 finds
                    "9580 11945", not "19580"); with --import, --khz is
                    the import's LOW-HIGH filter instead
   --csv            CSV for a spreadsheet instead: a header day,time,station,
                    khz and one row per entry, UTF-8, CR LF line ends
 Exit status: 0 when an entry was shown, 1 when none was found, 2 for a
-mistake on the command line or a log that cannot be read. For example:
+mistake on the command line, no ORLX.LOG in the folder ("orlx: no ORLX.LOG
+in this folder") or a log that cannot be read. For example:
   orlx --now                   what starts in this ten-minute slot
   orlx --khz 9580              what is on 9580 kHz
   orlx --csv > log.csv         the whole log for a spreadsheet
@@ -101,7 +108,7 @@ Environment:
   NO_COLOR        set and not empty: the screen is shown without colours.
   LANG, LC_ALL    the terminal's character set: UTF-8 or an 8-bit one.
 
-Files, in the current folder:
+Files, in the current folder (or DIR of -C):
   ORLX.LOG  the log: 66-byte records, created empty when missing
   ORLX.TXT  written by F6: one 76-character line per entry, ended by CR LF
 
@@ -282,6 +289,15 @@ const OptionRow kOptions[] = {
      false,
      "a mode name such as AM",
      true},
+    {{"directory", true, 'C'},
+     [](Seen& s, const std::string& v) {
+       // An empty DIR would leave a script in the folder it was started in.
+       if (v.empty()) return std::string("--directory needs a folder");
+       s.c.directories.push_back(v);
+       return std::string();
+     },
+     false,
+     "a folder"},
     // The queries: rig = false, query = true.
     {{"list"},
      [](Seen&, const std::string&) { return std::string(); },

@@ -40,6 +40,9 @@ struct CommandLine {
   platform::RigSettings rig;
   // kQuery: the query's filters and form.
   LogQueryWords query;
+  // -C DIR (--directory=DIR), in the order given: the folders to enter
+  // before anything else, each from the one before, as make and git do.
+  std::vector<std::string> directories;
 };
 
 // Reads the arguments (without the program's name). Every word that begins
@@ -48,7 +51,8 @@ struct CommandLine {
 // --khz LOW-HIGH and --dry-run; --rig-model N with --rig-port DEVICE,
 // --rig-speed BAUD and --rig-mode MODE; or a query: --list, --now,
 // --at HHMM with --day DAY, --find TEXT, --khz N and --csv (--khz is the
-// import's range with --import, the query's number without). A long name
+// import's range with --import, the query's number without); and with any
+// of those -C DIR (--directory DIR), which may be repeated. A long name
 // may be cut to a unique prefix. An option's value is the next word, unless
 // that begins with "--", or follows an '=' ("--lang=E"). The filters go
 // only with --import; neither an import nor a query takes a time zone, nor

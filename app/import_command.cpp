@@ -56,6 +56,7 @@ void ReportCounts(const CommandLine& c, const ops::ImportCounts& n, std::FILE* o
       {"left out, no room", n.leftOut},
       {c.dryRun ? "entries to add" : "entries added", n.added},
       {"frequencies cut (30 characters)", n.cutFrequencies},
+      {"characters stored in nearest form", n.nearestChars},
       {"characters stored as \"?\"", n.replacedChars},
   };
   std::fprintf(out, "Import of %s into %s%s\n", c.importFile.c_str(), logbook::kLogFileName,

@@ -112,6 +112,14 @@ int main(int argc, char** argv) {
   const app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
   if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0)
     return WithOutputWritten(code);
+  // -C DIR: every mode works as if started in DIR, so every path after
+  // this, the --import FILE too, counts from there.
+  for (const std::string& dir : line.directories) {
+    if (std::string why; !platform::EnterFolder(dir, &why)) {
+      std::fprintf(stderr, "orlx: cannot enter %s: %s\n", dir.c_str(), why.c_str());
+      return 2;
+    }
+  }
   // The disk every file operation of the run works on.
   platform::Disk disk;
   // A query only reads the log: no lock, no expanded memory, no terminal.
@@ -181,7 +189,8 @@ int main(int argc, char** argv) {
       rig = std::make_unique<platform::HamlibRig>(hamlib, line.rig, [&host] { host.wake(); });
       program.rig.port = rig.get();
     }
-    app::RunProgram(program, line.tail);
+    // The zone word comes in the terminal's character set, as keys do.
+    app::RunProgram(program, platform::LocaleCharset().cp437Of(line.tail));
   } catch (const platform::ProgramExit& e) {
     code = e.code;
     message = e.message;

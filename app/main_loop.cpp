@@ -10,6 +10,7 @@
 #include "ops/tag_screen.h"
 #include "ops/track_mode.h"
 #include "ops/tuning.h"
+#include "platform/charset.h"
 #include "platform/keyboard.h"
 #include "platform/text_parts.h"
 #include "screen/main_screen.h"
@@ -71,7 +72,7 @@ void ListAndEdit(Program& p) {
 }
 
 std::string ZoneNameFromTail(const std::string& tail) {
-  const std::string name = platform::AsciiUpper(platform::TrimLeadingBlanks(tail, " "));
+  const std::string name = platform::Cp437Capitals(platform::TrimLeadingBlanks(tail, " "));
   return name.empty() ? "EST" : name;
 }
 

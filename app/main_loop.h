@@ -10,7 +10,8 @@ namespace app {
 using screen::Program;
 
 // Runs the program from start-up to F8. Ends by returning normally after
-// the exit steps; fatal conditions end it with platform::ProgramExit.
+// the exit steps; fatal conditions end it with platform::ProgramExit. The
+// command tail (the zone word) is in the code page.
 void RunProgram(Program& p, const std::string& commandTail);
 
 // Start-up steps up to the main loop.
@@ -29,8 +30,9 @@ void ListAndEdit(Program& p);
 // F8: release the store, close, put the plain colours back.
 void ShutDown(Program& p);
 
-// The time-zone name from the command tail: leading blanks dropped, a..z
-// upper-cased, "EST" when empty.
+// The time-zone name from the command tail in the code page: leading
+// blanks dropped, letters in capitals (platform::Cp437Capitals: ü gives
+// Ü), "EST" when empty.
 std::string ZoneNameFromTail(const std::string& tail);
 
 }  // namespace app

@@ -78,7 +78,14 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
   platform::PendingRewrite pending;
   const platform::DosError e =
       platform::ReadSettledFile(m.disk, logPath, &bytes, &notAFile, &pending);
-  if (e != platform::DosError::kNone && e != platform::DosError::kFileNotFound) {
+  if (e == platform::DosError::kFileNotFound) {
+    // Not an empty answer: the query was asked in the wrong folder.
+    const size_t slash = logPath.rfind('/');
+    std::fprintf(err, "orlx: no %s in this folder\n",
+                 logPath.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    return 2;
+  }
+  if (e != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
     return 2;

@@ -24,8 +24,8 @@ namespace app {
 // of
 // --find is typed in cs. Lines go to out in cs, or as CSV in UTF-8;
 // failures to err. Returns the exit code: 0 when an entry was printed, 1
-// when none passed (a missing log has none), 2 when the log cannot be
-// read or the output cannot be written.
+// when none passed, 2 when there is no log ("orlx: no ORLX.LOG in this
+// folder"), the log cannot be read or the output cannot be written.
 int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
              const std::string& logPath, std::FILE* out, std::FILE* err);
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "log/log_file.h"
 #include "log/log_rewrite.h"
+#include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/limited_read.h"
 #include "platform/text_parts.h"
@@ -92,7 +94,7 @@ struct Frequency {
 // An entry being built: its record but for the frequencies.
 struct Building {
   logbook::LogRecord record;
-  int replaced = 0;
+  TextChanges changes;
   std::vector<Frequency> frequencies;  // ascending, each value once
 };
 
@@ -119,11 +121,33 @@ int SetFrequencies(logbook::LogRecord& r, const std::vector<Frequency>& frequenc
   return int(frequencies.size() - fitted);
 }
 
-// "ITU - Station" cut to the field, in the code page.
-std::string StationText(const Broadcast& b, int* replaced) {
-  std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
-  if (latin1.size() > kTextWidth) latin1.resize(kTextWidth);
-  return Latin1ToCp437(latin1, replaced);
+// One Latin-1 character in the code page, its change counted; the rules
+// are opened at the first character that needs them.
+std::string CodePageForm(unsigned char c, std::optional<platform::Transliterator>& rules,
+                         TextChanges* changes) {
+  uint8_t code;
+  // Latin-1 is the first 256 code points of Unicode.
+  if (platform::UnicodeToCp437(char32_t(c), &code)) return std::string(1, char(code));
+  if (!rules) rules.emplace();
+  std::string form = rules->cp437Of(char32_t(c));
+  if (form.empty()) {
+    ++changes->replaced;
+    return "?";
+  }
+  ++changes->nearest;
+  return form;
+}
+
+// "ITU - Station" in the code page, cut to the field; only the changes
+// to what is kept count. One set of rules serves the whole import.
+std::string StationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
+                        TextChanges* changes) {
+  const std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
+  std::string cp437;
+  for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i)
+    cp437 += CodePageForm(uint8_t(latin1[i]), rules, changes);
+  if (cp437.size() > kTextWidth) cp437.resize(kTextWidth);
+  return cp437;
 }
 
 bool IsColumnNames(std::string_view line) {
@@ -187,19 +211,11 @@ std::vector<int16_t> DayCodesOfSet(WeekSet set) {
   return codes;
 }
 
-std::string Latin1ToCp437(std::string_view latin1, int* replaced) {
+std::string Latin1ToCp437(std::string_view latin1, TextChanges* changes) {
   std::string out;
   out.reserve(latin1.size());
-  for (unsigned char c : latin1) {
-    uint8_t code;
-    // Latin-1 is the first 256 code points of Unicode.
-    if (platform::UnicodeToCp437(char32_t(c), &code)) {
-      out += char(code);
-    } else {
-      out += '?';
-      ++*replaced;
-    }
-  }
+  std::optional<platform::Transliterator> rules;
+  for (const char c : latin1) out += CodePageForm(uint8_t(c), rules, changes);
   return out;
 }
 
@@ -264,6 +280,7 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   Broadcast b;
   std::string why;
   int lineNumber = 0;
+  std::optional<platform::Transliterator> rules;  // opened at the first letter that needs them
   for (std::string_view line : SplitLines(schedule)) {
     ++lineNumber;
     if (Trimmed(line).empty() || (lineNumber == 1 && IsColumnNames(line))) continue;
@@ -283,11 +300,11 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
       continue;
     }
     ++n.broadcasts;
-    int replaced = 0;
-    const std::string station = StationText(b, &replaced);
+    TextChanges changes;
+    const std::string station = StationText(b, rules, &changes);
     for (int16_t day : DayCodesOfSet(week)) {
       ++n.dayEntries;
-      Building e{logbook::BlankRecord(), replaced, {}};
+      Building e{logbook::BlankRecord(), changes, {}};
       e.record.day = day;
       logbook::SetField(e.record.time, b.start);
       logbook::SetField(e.record.station, station);
@@ -312,7 +329,8 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
     } else {
       ++n.added;
       n.cutFrequencies += SetFrequencies(e.record, e.frequencies);
-      n.replacedChars += e.replaced;
+      n.nearestChars += e.changes.nearest;
+      n.replacedChars += e.changes.replaced;
       plan.entries.push_back(e.record);
     }
   }

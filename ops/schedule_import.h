@@ -35,10 +35,18 @@ bool WeekSetOfDays(std::string_view days, WeekSet* set);
 // Saturday and Sunday are, then each remaining day, Monday first.
 std::vector<int16_t> DayCodesOfSet(WeekSet set);
 
-// Latin-1 text in code page 437, one byte a character; a character the code
-// page lacks (control characters among them) becomes '?', added to
-// *replaced.
-std::string Latin1ToCp437(std::string_view latin1, int* replaced);
+// What taking text into the code page changed.
+struct TextChanges {
+  int nearest = 0;   // characters the code page lacks, stored as their nearest form
+  int replaced = 0;  // characters without one (control characters among them), stored as '?'
+};
+
+// Latin-1 text in code page 437: a character the code page holds as its
+// code; one it lacks as its nearest form (Á "A", ø "o", Þ "TH", © "(C)";
+// see platform::Transliterator), which may be longer, counted in
+// changes->nearest; one without a form as '?', counted in
+// changes->replaced. The text is not cut.
+std::string Latin1ToCp437(std::string_view latin1, TextChanges* changes);
 
 // A kHz value as the schedule writes it: digits with an optional decimal
 // part (5910, 16.3).
@@ -85,7 +93,8 @@ struct ImportCounts {
   int added = 0;       // the rest, to be added
   // In the entries to be added:
   int cutFrequencies = 0;  // kHz values that did not fit in the 30 characters
-  int replacedChars = 0;   // characters the code page lacks, stored as '?'
+  int nearestChars = 0;    // characters the code page lacks, stored as their nearest form
+  int replacedChars = 0;   // characters without a nearest form, stored as '?'
 };
 
 struct MalformedLine {

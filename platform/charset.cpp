@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "platform/cp437.h"
 
@@ -134,7 +135,87 @@ bool LocaleIsUtf8() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+// Whether u is a control character: C0, DEL or C1.
+bool IsControl(char32_t u) {
+  return u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+
+// The locales whose transliteration rules stand in for the C locale's, the
+// first installed.
+constexpr const char* kRulesLocales[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"};
+
 }  // namespace
+
+Transliterator::Transliterator() : cd_(iconv_open("CP437//TRANSLIT", "UTF-32LE")) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0) return;
+  for (const char* name : kRulesLocales)
+    if ((rules_ = newlocale(LC_CTYPE_MASK, name, locale_t(0))) != locale_t(0)) break;
+}
+
+Transliterator::~Transliterator() {
+  if (cd_ != iconv_t(-1)) iconv_close(cd_);
+  if (rules_ != locale_t(0)) freelocale(rules_);
+}
+
+std::string Transliterator::cp437Of(char32_t u) {
+  if (IsControl(u)) return {};
+  uint8_t code;
+  if (UnicodeToCp437(u, &code)) return std::string(1, char(code));
+  if (cd_ == iconv_t(-1) || u > 0x10FFFF) return {};
+  char in[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
+  char out[64];
+  char* inp = in;
+  char* outp = out;
+  size_t inLeft = sizeof in, outLeft = sizeof out;
+  // The rules are looked up while converting, in the thread's locale.
+  const locale_t before = rules_ != locale_t(0) ? uselocale(rules_) : locale_t(0);
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  const size_t done = iconv(cd_, &inp, &inLeft, &outp, &outLeft);
+  if (before != locale_t(0)) uselocale(before);
+  if (done == size_t(-1) || inLeft != 0) return {};
+  std::string form(out, size_t(outp - out));
+  // "?" is what the rules give a character they have no form for.
+  if (form.empty() || form == "?") return {};
+  for (const char c : form)
+    if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) return {};
+  return form;
+}
+
+bool KeyCodeOf(char32_t u, uint8_t* code) {
+  if (IsControl(u)) return false;
+  if (UnicodeToCp437(u, code)) return true;
+  Transliterator rules;
+  const std::string form = rules.cp437Of(u);
+  if (form.size() != 1) return false;
+  *code = uint8_t(form[0]);
+  return true;
+}
+
+std::string Cp437Capitals(std::string_view cp437) {
+  std::string out(cp437);
+  std::optional<Transliterator> rules;
+  for (char& c : out) {
+    const char32_t u = Cp437ToUnicode(uint8_t(c));
+    char32_t capital = 0;
+    if (u >= 'a' && u <= 'z')
+      capital = u - 0x20;
+    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+      capital = u - 0x20;
+    else if (u == 0xFF)
+      capital = 0x178;  // Ÿ
+    if (!capital) continue;
+    uint8_t code;
+    if (UnicodeToCp437(capital, &code)) {
+      c = char(code);
+      continue;
+    }
+    if (!rules) rules.emplace();
+    const std::string form = rules->cp437Of(capital);
+    if (form.size() == 1) c = form[0];
+  }
+  return out;
+}
 
 Charset::Charset() {
   for (int c = 0; c < 256; ++c) out_[c] = Glyph{Glyph::kChar, Cp437ToUnicode(uint8_t(c)), 0, 0};
@@ -148,13 +229,16 @@ Charset Charset::EightBit(const std::string& name) {
   cs.name_ = name;
   const std::map<uint8_t, char32_t> high = HighBytes(name);
   std::map<char32_t, uint8_t> byteOf;
+  Transliterator rules;
   for (const auto& [b, u] : high) {
     byteOf.emplace(u, b);
     uint8_t code;
-    if (UnicodeToCp437(u, &code))
+    if (UnicodeToCp437(u, &code)) {
       cs.in_[b - 0x80] = code;
-    else if (UnicodeToCp437(SmallLetterOf(u), &code))
-      cs.inSmall_[b - 0x80] = code;
+      continue;
+    }
+    if (UnicodeToCp437(SmallLetterOf(u), &code)) cs.inSmall_[b - 0x80] = code;
+    cs.nearest_[b - 0x80] = rules.cp437Of(u);
   }
   for (int c = 0; c < 256; ++c) {
     const char32_t u = Cp437ToUnicode(uint8_t(c));
@@ -171,8 +255,14 @@ Charset Charset::EightBit(const std::string& name) {
 }
 
 bool Charset::toCp437(uint8_t byte, uint8_t* code) const {
-  if (byte < 0x80 || in_[byte - 0x80] < 0) return false;
-  *code = uint8_t(in_[byte - 0x80]);
+  if (byte < 0x80) return false;
+  if (in_[byte - 0x80] >= 0) {
+    *code = uint8_t(in_[byte - 0x80]);
+    return true;
+  }
+  const std::string& form = nearest_[byte - 0x80];
+  if (form.size() != 1) return false;
+  *code = uint8_t(form[0]);
   return true;
 }
 
@@ -192,25 +282,37 @@ std::string Charset::text(std::string_view cp437) const {
 std::string Charset::cp437Of(std::string_view typed, bool smallForCapitals) const {
   std::string out;
   out.reserve(typed.size());
+  std::optional<Transliterator> rules;  // opened at the first character that needs it
   for (size_t i = 0; i < typed.size();) {
     uint8_t code = uint8_t(kReplacementChar);
+    std::string form;
     if (utf8_) {
       const char32_t u = NextUtf8(typed, i);
-      if (u < 0x20 || u == 0x7F)
+      if (u < 0x20 || u == 0x7F) {
         code = uint8_t(u);
-      else if (!UnicodeToCp437(u, &code) &&
-               !(smallForCapitals && UnicodeToCp437(SmallLetterOf(u), &code)))
+      } else if (!UnicodeToCp437(u, &code) &&
+                 !(smallForCapitals && UnicodeToCp437(SmallLetterOf(u), &code))) {
         code = uint8_t(kReplacementChar);
+        if (u != 0xFFFD) {
+          if (!rules) rules.emplace();
+          form = rules->cp437Of(u);
+        }
+      }
     } else {
       const uint8_t b = uint8_t(typed[i++]);
       if (b < 0x80)
         code = b;
-      else if (smallForCapitals && in_[b - 0x80] < 0 && inSmall_[b - 0x80] >= 0)
+      else if (in_[b - 0x80] >= 0)
+        code = uint8_t(in_[b - 0x80]);
+      else if (smallForCapitals && inSmall_[b - 0x80] >= 0)
         code = uint8_t(inSmall_[b - 0x80]);
-      else if (!toCp437(b, &code))
-        code = uint8_t(kReplacementChar);
+      else
+        form = nearest_[b - 0x80];
     }
-    out += char(code);
+    if (!form.empty())
+      out += form;
+    else
+      out += char(code);
   }
   return out;
 }

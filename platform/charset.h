@@ -6,6 +6,9 @@
 // shows the rest as a fixed replacement.
 #pragma once
 
+#include <iconv.h>
+#include <locale.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,6 +32,43 @@ struct Glyph {
 
 constexpr char32_t kReplacementChar = '?';
 
+// The nearest form code page 437 holds of a character it lacks, by the C
+// library's transliteration (iconv's //TRANSLIT): Á gives "A", ø "o", Þ
+// "TH", € "EUR", œ "oe". glibc transliterates after the LC_CTYPE of the
+// calling thread: the rules are those of the program's LC_CTYPE, except in
+// the C and POSIX locales, which have none for accented letters, where
+// they are those of C.UTF-8 (else en_US.UTF-8; else none: "?"). A locale
+// is opened only then, since glibc's newlocale leaks a little with LOCPATH
+// set. Not copyable; one object serves many characters.
+class Transliterator {
+ public:
+  Transliterator();
+  ~Transliterator();
+  Transliterator(const Transliterator&) = delete;
+  Transliterator& operator=(const Transliterator&) = delete;
+
+  // The code page text for u: its own code where the code page holds it,
+  // else its nearest form, one or more characters. Empty when there is
+  // none: control characters (C0, DEL, C1), and what the rules leave
+  // without a form (☃, Cyrillic, CJK). Never a control code.
+  std::string cp437Of(char32_t u);
+
+ private:
+  iconv_t cd_ = iconv_t(-1);
+  locale_t rules_ = locale_t(0);
+};
+
+// Code page 437 text in capitals, for a name shown so: a to z, and each
+// small letter of Latin-1 as its capital where the code page has it (ü Ü,
+// é É, ñ Ñ), else as that capital's one-character nearest form (á A, ô
+// O). Every other byte stays (ß, Greek, digits, blanks).
+std::string Cp437Capitals(std::string_view cp437);
+
+// The one code page character typed key u stands for: its own code, or a
+// nearest form of exactly one character (Á gives A). False for a longer
+// form (€ gives "EUR") and for none: such a key is refused.
+bool KeyCodeOf(char32_t u, uint8_t* code);
+
 class Charset {
  public:
   // UTF-8: every character goes out as itself.
@@ -42,7 +82,8 @@ class Charset {
 
   const Glyph& glyph(uint8_t code) const { return out_[code]; }
   // The code page 437 character for a byte above 0x7F that an 8-bit
-  // terminal sent; false when the code page lacks it. Not for UTF-8.
+  // terminal sent: its own, or the nearest form of one character (Ø gives
+  // O); false when the code page has neither. Not for UTF-8.
   bool toCp437(uint8_t byte, uint8_t* code) const;
 
   // Code page 437 text as a line of text in this set, for output that is
@@ -50,20 +91,22 @@ class Charset {
   // plain character for a line or block the set lacks and
   // kReplacementChar for anything else it lacks. Code 0 gives a blank.
   std::string text(std::string_view cp437) const;
-  // Text typed in this set (a command-line word) as code page 437: each
-  // character the code page lacks, and each byte that is not a valid
-  // character of the set (a broken UTF-8 sequence), gives kReplacementChar.
-  // With smallForCapitals, for text compared without regard to case, a
-  // capital letter the code page lacks gives its small letter where the
-  // code page has that (Á gives á, Ô gives ô).
+  // Text typed in this set (a command-line word) as code page 437: a
+  // character the code page lacks gives its nearest form (ø gives o, €
+  // "EUR"; see Transliterator); one without a form, and each byte that is
+  // not a valid character of the set (a broken UTF-8 sequence), gives
+  // kReplacementChar. With smallForCapitals, for text compared without
+  // regard to case, a capital letter the code page lacks gives its small
+  // letter where the code page has that (Á gives á, Ô gives ô).
   std::string cp437Of(std::string_view typed, bool smallForCapitals = false) const;
 
  private:
   bool utf8_ = true;
   std::string name_ = "UTF-8";
   std::array<Glyph, 256> out_{};
-  std::array<int16_t, 128> in_{};       // bytes 0x80..0xFF: code page 437 code, or -1
-  std::array<int16_t, 128> inSmall_{};  // the same for a capital's small letter
+  std::array<int16_t, 128> in_{};           // bytes 0x80..0xFF: code page 437 code, or -1
+  std::array<int16_t, 128> inSmall_{};      // the same for a capital's small letter
+  std::array<std::string, 128> nearest_{};  // a byte the code page lacks: its nearest form
 };
 
 // Text in the character set `from` as text in `to`, both by the names

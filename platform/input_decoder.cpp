@@ -513,8 +513,8 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
     return 1;
   }
   if (charset_ && !charset_->utf8()) {
-    // One byte, one character of the 8-bit set; as with UTF-8, one the code
-    // page lacks gives no key but is refused.
+    // One byte, one character of the 8-bit set, or its nearest form; as
+    // with UTF-8, one the code page cannot hold gives no key but is refused.
     uint8_t code;
     if (charset_->toCp437(b, &code))
       key(KeyEvent{0, code, altBit});
@@ -539,6 +539,8 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
   if (!valid) return len;
   if (CharKey(cp, altBit, &k))
     key(k);
+  else if (uint8_t code; KeyCodeOf(cp, &code))
+    key(KeyEvent{0, code, altBit});  // its nearest form: Á types A
   else
     refused();  // a character the code page cannot hold
   return len;

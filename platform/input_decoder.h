@@ -25,8 +25,9 @@ struct MouseReport {
 };
 
 struct InputEvent {
-  // kRefused: a character was typed that the code page cannot hold; it
-  // gives no key, and the machine sounds the error beep for it.
+  // kRefused: a character was typed that the code page cannot hold, even
+  // as a nearest form of one character; it gives no key of its own (the
+  // terminal host passes it on as kRefusedCharKey).
   enum Type : uint8_t { kKey, kMouse, kRefused };
   Type type = kKey;
   KeyEvent key;

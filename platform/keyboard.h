@@ -36,6 +36,12 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
+// The key a typed character gives that the code page cannot hold, even as
+// a nearest form of one character (€, ☃): scan code 0xFE, which no PC key
+// has, and no character. A field being edited sounds the error beep for
+// it; everywhere else it is a key nothing uses, ignored like any other.
+constexpr KeyEvent kRefusedCharKey{0xFE, 0, 0};
+
 class KeyboardBuffer {
  public:
   // A key arrives from the terminal. Ins toggles the Insert lock here, as

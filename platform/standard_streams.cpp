@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace platform {
 
@@ -38,6 +40,12 @@ bool ReadyStandardStreams() {
 
 void TreatFileSizeLimitAsFullDisk() {
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool EnterFolder(const std::string& dir, std::string* why) {
+  if (::chdir(dir.c_str()) == 0) return true;
+  *why = std::strerror(errno);
+  return false;
 }
 
 }  // namespace platform

@@ -175,9 +175,9 @@ void TerminalInput::deliver(Machine& m, const ScreenPlacement& p) {
       MouseAtCell at;
       if (mouseMapper_.map(e.mouse, p, &at)) m.mouse.report(at.col, at.row, at.buttons);
     } else if (e.type == InputEvent::kRefused) {
-      // A typed character the code page cannot hold gives no key: the
-      // error beep says it was not taken.
-      if (!p.tooSmall) m.beep();
+      // A typed character the code page cannot hold: the key that says so,
+      // for a field to beep at when it reads it.
+      if (!p.tooSmall) m.keyboard.push(kRefusedCharKey);
     } else if (!p.tooSmall) {
       m.keyboard.push(e.key);
     }

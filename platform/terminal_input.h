@@ -84,8 +84,8 @@ class TerminalInput {
   // terminal's input unread.
   void sleepLeavingInput(int waitMs);
   // Hands the decoded events to m: keys to the keyboard, mouse reports
-  // mapped onto the screen placed as p, a refused character as a beep. While
-  // the screen is too small keys and beeps are dropped.
+  // mapped onto the screen placed as p, a refused character as
+  // kRefusedCharKey. While the screen is too small keys are dropped.
   void deliver(Machine& m, const ScreenPlacement& p);
 
  private:

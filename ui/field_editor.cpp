@@ -72,6 +72,10 @@ class FieldEditor {
     for (;;) {
       showCursor();
       const KeyEvent k = Normalise(tk_.m.readKey());
+      if (k == platform::kRefusedCharKey) {
+        tk_.m.beep();  // a character the code page cannot hold is not typed
+        continue;
+      }
       tk_.m.screen.setCursorVisible(false);
       const int shownPos = pos_;
       const bool ctrl = (k.shift & platform::kCtrl) != 0;

@@ -252,3 +252,41 @@ TEST(CommandLine, QueryMistakesAreUsageErrors) {
   EXPECT_EQ(ParseCommandLine({"--now", "--help"}).action, CommandLine::kHelp);
   EXPECT_EQ(ParseCommandLine({"--d", "x"}).action, CommandLine::kBadOption);  // --day, --dry-run
 }
+
+// -C DIR goes with every mode, in every form the other options take; each
+// one given is entered in turn. Its mistakes are usage errors.
+TEST(CommandLine, DirectoryGoesWithEveryMode) {
+  using Dirs = std::vector<std::string>;
+  struct Case {
+    std::vector<std::string> words;
+    CommandLine::Action action;
+    Dirs dirs;
+    std::string problem;
+  } cases[] = {
+      {{"-C", "logs"}, CommandLine::kRun, {"logs"}, ""},
+      {{"-Clogs", "pst"}, CommandLine::kRun, {"logs"}, ""},
+      {{"pst", "--directory=logs"}, CommandLine::kRun, {"logs"}, ""},
+      {{"--dir", "logs", "--rig-model", "2"}, CommandLine::kRun, {"logs"}, ""},
+      {{"-C", "/a", "-C", "b"}, CommandLine::kRun, {"/a", "b"}, ""},
+      {{"--import", "s.csv", "-C", "logs", "--lang", "E"}, CommandLine::kImport, {"logs"}, ""},
+      {{"--find", "bbc", "-C", "logs"}, CommandLine::kQuery, {"logs"}, ""},
+      {{"-C", "logs", "--now"}, CommandLine::kQuery, {"logs"}, ""},
+      {{"-C", "logs", "--help"}, CommandLine::kHelp, {"logs"}, ""},
+      {{"-C"}, CommandLine::kBadUsage, {}, "--directory needs a folder"},
+      {{"--list", "-C", "--now"}, CommandLine::kBadUsage, {}, "--directory needs a folder"},
+      {{"--directory="}, CommandLine::kBadUsage, {}, "--directory needs a folder"},
+      {{"-C", ""}, CommandLine::kBadUsage, {}, "--directory needs a folder"},
+      {{"--d", "logs"}, CommandLine::kBadOption, {}, ""},  // --day, --directory or --dry-run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const CommandLine got = ParseCommandLine(c.words);
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.problem, c.problem);
+    if (c.action != CommandLine::kBadUsage && c.action != CommandLine::kBadOption) {
+      EXPECT_EQ(got.directories, c.dirs);
+    }
+  }
+  // The folder is no zone word: the run's tail holds only the zone.
+  EXPECT_EQ(ParseCommandLine({"-C", "logs", "pst"}).tail, " pst");
+}

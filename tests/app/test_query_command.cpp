@@ -172,10 +172,20 @@ TEST_F(Query, ReadsTheWholeFileStraight) {
 }
 
 TEST_F(Query, MissingAndUnreadableLogs) {
+  // No log is no answer, not an empty one: a script in the wrong folder
+  // hears of it. Every query alike, --csv without its header.
   std::filesystem::remove(log);
-  EXPECT_EQ(run({"--list"}), 1);
-  EXPECT_EQ(out, "");
-  EXPECT_EQ(err, "");
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--list"},
+                                                {"--now"},
+                                                {"--at", "2130"},
+                                                {"--find", "bbc"},
+                                                {"--khz", "9580"},
+                                                {"--csv"}}) {
+    SCOPED_TRACE(words[0]);
+    EXPECT_EQ(run(words), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "orlx: no ORLX.LOG in this folder\n");
+  }
   EXPECT_FALSE(std::filesystem::exists(log));  // not made
 
   ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);  // answered at once, not waited on

@@ -143,6 +143,7 @@ cmp "$E2E_DIR/before.log" "$log" || e2e_fail "the queries changed ORLX.LOG"
 e2e_assert_eq "$(ls -A "$E2E_WORK")" "ORLX.LOG" "files in the folder"
 rm "$log"
 query -- --list
-e2e_assert_eq "$code" 1 "exit status without a log"
+e2e_assert_eq "$code" 2 "exit status without a log"
+e2e_assert_eq "$err" "orlx: no ORLX.LOG in this folder" "what a query without a log says"
 [[ ! -e $log ]] || e2e_fail "a query made ORLX.LOG"
 e2e_pass "the log is only read; a missing one is not made"

@@ -108,12 +108,19 @@ TEST(LogQuery, StationTextIgnoresCaseAndAccents) {
       {"E - Espa\xA4"
        "a",
        "ESPANA", true},
-      // A character the code page lacks was stored as "?": only "?" finds it.
+      // A character stored as "?" (one without a form, or by an older
+      // import) is found only by "?".
       {"B - Radio ?ncora", "ancora", false},
       {"B - Radio ?ncora", "?ncora", true},
-      {"B - Radio ?ncora", "Âncora", false},     // Â is not in the code page: â is
-      {"N - Bj?rn?ya Radio", "Bjørnøya", true},  // ø is not: "?"
+      {"B - Radio ?ncora", "Âncora", false},  // Â is not in the code page: â is
+      {"N - Bj?rn?ya Radio", "bj?rn", true},
       {"N - Bj?rn?ya Radio", "bjornoya", false},
+      {"N - Bj?rn?ya Radio", "j\u2603r", true},  // ☃ has no form: "?" finds a "?"
+      // A character the code page lacks is stored, and typed, as its nearest
+      // form: ø as o.
+      {"N - Bjornoya Radio", "Bjørnøya", true},
+      {"N - Bjornoya Radio", "bjorn", true},
+      {"B - RADIO", "RÁDIO", true},
   };
   const platform::Charset utf8;
   for (const Case& c : cases) {

@@ -267,33 +267,53 @@ TEST(ScheduleImport, StationAndFrequenciesAreCutToThirtyCharacters) {
   EXPECT_EQ(plan.counts.merged, 6);
 }
 
+// A letter the code page lacks is stored as its nearest form, which may
+// be longer; only what has no form becomes "?". Both are counted.
 TEST(ScheduleImport, Latin1BecomesTheCodePage) {
   struct Case {
     std::string latin1, cp437;
-    int replaced;
+    int nearest, replaced;
   } cases[] = {
-      {"Bogot\xE1", "Bogot\xA0", 0},
+      {"Bogot\xE1", "Bogot\xA0", 0, 0},
       {"Radio Exterior Espa\xF1"
        "a",
        "Radio Exterior Espa\xA4"
        "a",
-       0},
-      {"\xC7\xFC\xE9\xC9\xDF\xB0\xA0\xBF\xA3", "\x80\x81\x82\x90\xE1\xF8\xFF\xA8\x9C", 0},
-      {"Bj\xF8rn\xF8ya", "Bj?rn?ya", 2},  // no o with stroke in the code page
-      {"\xC0\xDE\xFE\xA4", "????", 4},    // nor these
-      {"a\tb\x7F\x85\x01", "a?b???", 4},  // control characters
-      {"plain ASCII ~ 0-9", "plain ASCII ~ 0-9", 0},
+       0, 0},
+      {"\xC7\xFC\xE9\xC9\xDF\xB0\xA0\xBF\xA3", "\x80\x81\x82\x90\xE1\xF8\xFF\xA8\x9C", 0, 0},
+      {"Bj\xF8rn\xF8ya", "Bjornoya", 2, 0},  // no o with stroke in the code page
+      {"R\xC1"
+       "DIO \xD3\xD8",
+       "RADIO OO", 3, 0},
+      {"\xC0\xDE\xFE\xA9", "ATHth(C)", 4, 0},  // longer forms
+      {"\xA4\xA7", "?\x15", 0, 1},             // ¤ has none; § is the code page's 0x15
+      {"a\tb\x7F\x85\x01", "a?b???", 0, 4},    // control characters
+      {"plain ASCII ~ 0-9", "plain ASCII ~ 0-9", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cp437);
-    int replaced = 0;
-    EXPECT_EQ(ops::Latin1ToCp437(c.latin1, &replaced), c.cp437);
-    EXPECT_EQ(replaced, c.replaced);
+    ops::TextChanges changes;
+    EXPECT_EQ(ops::Latin1ToCp437(c.latin1, &changes), c.cp437);
+    EXPECT_EQ(changes.nearest, c.nearest);
+    EXPECT_EQ(changes.replaced, c.replaced);
   }
-  const ImportPlan plan = Plan({"4775;2300-2400;;CLM;Bogot\xE1 Bj\xF8rn\xF8ya;S;SAm;;1;;"});
+  const ImportPlan plan = Plan({"4775;2300-2400;;CLM;Bogot\xE1 Bj\xF8rn\xF8ya \xA4;S;SAm;;1;;"});
   ASSERT_EQ(plan.entries.size(), 1u);
-  EXPECT_EQ(Trimmed(FieldText(plan.entries[0].station)), "CLM - Bogot\xA0 Bj?rn?ya");
-  EXPECT_EQ(plan.counts.replacedChars, 2);
+  EXPECT_EQ(Trimmed(FieldText(plan.entries[0].station)), "CLM - Bogot\xA0 Bjornoya ?");
+  EXPECT_EQ(plan.counts.nearestChars, 2);
+  EXPECT_EQ(plan.counts.replacedChars, 1);
+}
+
+// The station is cut to its 30 characters after the longer forms went in,
+// and only what is kept counts: of the two Þ at the end the first gives
+// the T that fills the field, the second is cut off.
+TEST(ScheduleImport, LongerFormsAreCutWithTheStation) {
+  const ImportPlan plan =
+      Plan({"9400;0100-0200;;ISL;abcdefghijklmnopqrstuvw\xDE\xDE\xF8;E;Eu;;1;;"});
+  ASSERT_EQ(plan.entries.size(), 1u);
+  EXPECT_EQ(FieldText(plan.entries[0].station), "ISL - abcdefghijklmnopqrstuvwT");
+  EXPECT_EQ(plan.counts.nearestChars, 1);
+  EXPECT_EQ(plan.counts.replacedChars, 0);
 }
 
 TEST(ScheduleImport, FiltersCombine) {

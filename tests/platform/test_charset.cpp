@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/cp437.h"
 #include "platform/input_decoder.h"
 
 namespace platform {
@@ -100,14 +102,29 @@ TEST(Charset, TypedBytesComeBackInTheCodePage) {
   struct Case {
     const char* set;
     uint8_t byte;
-    int code;  // -1: the code page lacks it
+    int code;  // -1: the code page lacks it and it has no form of one character
   };
   const Case cases[] = {
-      {"ISO-8859-1", 0xE9, 0x82},  {"ISO-8859-1", 0xC5, 0x8F},   {"ISO-8859-1", 0xE1, 0xA0},
-      {"ISO-8859-1", 0xFC, 0x81},  {"ISO-8859-1", 0xDF, 0xE1},   {"ISO-8859-1", 0xA3, 0x9C},
-      {"ISO-8859-1", 0xA4, -1},    {"ISO-8859-1", 0x9B, -1},     {"ISO-8859-15", 0xA4, -1},
-      {"ISO-8859-15", 0xE9, 0x82}, {"KOI8-R", 0xC1, -1},         {"KOI8-R", 0xA0, 0xCD},
-      {"KOI8-R", 0x9C, 0xF8},      {"ANSI_X3.4-1968", 0xE9, -1},
+      {"ISO-8859-1", 0xE9, 0x82},
+      {"ISO-8859-1", 0xC5, 0x8F},
+      {"ISO-8859-1", 0xE1, 0xA0},
+      {"ISO-8859-1", 0xFC, 0x81},
+      {"ISO-8859-1", 0xDF, 0xE1},
+      {"ISO-8859-1", 0xA3, 0x9C},
+      {"ISO-8859-1", 0xA4, -1},
+      {"ISO-8859-1", 0x9B, -1},
+      {"ISO-8859-15", 0xA4, -1},
+      {"ISO-8859-15", 0xE9, 0x82},
+      {"KOI8-R", 0xC1, -1},
+      {"KOI8-R", 0xA0, 0xCD},
+      {"KOI8-R", 0x9C, 0xF8},
+      {"ANSI_X3.4-1968", 0xE9, -1},
+      // Nearest forms of one character; a longer one (Þ "TH", œ "oe") is none.
+      {"ISO-8859-1", 0xD8, 'O'},
+      {"ISO-8859-1", 0xC1, 'A'},
+      {"ISO-8859-1", 0xF8, 'o'},
+      {"ISO-8859-1", 0xDE, -1},
+      {"ISO-8859-15", 0xBD, -1},
   };
   for (const Case& c : cases) {
     const Charset cs = Charset::EightBit(c.set);
@@ -176,21 +193,86 @@ TEST(Charset, TextBothWays) {
       {&utf8, "R\u00E1dio \u00C9",
        "R\xA0"
        "dio \x90"},
-      {&utf8, "\u00C2ncora \u00F8", "?ncora ?"},  // neither is in the code page
-      {&utf8, "a\xC3(b\xE9!", "a?(b?!"},          // broken UTF-8: "?" for each bad byte
-      {&utf8, "\xF0\x9F\x98\x80!", "?!"},         // a whole character beyond the code page
-      {&utf8, "\xC0\xAF", "??"},                  // an overlong "/"
+      {&utf8, "\u00C2ncora \u00F8", "Ancora o"},  // neither is in the code page: nearest forms
+      {&utf8, "\u20AC \u0153 \u00DE \u2603 \u0436", "EUR oe TH ? ?"},  // longer forms, none
+      {&utf8, "a\xC3(b\xE9!", "a?(b?!"},   // broken UTF-8: "?" for each bad byte
+      {&utf8, "\xF0\x9F\x98\x80!", "?!"},  // a whole character beyond the code page
+      {&utf8, "\xC0\xAF", "??"},           // an overlong "/"
       {&latin1,
        "R\xE1"
        "dio \xC9 \xA4",
        "R\xA0"
        "dio \x90 ?"},
+      {&latin1, "Bj\xF8rn \xDE", "Bjorn TH"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.cs->cp437Of(c.typed), c.code) << c.typed;
   // For a comparison that ignores case, capitals the code page lacks give
-  // their small letters: Á á 0xA0, Ô ô 0x93; Ø has no small letter there.
-  EXPECT_EQ(utf8.cp437Of("\u00C1\u00D4\u00C9\u00D8", true), "\xA0\x93\x90?");
-  EXPECT_EQ(latin1.cp437Of("\xC1\xD4\xC9\xD8", true), "\xA0\x93\x90?");
+  // their small letters: Á á 0xA0, Ô ô 0x93; Ø has no small letter there
+  // and gives its nearest form.
+  EXPECT_EQ(utf8.cp437Of("\u00C1\u00D4\u00C9\u00D8", true), "\xA0\x93\x90O");
+  EXPECT_EQ(latin1.cp437Of("\xC1\xD4\xC9\xD8", true), "\xA0\x93\x90O");
+}
+
+// The nearest forms are the C library's transliteration: the same in the
+// C locale (which has no rules for accented letters, so those of C.UTF-8
+// stand in) as in C.UTF-8 itself.
+TEST(Charset, NearestFormsWhateverTheLocale) {
+  struct Case {
+    char32_t u;
+    std::string form;  // "": none
+    int key;           // the typed key's code; -1 refused
+  };
+  const Case cases[] = {
+      {U'\u00C1', "A", 'A'},      // Á
+      {U'\u00D3', "O", 'O'},      // Ó
+      {U'\u00F8', "o", 'o'},      // ø
+      {U'\u00D8', "O", 'O'},      // Ø
+      {U'\u00F1', "\xA4", 0xA4},  // ñ is the code page's own
+      {U'\u00E9', "\x82", 0x82},  // é too
+      {U'\u20AC', "EUR", -1},     // €: longer than a cell
+      {U'\u0153', "oe", -1},      // œ
+      {U'\u00DE', "TH", -1},      // Þ
+      {U'\u0142', "l", 'l'},      // ł
+      {U'\u2603', "", -1},        // ☃: no form
+      {U'\u0436', "", -1},        // ж
+      {U'\u0085', "", -1},        // a C1 control
+      {U'\u0007', "", -1},        // a C0 control
+  };
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    if (!std::setlocale(LC_CTYPE, locale)) continue;
+    Transliterator rules;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + " U+" + std::to_string(uint32_t(c.u)));
+      EXPECT_EQ(rules.cp437Of(c.u), c.form);
+      uint8_t code = 0;
+      const bool typed = KeyCodeOf(c.u, &code);
+      EXPECT_EQ(typed ? int(code) : -1, c.key);
+    }
+  }
+  std::setlocale(LC_CTYPE, before.c_str());
+}
+
+// The forms come as the C library's code page 437 bytes, stored as they
+// are: its table and the screen's must agree on every byte they can be.
+TEST(Charset, TheLibrarysCodePageIsTheScreens) {
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == 0x7F) continue;  // the house here, DEL there; never a form
+    std::string utf32;
+    ASSERT_TRUE(Recode(std::string(1, char(b)), "CP437", "UTF-32LE", &utf32)) << b;
+    ASSERT_EQ(utf32.size(), 4u);
+    const char32_t u = char32_t(uint8_t(utf32[0]) | uint8_t(utf32[1]) << 8 |
+                                uint8_t(utf32[2]) << 16 | uint32_t(uint8_t(utf32[3])) << 24);
+    EXPECT_EQ(u, Cp437ToUnicode(uint8_t(b))) << "byte " << b;
+  }
+}
+
+// Names shown in capitals: the code page's capital, else its nearest form.
+TEST(Charset, CapitalsInTheCodePage) {
+  EXPECT_EQ(Cp437Capitals("z\x81rich"), "Z\x9ARICH");                // ü Ü
+  EXPECT_EQ(Cp437Capitals("\x82\x87\xA4\x91"), "\x90\x80\xA5\x92");  // é ç ñ æ
+  EXPECT_EQ(Cp437Capitals("\xA0\x93\x98"), "AOY");  // á ô ÿ: no capital of their own
+  EXPECT_EQ(Cp437Capitals("\xE1\xE3 1-2 \xC4"), "\xE1\xE3 1-2 \xC4");  // ß π, digits, a line
 }
 
 }  // namespace

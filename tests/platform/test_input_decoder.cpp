@@ -53,22 +53,28 @@ std::vector<std::string> Keys(std::initializer_list<KeyEvent> keys) {
   return out;
 }
 
-// A character the code page cannot hold gives no key but a refusal (the
-// terminal host beeps for it), in UTF-8 and in an 8-bit set alike.
+// A character the code page lacks types its nearest form when that is one
+// character (Ø types O, as Alt+keypad would); one whose form is longer (€
+// "EUR") or that has none gives no key but a refusal (the terminal host
+// beeps for it where a field is edited), in UTF-8 and in an 8-bit set alike.
 TEST(InputDecoder, ACharacterTheCodePageLacksIsRefused) {
-  const std::string a = Show(KeyEvent{0x1E, 'a', 0}), e = Show(KeyEvent{0, 0x82, 0});
+  const std::string a = Show(KeyEvent{0x1E, 'a', 0}), e = Show(KeyEvent{0, 0x82, 0}),
+                    o = Show(KeyEvent{0, 'O', 0});
   struct Case {
     const char* set;  // nullptr: UTF-8
     std::string bytes;
     std::vector<std::string> events;
   } cases[] = {
-      {nullptr, "\xE2\x82\xAC", {"refused"}},  // the euro sign
-      {nullptr, "\xC3\x98", {"refused"}},      // a capital O with stroke
-      {nullptr, "a\xE2\x82\xAC\xC3\xA9", {a, "refused", e}},
+      {nullptr, "\xE2\x82\xAC", {"refused"}},  // the euro sign: "EUR" is not one cell
+      {nullptr, "\xE2\x98\x83", {"refused"}},  // a snowman: no form at all
+      {nullptr, "\xC3\x98", {o}},              // a capital O with stroke
+      {nullptr, "a\xE2\x82\xAC\xC3\x98\xC3\xA9", {a, "refused", o, e}},
       {nullptr, "\xC3", {}},          // cut off: nothing was typed
       {nullptr, "\xED\xA0\x80", {}},  // no character (a surrogate)
-      {"ISO-8859-1", "\xD8", {"refused"}},
-      {"ISO-8859-1", "a\xD8\xE9", {a, "refused", e}},
+      {"ISO-8859-1", "\xD8", {o}},
+      {"ISO-8859-1", "\xA4", {"refused"}},   // the currency sign: no form
+      {"ISO-8859-15", "\xA4", {"refused"}},  // the euro sign
+      {"ISO-8859-1", "a\xD8\xE9", {a, o, e}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.set ? c.set : "UTF-8") + " " + c.bytes);

@@ -294,3 +294,22 @@ TEST_F(FieldEditor, TypingAfterAQuietHourIsTakenAsTyped) {
   EXPECT_EQ(edit(""), "ab");
   EXPECT_LE(h.host.pumps() - before, uint64_t(61 * 60 * 1000 / platform::Machine::kRestMs + 4));
 }
+
+// A typed character the code page cannot hold reaches the field as the
+// refused-character key: the error beep, nothing typed, and the edit goes
+// on, also where cursor keys or Ctrl keys end it.
+TEST_F(FieldEditor, ARefusedCharacterBeepsAndIsNotTyped) {
+  for (const int16_t endsBy : {0, 1}) {
+    SCOPED_TRACE(endsBy);
+    field(10);
+    b.auxA = b.auxB = endsBy;
+    const int before = h.host.beeps();
+    h.host.text("a");
+    h.host.key(platform::kRefusedCharKey);
+    h.host.text("b");
+    h.host.key(kEnterKey);
+    EXPECT_EQ(edit(""), "ab");
+    EXPECT_EQ(b.keyChar, 13);  // ended by the Enter
+    EXPECT_EQ(h.host.beeps(), before + 1);
+  }
+}
