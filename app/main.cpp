@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   // The machine is there for its clock, which the terminal host reads from
   // the system without taking the terminal.
   if (line.action == app::CommandLine::kQuery) {
-    platform::TerminalHost clockHost;
+    platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
     platform::Machine machine(clockHost, disk, 0);
     return app::RunQuery(line, machine, platform::LocaleCharset(), logbook::kLogFileName, stdout,
                          stderr);

@@ -98,7 +98,8 @@ uint8_t WaitForMenuKey(Program& p) {
     ShowMessage(p, kMainMenuMessage);
     DrawStatusLine(p);
     platform::KeyEvent k;
-    if (m.peekKey(&k)) {
+    // One key at a time: what is typed after F8 is left to the shell.
+    if (m.peekOneKey(&k)) {
       m.keyboard.pop();
       if (k.ch == 0 || k.ch == 0xE0) return k.scan;
     }

@@ -76,6 +76,11 @@ int16_t ArrayManager::create(const void* fill, const ui::UiBlock& b) {
   s.elementCount = count;
   s.elementsPerPage = uint16_t(perPage);
 
+  // New expanded pages read as zeros: a zero fill is there already, and
+  // pages left unwritten are taken from the system only when used.
+  const uint8_t* fillBytes = static_cast<const uint8_t*>(fill);
+  if (std::all_of(fillBytes, fillBytes + size, [](uint8_t byte) { return byte == 0; }))
+    return HandleOfSlot(slot);
   uint32_t written = 0;
   for (uint32_t page = 0; written < count; ++page) {
     uint8_t* p = ui::MapExpandedPage(tk_, memHandle, uint16_t(page));

@@ -1,6 +1,9 @@
 #include "ops/frequencies.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace ops {
 
@@ -35,8 +38,37 @@ std::vector<Frequency> FrequenciesOf(std::string_view field) {
 }
 
 bool ListsFrequency(std::string_view field, double khz) {
-  for (const Frequency& f : FrequenciesOf(field))
-    if (f.khz == khz) return true;
+  // The numbers as FrequenciesOf finds them, read in place: a whole number
+  // of up to 15 digits is its own exact value, any other goes through
+  // strtod as there.
+  size_t i = 0;
+  while (i < field.size()) {
+    if (!IsDigit(field[i])) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    double whole = 0;
+    while (i < field.size() && IsDigit(field[i])) whole = whole * 10 + (field[i++] - '0');
+    bool exact = i - start <= 15;
+    if (i + 1 < field.size() && field[i] == '.' && IsDigit(field[i + 1])) {
+      ++i;
+      while (i < field.size() && IsDigit(field[i])) ++i;
+      exact = false;
+    }
+    if (exact) {
+      if (whole == khz) return true;
+      continue;
+    }
+    char text[64];
+    const size_t n = std::min(i - start, sizeof text - 1);
+    std::memcpy(text, field.data() + start, n);
+    text[n] = 0;
+    if (i - start < sizeof text && std::strtod(text, nullptr) == khz) return true;
+    if (i - start >= sizeof text &&
+        std::strtod(std::string(field.substr(start, i - start)).c_str(), nullptr) == khz)
+      return true;
+  }
   return false;
 }
 

@@ -90,9 +90,19 @@ std::string FoldedText(std::string_view cp437) {
 }
 
 bool StationHolds(const logbook::LogRecord& r, std::string_view folded) {
-  char station[sizeof r.station];
-  for (size_t i = 0; i < sizeof station; ++i) station[i] = char(kFold[uint8_t(r.station[i])]);
-  return std::string_view(station, sizeof station).find(folded) != std::string_view::npos;
+  // Folded byte by byte where it is compared, with nothing copied: each
+  // place the text could start at, then the rest of it there.
+  if (folded.empty()) return true;
+  if (folded.size() > sizeof r.station) return false;
+  const uint8_t first = uint8_t(folded[0]);
+  const size_t last = sizeof r.station - folded.size();
+  for (size_t at = 0; at <= last; ++at) {
+    if (kFold[uint8_t(r.station[at])] != first) continue;
+    size_t k = 1;
+    while (k < folded.size() && kFold[uint8_t(r.station[at + k])] == uint8_t(folded[k])) ++k;
+    if (k == folded.size()) return true;
+  }
+  return false;
 }
 
 bool Matches(const logbook::LogRecord& r, const LogFilter& f) {

@@ -91,13 +91,26 @@ DosError Remove(Disk& disk, const std::string& path) {
 }
 
 int ReadRest(int fd, std::string* bytes) {
-  char buf[65536];
+  // Straight into the string's room while it has some, so a string
+  // reserved for the file takes it in one read; a small buffer finds the
+  // end, or the first bytes past the room.
+  char small[4096];
   for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
+    const size_t have = bytes->size(), room = bytes->capacity() - have;
+    ssize_t r;
+    if (room >= sizeof small) {
+      bytes->resize(bytes->capacity());
+      r = ::read(fd, bytes->data() + have, room);
+      const int error = errno;
+      bytes->resize(have + size_t(std::max<ssize_t>(r, 0)));
+      errno = error;
+    } else {
+      r = ::read(fd, small, sizeof small);
+      if (r > 0) bytes->append(small, size_t(r));
+    }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return errno;
     if (r == 0) return 0;
-    bytes->append(buf, size_t(r));
   }
 }
 

@@ -1,8 +1,25 @@
 #include "platform/expanded_memory.h"
 
-#include <cstring>
+#include <sys/mman.h>
+
+#include <new>
+#include <utility>
 
 namespace platform {
+
+ExpandedMemory::Allocation::Allocation(uint16_t count) : base_(nullptr), count_(count) {
+  void* p = ::mmap(nullptr, size_t(count) * ems::kPageSize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  base_ = static_cast<uint8_t*>(p);
+}
+
+ExpandedMemory::Allocation::Allocation(Allocation&& other) noexcept
+    : base_(std::exchange(other.base_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+
+ExpandedMemory::Allocation::~Allocation() {
+  if (base_) ::munmap(base_, size_t(count_) * ems::kPageSize);
+}
 
 ExpandedMemory::ExpandedMemory(int freePages)
     : installed_(freePages > 0), total_(freePages), free_(freePages) {}
@@ -27,15 +44,9 @@ uint8_t ExpandedMemory::allocatePages(uint16_t count, uint16_t* handle) {
   if (count > free_) return ems::kNotEnoughFree;
   if (handles_.size() >= 255) return ems::kNoHandles;
   while (handles_.count(nextHandle_) || nextHandle_ == 0) ++nextHandle_;
-  Allocation a;
-  a.pages.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    a.pages.emplace_back(new uint8_t[ems::kPageSize]);
-    std::memset(a.pages.back().get(), 0, ems::kPageSize);
-  }
+  handles_.emplace(nextHandle_, Allocation(count));
   free_ -= count;
-  *handle = nextHandle_;
-  handles_.emplace(nextHandle_++, std::move(a));
+  *handle = nextHandle_++;
   return ems::kOk;
 }
 
@@ -43,18 +54,18 @@ uint8_t ExpandedMemory::mapPage(uint16_t handle, uint16_t logical, uint8_t physi
   auto it = handles_.find(handle);
   if (it == handles_.end()) return ems::kBadHandle;
   if (physical >= ems::kFramePages) return ems::kBadPhysicalPage;
-  if (logical >= it->second.pages.size()) return ems::kBadLogicalPage;
-  mapped_[physical] = it->second.pages[logical].get();
+  if (logical >= it->second.count()) return ems::kBadLogicalPage;
+  mapped_[physical] = it->second.page(logical);
   return ems::kOk;
 }
 
 uint8_t ExpandedMemory::deallocatePages(uint16_t handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return ems::kBadHandle;
-  for (auto& p : it->second.pages)
+  for (uint16_t logical = 0; logical < it->second.count(); ++logical)
     for (auto& m : mapped_)
-      if (m == p.get()) m = nullptr;
-  free_ += int(it->second.pages.size());
+      if (m == it->second.page(logical)) m = nullptr;
+  free_ += int(it->second.count());
   handles_.erase(it);
   return ems::kOk;
 }

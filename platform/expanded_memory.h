@@ -1,12 +1,12 @@
 // Expanded memory as a LIM 3.2+ manager offers it: 16 KB logical pages
 // allocated under a handle and mapped into a four-page frame. Pages live in
-// ordinary memory and are taken only when allocated.
+// ordinary memory, reserved when allocated and taken from the system only
+// where they are first written: a page never written costs nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <vector>
 
 namespace platform {
 
@@ -27,8 +27,9 @@ class ExpandedMemory {
   // Whether the device EMMXXXX0 opens and reports ready.
   bool deviceReady() const { return installed_; }
 
-  uint8_t getPageFrame(uint16_t* segment) const;                         // 41h
-  uint8_t getPageCounts(uint16_t* unallocated, uint16_t* total) const;   // 42h
+  uint8_t getPageFrame(uint16_t* segment) const;                        // 41h
+  uint8_t getPageCounts(uint16_t* unallocated, uint16_t* total) const;  // 42h
+  // New pages read as zeros. std::bad_alloc when the system has no room.
   uint8_t allocatePages(uint16_t count, uint16_t* handle);               // 43h
   uint8_t mapPage(uint16_t handle, uint16_t logical, uint8_t physical);  // 44h
   uint8_t deallocatePages(uint16_t handle);                              // 45h
@@ -39,8 +40,20 @@ class ExpandedMemory {
   uint8_t* frame(int physical);
 
  private:
-  struct Allocation {
-    std::vector<std::unique_ptr<uint8_t[]>> pages;
+  // The pages of one handle, one anonymous mapping: the system zeroes a
+  // page when it is first touched.
+  class Allocation {
+   public:
+    explicit Allocation(uint16_t count);
+    Allocation(Allocation&& other) noexcept;
+    Allocation& operator=(Allocation&&) = delete;
+    ~Allocation();
+    uint16_t count() const { return count_; }
+    uint8_t* page(uint16_t logical) const { return base_ + size_t(logical) * ems::kPageSize; }
+
+   private:
+    uint8_t* base_;
+    uint16_t count_;
   };
   bool installed_;
   int total_;

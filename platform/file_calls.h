@@ -23,8 +23,10 @@ DosError Flush(Disk& disk, int fd);
 // unlink; a missing file is no failure.
 DosError Remove(Disk& disk, const std::string& path);
 
-// Reads what is left of an open file onto the end of bytes, in 64 KiB
-// reads: 0 at its end, else the errno of the read that failed.
+// Reads what is left of an open file onto the end of bytes, straight into
+// the string's room (one reserved for the whole file takes it in one read,
+// and one more finds the end): 0 at its end, else the errno of the read
+// that failed.
 int ReadRest(int fd, std::string* bytes);
 
 // What comes before a file's own name in a path, "dir/" or "" (the

@@ -20,6 +20,13 @@ bool Machine::peekKey(KeyEvent* k, int restMs) {
   return true;
 }
 
+bool Machine::peekOneKey(KeyEvent* k, int restMs) {
+  if (keyboard.empty()) host.pumpSparing(*this, restMs, Host::Take::kOneEvent);
+  if (keyboard.empty()) return false;
+  if (k) *k = keyboard.front();
+  return true;
+}
+
 KeyEvent Machine::readKey() {
   while (keyboard.empty()) host.pump(*this, kRestMs);
   return keyboard.pop();

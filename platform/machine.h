@@ -53,6 +53,11 @@ class Machine {
   // buffer is empty it first waits for input, up to restMs. readKey waits
   // for a key.
   bool peekKey(KeyEvent* k, int restMs = kRestMs);
+  // As peekKey, but the look at the terminal takes one key's worth of its
+  // input (or one mouse report): what was typed after it stays unread
+  // there until the next look, and reaches the shell if the program ends
+  // first.
+  bool peekOneKey(KeyEvent* k, int restMs = kRestMs);
   KeyEvent readKey();
   // Mouse position and buttons, after a wait for input of up to
   // kIdleWaitMs (none while a key is queued): the pace of the scroll bar's

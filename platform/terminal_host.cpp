@@ -180,6 +180,7 @@ bool TerminalHost::monochrome() {
 // start() would find it.
 bool TerminalHost::mouseAvailable() {
   if (started_) return mouse_;
+  if (clockOnly_) return false;
   const char* term = std::getenv("TERM");
   return TerminalReportsMouse(term, TerminfoHasString(term, "kmous"),
                               TerminfoHasString(term, "XM"));

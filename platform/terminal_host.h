@@ -25,6 +25,10 @@ LocalDateTime PcClockAt(int64_t unixSeconds, int millisecond, int hoursBehindUtc
 class TerminalHost : public Host {
  public:
   TerminalHost() = default;  // leaves the terminal alone until start()
+  // A host for its clock alone, never started: it reports no mouse without
+  // looking the terminal up.
+  struct ClockOnly {};
+  explicit TerminalHost(ClockOnly) : clockOnly_(true) {}
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -64,6 +68,7 @@ class TerminalHost : public Host {
   [[noreturn]] void endAsHangUp();
 
   bool started_ = false;
+  bool clockOnly_ = false;
   bool mouse_ = false;
   int clockBehindUtc_ = 5;  // until told: the default zone's
   Charset charset_;         // the locale's

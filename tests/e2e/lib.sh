@@ -133,6 +133,9 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 #   -T             keeps the title's 2-second wait (no key is sent to cut it)
 #   -r             after the program the pane's shell reads one line and
 #                  shows it as "shell read: [line]"
+#   -S             after the program an interactive bash (with line
+#                  editing, as at a prompt) takes the terminal: a command
+#                  typed ahead runs there
 #   -- args...     the program's command line
 e2e_start() {
   local size=80x25 dir=$E2E_WORK before="" wrapper="" keep=0 title=0 readline=0
@@ -147,6 +150,7 @@ e2e_start() {
       -k) keep=1; shift ;;
       -T) title=1; shift ;;
       -r) readline=1; shift ;;
+      -S) readline=2; shift ;;
       --) shift; break ;;
       *) break ;;
     esac
@@ -163,6 +167,7 @@ e2e_start() {
     echo
     echo "echo \"$E2E_EXIT_MARK \$?]\""
     if [[ $readline == 1 ]]; then echo 'IFS= read -r line; echo "shell read: [$line]"'; fi
+    if [[ $readline == 2 ]]; then echo 'PS1="$ " exec bash --norc --noprofile -i'; fi
     echo "exec sleep 3600"
   } >"$runner"
   local old=$E2E_PANE
