@@ -35,6 +35,11 @@ E2E_PANE=""
 E2E_EXIT=""
 E2E_RUNS=0
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+# Every wait for something to show lasts this many times its seconds: a
+# wait ends as soon as the thing shows, so the slack only costs time when a
+# test fails, and it keeps a sanitizer build under strace on a loaded
+# two-processor machine from failing for being slow.
+E2E_SLACK=${E2E_SLACK:-3}
 E2E_EXIT_MARK="[orlx exited with"
 E2E_MENU="Select Main Menu Option using FUNCTION keys"
 
@@ -289,7 +294,7 @@ e2e_record() {
 # e2e_wait_for TEXT [ROW] [SECONDS]: until the text shows (on the row, if
 # given). Fails the test when it does not come in time.
 e2e_wait_for() {
-  local text=$1 row=${2:-} secs=${3:-$E2E_TIMEOUT}
+  local text=$1 row=${2:-} secs=$((${3:-$E2E_TIMEOUT} * E2E_SLACK))
   local deadline=$(($(e2e_now_ms) + secs * 1000))
   while :; do
     if e2e_shows "$text" "$row"; then return 0; fi
@@ -336,9 +341,9 @@ e2e_add_entry() {
 e2e_wait_until() {
   local what=$1
   shift
-  local deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
+  local deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * E2E_SLACK * 1000))
   until "$@"; do
-    if (($(e2e_now_ms) > deadline)); then e2e_fail "$what: not within ${E2E_TIMEOUT}s"; fi
+    if (($(e2e_now_ms) > deadline)); then e2e_fail "$what: not within $((E2E_TIMEOUT * E2E_SLACK))s"; fi
     sleep 0.05
   done
 }
@@ -368,7 +373,7 @@ e2e_copied_until() {
 
 # e2e_wait_gone TEXT [ROW] [SECONDS]: until the text is no longer shown.
 e2e_wait_gone() {
-  local text=$1 row=${2:-} secs=${3:-$E2E_TIMEOUT}
+  local text=$1 row=${2:-} secs=$((${3:-$E2E_TIMEOUT} * E2E_SLACK))
   local deadline=$(($(e2e_now_ms) + secs * 1000))
   while e2e_shows "$text" "$row"; do
     if (($(e2e_now_ms) > deadline)); then
@@ -389,7 +394,7 @@ e2e_shows() {
 # e2e_wait_exit [SECONDS]: until the program has ended; its exit code is
 # then in E2E_EXIT.
 e2e_wait_exit() {
-  local secs=${1:-$E2E_TIMEOUT}
+  local secs=$((${1:-$E2E_TIMEOUT} * E2E_SLACK))
   local deadline=$(($(e2e_now_ms) + secs * 1000))
   local line
   while :; do

@@ -28,7 +28,7 @@ rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
 start_rigctld() {
   rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
   RIGD_PID=$!
-  local deadline=$(($(e2e_now_ms) + 5000))
+  local deadline=$(($(e2e_now_ms) + 5000 * E2E_SLACK))
   until rig f >/dev/null 2>&1; do
     if (($(e2e_now_ms) > deadline)); then e2e_fail "rigctld did not start on port $PORT"; fi
     sleep 0.05

@@ -34,7 +34,7 @@ PY
 python3 "$E2E_DIR/trickle.py" >"$E2E_DIR/peer.out" 2>&1 &
 PEER=$!
 E2E_AT_EXIT+=('kill $PEER 2>/dev/null; wait $PEER 2>/dev/null')
-deadline=$(($(e2e_now_ms) + 5000))
+deadline=$(($(e2e_now_ms) + 5000 * E2E_SLACK))
 until PORT=$(head -n 1 "$E2E_DIR/peer.out") && [[ -n $PORT ]]; do
   (($(e2e_now_ms) > deadline)) && e2e_fail "the trickling peer did not start"
   sleep 0.05
