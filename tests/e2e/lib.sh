@@ -464,14 +464,27 @@ e2e_pass() { echo "ok: $*"; }
 # e2e_sort_by_time: F4 at the main menu and the TIME criterion chosen; the
 # sort and its write-back run from there.
 e2e_sort_by_time() {
+  e2e_sort_by_time_but_enter
+  e2e_keys Enter
+}
+
+# e2e_sort_by_time_but_enter: all of e2e_sort_by_time but its last key, so
+# that a crash test can send the Enter that starts the rewrite itself.
+e2e_sort_by_time_but_enter() {
   e2e_keys F4
   e2e_wait_for "Select Sort Criteria" 18
-  e2e_keys Down Enter
+  e2e_keys Down
 }
 
 # e2e_delete_one: F7 at the main menu, a search by TIME "00", the
 # highlighted match tagged and deleted; the rewrite runs from there.
 e2e_delete_one() {
+  e2e_delete_one_but_enter
+  e2e_keys Enter
+}
+
+# e2e_delete_one_but_enter: all of e2e_delete_one but its last key.
+e2e_delete_one_but_enter() {
   e2e_keys F7
   e2e_wait_for "LOCATION-PROGRAM"
   e2e_keys Down Enter
@@ -479,7 +492,7 @@ e2e_delete_one() {
   e2e_type "00"
   e2e_keys Enter
   e2e_wait_for "Tag Items To DELETE" 25
-  e2e_keys Space Enter
+  e2e_keys Space
 }
 
 # e2e_old_or_new LOG OLD NEW WHAT: LOG is byte for byte OLD (prints "old")

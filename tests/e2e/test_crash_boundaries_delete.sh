@@ -12,16 +12,7 @@ export LC_ALL=C
 "$(dirname "$E2E_BIN")/orlx_log_tool" make 2100 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
 prepare() { rm -f "$E2E_WORK"/*; cp "$E2E_DIR/old.log" "$E2E_WORK/ORLX.LOG"; }
-before() {
-  e2e_keys F7
-  e2e_wait_for "LOCATION-PROGRAM"
-  e2e_keys Down Enter
-  e2e_wait_for "Enter TIME (hhmm) to search" 18
-  e2e_type "00"
-  e2e_keys Enter
-  e2e_wait_for "Tag Items To DELETE" 25
-  e2e_keys Space
-}
+before() { e2e_delete_one_but_enter; }
 last() { e2e_keys Enter; }
 
 crash_boundary_trials "the deletion" prepare before last

@@ -18,7 +18,7 @@ prepare() {
   cp "$E2E_DIR/old.log" "$E2E_WORK/ORLX.LOG"
   ln "$E2E_WORK/ORLX.LOG" "$E2E_WORK/SECOND.LOG"
 }
-before() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down; }
+before() { e2e_sort_by_time_but_enter; }
 last() { e2e_keys Enter; }
 
 crash_boundary_trials "the sort in place" prepare before last

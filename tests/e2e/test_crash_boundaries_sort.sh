@@ -11,7 +11,7 @@ export LC_ALL=C
 "$(dirname "$E2E_BIN")/orlx_log_tool" make 2100 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 
 prepare() { rm -f "$E2E_WORK"/*; cp "$E2E_DIR/old.log" "$E2E_WORK/ORLX.LOG"; }
-before() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down; }
+before() { e2e_sort_by_time_but_enter; }
 last() { e2e_keys Enter; }
 
 crash_boundary_trials "the sort" prepare before last

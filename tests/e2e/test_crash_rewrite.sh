@@ -22,12 +22,8 @@ trials=${ORLX_CRASH_TRIALS:-12}
 mapfile -t slowly < <(crash_slowly)
 
 # Everything of an operation but its last key, Enter.
-sort_keys() { e2e_keys F4; e2e_wait_for "Select Sort Criteria" 18; e2e_keys Down; }
-delete_keys() {
-  e2e_keys F7; e2e_wait_for "LOCATION-PROGRAM"; e2e_keys Down Enter
-  e2e_wait_for "Enter TIME (hhmm) to search" 18; e2e_type "00"; e2e_keys Enter
-  e2e_wait_for "Tag Items To DELETE" 25; e2e_keys Space
-}
+sort_keys() { e2e_sort_by_time_but_enter; }
+delete_keys() { e2e_delete_one_but_enter; }
 
 for keys in sort_keys delete_keys; do
   what="the sort"
