@@ -45,16 +45,20 @@ CRASH_WATCH=()
 
 # Exits 77 (skipped) when strace is missing or cannot trace here.
 crash_need_strace() {
-  if declare -F e2e_need_command >/dev/null; then
-    e2e_need_command strace
-  elif ! command -v strace >/dev/null 2>&1; then
-    echo "skipped: strace not installed (Debian package strace)"
-    exit 77
-  fi
-  if ! strace -f -o /dev/null true 2>/dev/null; then
-    echo "skipped: strace cannot trace processes here"
-    exit 77
-  fi
+  e2e_need_command strace
+  strace -f -o /dev/null true 2>/dev/null || e2e_skip "strace cannot trace processes here"
+}
+
+# crash_init ENTRIES BINARY: the start of a crash script: the test's
+# terminal and folders, strace, the C locale, and a log of ENTRIES entries
+# made by the log tool as $E2E_DIR/old.log.
+crash_init() {
+  local entries=$1
+  shift
+  e2e_init "$@"
+  crash_need_strace
+  export LC_ALL=C
+  "$(dirname "$E2E_BIN")/orlx_log_tool" make "$entries" "$E2E_DIR/old.log" || e2e_fail "no sample log"
 }
 
 # crash_watch: the -P words for ORLX.LOG in $E2E_WORK as it is now, its

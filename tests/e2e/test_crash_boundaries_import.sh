@@ -8,10 +8,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/crash_lib.sh"
-e2e_init "$@"
-crash_need_strace
-export LC_ALL=C
-"$(dirname "$E2E_BIN")/orlx_log_tool" make 2100 "$E2E_DIR/old.log" || e2e_fail "no sample log"
+crash_init 2100 "$@"
 log=$E2E_WORK/ORLX.LOG
 sked=$E2E_DIR/sked.csv
 {

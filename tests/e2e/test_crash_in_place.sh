@@ -15,15 +15,11 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/crash_lib.sh"
-e2e_init "$@"
-crash_need_strace
-export LC_ALL=C
-tool=$(dirname "$E2E_BIN")/orlx_log_tool
+crash_init 5000 "$@"
 log=$E2E_WORK/ORLX.LOG
 trace=$E2E_DIR/trace
 trials=${ORLX_CRASH_TRIALS:-8}
 menu="Select Main Menu Option using FUNCTION keys"
-"$tool" make 5000 "$E2E_DIR/old.log" || e2e_fail "no sample log"
 mapfile -t slowly < <(crash_slowly)
 
 # Everything of an operation but its last key.
