@@ -58,10 +58,25 @@ class Latin1Texts {
       widths_[size_t(c)] = cs.utf8() ? std::count_if(text.begin(), text.end(),
                                                      [](char b) { return (b & 0xC0) != 0x80; })
                                      : text.size();
+      plain_[size_t(c)] = text.size() == 1 && uint8_t(text[0]) == c;
     }
   }
-  void append(std::string& out, std::string_view latin1) const {
-    for (const char byte : latin1) out += texts_[uint8_t(byte)];
+  // Appends the text; returns its width. Runs of bytes that stay as they
+  // are go out at once.
+  size_t append(std::string& out, std::string_view latin1) const {
+    size_t width = 0;
+    for (size_t at = 0; at < latin1.size();) {
+      size_t end = at;
+      while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
+      out.append(latin1.data() + at, end - at);
+      width += end - at;
+      if (end < latin1.size()) {
+        width += widths_[uint8_t(latin1[end])];
+        out += texts_[uint8_t(latin1[end++])];
+      }
+      at = end;
+    }
+    return width;
   }
   size_t width(std::string_view latin1) const {
     size_t w = 0;
@@ -72,12 +87,14 @@ class Latin1Texts {
  private:
   std::array<std::string, 256> texts_;
   std::array<size_t, 256> widths_{};
+  std::array<bool, 256> plain_{};  // the byte is its own text
 };
 
 // Appends one CSV field of Latin-1 text in UTF-8: quoted when it holds a
 // comma, a quote or a line end, its quotes doubled (RFC 4180).
 void AppendCsvField(std::string& line, std::string_view latin1, const Latin1Texts& utf8) {
-  if (latin1.find_first_of(",\"\r\n") == std::string_view::npos) {
+  const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(latin1.begin(), latin1.end(), quoted)) {
     utf8.append(line, latin1);
     return;
   }
@@ -97,10 +114,11 @@ void AppendCsvRow(std::string& text, const ops::SkedRow& r, const Latin1Texts& u
   text += r.marked ? "*\r\n" : "\r\n";
 }
 
+using ShownWidths = std::array<size_t, std::size(kShown)>;
+
 // The widths of the shown columns over all the rows.
-std::array<size_t, std::size(kShown)> ColumnWidths(const std::vector<ops::SkedRow>& rows,
-                                                   const Latin1Texts& texts) {
-  std::array<size_t, std::size(kShown)> widths{};
+ShownWidths ColumnWidths(const std::vector<ops::SkedRow>& rows, const Latin1Texts& texts) {
+  ShownWidths widths{};
   for (const ops::SkedRow& r : rows)
     for (size_t i = 0; i < std::size(kShown); ++i)
       widths[i] = std::max(widths[i], texts.width(r.columns[kShown[i]]));
@@ -110,22 +128,20 @@ std::array<size_t, std::size(kShown)> ColumnWidths(const std::vector<ops::SkedRo
 // The mark, the kHz right-aligned, then the other columns left-aligned,
 // two blanks apart; a column empty on every row is left out, and the
 // line's trailing blanks.
-void AppendLine(std::string& text, const ops::SkedRow& r,
-                const std::array<size_t, std::size(kShown)>& widths, const Latin1Texts& texts) {
+void AppendLine(std::string& text, const ops::SkedRow& r, const ShownWidths& widths,
+                const Latin1Texts& texts) {
   const size_t start = text.size();
   text += r.marked ? '*' : ' ';
   text += ' ';
   for (size_t i = 0; i < std::size(kShown); ++i) {
     if (widths[i] == 0) continue;
     const std::string_view column = r.columns[kShown[i]];
-    const size_t pad = widths[i] - texts.width(column);
-    if (i == 0) {
-      text.append(pad, ' ');
-      texts.append(text, column);
+    if (i == 0) {  // digits, as ParseScheduleLine checked
+      text.append(widths[i] - column.size(), ' ');
+      text += column;
     } else {
       text += "  ";
-      texts.append(text, column);
-      text.append(pad, ' ');
+      text.append(widths[i] - texts.append(text, column), ' ');
     }
   }
   size_t end = text.size();
@@ -251,7 +267,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
     for (const ops::SkedRow& r : answer.rows) AppendCsvRow(text, r, utf8);
   } else {
     const Latin1Texts texts(cs);
-    const auto widths = ColumnWidths(answer.rows, texts);
+    const ShownWidths widths = ColumnWidths(answer.rows, texts);
     text.reserve(answer.rows.size() * 80);
     for (const ops::SkedRow& r : answer.rows) AppendLine(text, r, widths, texts);
   }

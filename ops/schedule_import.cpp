@@ -138,16 +138,22 @@ bool IsColumnNames(std::string_view line) {
 
 }  // namespace
 
-std::string EntryKey(const logbook::LogRecord& r) {
-  return std::string(reinterpret_cast<const char*>(&r), offsetof(logbook::LogRecord, frequencies));
+std::string_view EntryKey(const logbook::LogRecord& r) {
+  return std::string_view(reinterpret_cast<const char*>(&r),
+                          offsetof(logbook::LogRecord, frequencies));
 }
 
 std::string EntryStationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
                              TextChanges* changes) {
   const std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
   std::string cp437;
-  for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i)
-    cp437 += CodePageForm(uint8_t(latin1[i]), rules, changes);
+  for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i) {
+    const uint8_t c = uint8_t(latin1[i]);
+    if (c >= 0x20 && c < 0x7F)
+      cp437 += char(c);  // printable ASCII is the same in the code page
+    else
+      cp437 += CodePageForm(c, rules, changes);
+  }
   if (cp437.size() > kTextWidth) cp437.resize(kTextWidth);
   return cp437;
 }
@@ -306,7 +312,7 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
       e.record.day = day;
       logbook::SetField(e.record.time, b.start);
       logbook::SetField(e.record.station, station);
-      auto [at, isNew] = index.try_emplace(EntryKey(e.record), built.size());
+      auto [at, isNew] = index.try_emplace(std::string(EntryKey(e.record)), built.size());
       if (isNew) {
         built.push_back(std::move(e));
       } else {
@@ -318,9 +324,9 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   n.entries = int(built.size());
 
   std::unordered_set<std::string> inLog;
-  for (const logbook::LogRecord& r : existing) inLog.insert(EntryKey(r));
+  for (const logbook::LogRecord& r : existing) inLog.insert(std::string(EntryKey(r)));
   for (Building& e : built) {
-    if (inLog.count(EntryKey(e.record))) {
+    if (inLog.count(std::string(EntryKey(e.record)))) {
       ++n.inLog;
     } else if (n.added >= room) {
       ++n.leftOut;

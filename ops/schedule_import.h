@@ -100,8 +100,9 @@ std::string EntryStationText(const Broadcast& b, std::optional<platform::Transli
 
 // What makes an entry the same one to the import: its day code, time and
 // station fields as stored (the record's bytes before the frequencies), so
-// that two keys are equal exactly when those fields are byte for byte.
-std::string EntryKey(const logbook::LogRecord& r);
+// that two keys are equal exactly when those fields are byte for byte. A
+// view into r, valid while r is.
+std::string_view EntryKey(const logbook::LogRecord& r);
 
 // What to take from the schedule; an empty part takes everything. Codes
 // and the station text compare with capitals and small letters alike.

@@ -1,7 +1,9 @@
 #include "ops/schedule_query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
+#include <utility>
 
 #include "ops/log_query.h"
 #include "platform/text_parts.h"
@@ -44,6 +46,45 @@ std::string_view Trimmed(std::string_view s) {
 
 bool SameAscii(std::string_view a, std::string_view b) {
   return platform::AsciiLower(a) == platform::AsciiLower(b);
+}
+
+// The rows by minutes ahead (byStart), kHz, start, then as they were:
+// their keys are sorted, and the rows moved into that order in place,
+// cycle by cycle, so that no second copy of them is made.
+void SortRows(std::vector<SkedRow>& rows, bool byStart) {
+  struct Key {
+    int ahead;
+    double khz;
+    int start;
+    uint32_t row;
+    bool operator<(const Key& k) const {
+      if (ahead != k.ahead) return ahead < k.ahead;
+      if (khz != k.khz) return khz < k.khz;
+      if (start != k.start) return start < k.start;
+      return row < k.row;
+    }
+  };
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (const SkedRow& r : rows)
+    keys.push_back({byStart ? r.minutesAhead : 0, r.khz, r.start, uint32_t(keys.size())});
+  if (std::is_sorted(keys.begin(), keys.end())) return;
+  std::sort(keys.begin(), keys.end());
+  // Place n takes the row keys[n].row; a place done is marked by its key
+  // pointing at itself.
+  for (size_t n = 0; n < keys.size(); ++n) {
+    if (keys[n].row == n) continue;
+    SkedRow held = std::move(rows[n]);
+    size_t at = n;
+    while (keys[at].row != n) {
+      const size_t from = keys[at].row;
+      rows[at] = std::move(rows[from]);
+      keys[at].row = uint32_t(at);
+      at = from;
+    }
+    rows[at] = std::move(held);
+    keys[at].row = uint32_t(at);
+  }
 }
 
 }  // namespace
@@ -149,10 +190,9 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
   }
   const std::vector<std::string_view> lines = platform::SplitLines(schedule);
   if (!IsScheduleHeader(lines.empty() ? std::string_view() : lines[0], &a.notASchedule)) return a;
-  std::unordered_set<std::string_view> logged;  // EntryKey of each log record
-  for (const logbook::LogRecord& r : log)
-    logged.insert(std::string_view(reinterpret_cast<const char*>(&r),
-                                   offsetof(logbook::LogRecord, frequencies)));
+  std::unordered_set<std::string_view> logged(log.size());  // EntryKey of each record
+  for (const logbook::LogRecord& r : log) logged.insert(EntryKey(r));
+  a.rows.reserve(lines.size());
   std::optional<platform::Transliterator> rules;
   Broadcast b;
   std::string why;
@@ -170,7 +210,7 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
       const std::string station = b.itu.empty() ? b.station : b.itu + " - " + b.station;
       if (FoldedText(Latin1ToCp437(station, &ignored)).find(*f.find) == std::string::npos) continue;
     }
-    SkedRow row{b.columns, b.khzValue, t.start, 0, false, n + 1};
+    SkedRow row{b.columns, b.khzValue, t.start, 0, false};
     std::optional<sys_days> day;  // the day the run asked about starts on
     if (f.when != SkedFilter::kAny && !regular) {
       ++a.irregular;
@@ -202,12 +242,7 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
     }
     a.rows.push_back(row);
   }
-  const bool byStart = f.when == SkedFilter::kStarting;
-  std::stable_sort(a.rows.begin(), a.rows.end(), [byStart](const SkedRow& x, const SkedRow& y) {
-    if (byStart && x.minutesAhead != y.minutesAhead) return x.minutesAhead < y.minutesAhead;
-    if (x.khz != y.khz) return x.khz < y.khz;
-    return x.start < y.start;
-  });
+  SortRows(a.rows, f.when == SkedFilter::kStarting);
   return a;
 }
 

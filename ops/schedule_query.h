@@ -101,7 +101,6 @@ struct SkedRow {
   int start = 0;         // minutes since midnight
   int minutesAhead = 0;  // kStarting: until the start
   bool marked = false;   // the log holds the broadcast
-  size_t line = 0;       // 1-based line of the schedule
 };
 
 struct SkedAnswer {
