@@ -22,6 +22,9 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
                           [--khz LOW-HIGH] [--dry-run]
        orlx [--list] [--now | --at HHMM [--day DAY]] [--find TEXT] [--khz N]
             [--csv]
+       orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
+            [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
+            [--khz N|LOW-HIGH] [--csv]
        orlx -h | --help | --version
 Each form but the last may begin with -C DIR (--directory=DIR): ORLX then
 works in DIR, as make and git do; ORLX.LOG, ORLX.TXT and a relative
@@ -99,7 +102,34 @@ in this folder") or a log that cannot be read. For example:
   orlx --khz 9580              what is on 9580 kHz
   orlx --csv > log.csv         the whole log for a spreadsheet
 
+--sked FILE asks a schedule (the file --import reads) instead of ORLX.LOG:
+one line per line of the schedule, not merged, in the terminal's character
+set: kHz, start-end UTC, days as the schedule writes them (blank: every
+day), ITU, station, languages, target area; ordered by kHz, then start.
+ORLX_SKED names the file when --sked is given without one. The filters
+combine, and with no time asked every line is shown:
+  --now            on the air now, in the true UTC: start <= now < end on a
+                   day it runs; 2330-0030 runs into the next morning,
+                   0000-2400 all day; out of its season's Start and Stop
+                   dates it is not on the air; irregular days (irr, 1.Sa,
+                   a date) name no weekday and are left out
+  --at HHMM        the same at HHMM of today's UTC date, or with --day DAY
+                   of the next such day (today included)
+  --next MIN       those starting within the next MIN minutes (1 to 1440),
+                   from now or --at HHMM, ordered by start time
+  --lang, --target, --station   as --import has them
+  --find TEXT      "ITU - Station" holds TEXT, as the log query's --find
+  --khz N          on N kHz exactly; --khz LOW-HIGH from LOW to HIGH
+  --csv            every column of the lines and the mark, UTF-8, CR LF
+A "*" before a line: ORLX.LOG (none: no marks) holds the entry --import
+makes of it (day, start, "ITU - Station"). Exit status as the queries';
+a FILE that cannot be read or is not a schedule is exit 2; malformed
+lines are skipped and counted on standard error. For example:
+  orlx --sked sked-a25.csv --now --lang E      what can be heard now
+  orlx --sked sked-a25.csv --next 30 --target Eu   what is coming up
+
 Environment:
+  ORLX_SKED       the schedule of --sked given without FILE.
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
                   0 to 32767, 2048 by default. The run accepts pages x 163.84
                   records, at most 5000 (31 pages or more). Below 7 pages
@@ -153,6 +183,9 @@ struct Seen {
   bool importGiven = false;  // --import is somewhere on the line
   std::string queryOption;   // the first query option typed
   bool dayGiven = false;
+  bool sked = false;       // --sked, with or without FILE
+  bool skedGiven = false;  // --sked is somewhere on the line
+  bool nextGiven = false;
 };
 
 // A whole number from 1 to 2^31 - 1, digits only.
@@ -184,6 +217,7 @@ struct OptionRow {
   const char* needs = nullptr;  // what its missing value is said to be; null: "a value"
   bool rig = false;             // a rig option: not with --import, the others need --rig-model
   bool query = false;           // asks the log: goes neither with --import nor a zone
+  bool skedFilter = false;      // with importOnly: a filter of --sked too
 };
 
 const OptionRow kOptions[] = {
@@ -209,11 +243,19 @@ const OptionRow kOptions[] = {
      [](Seen& s, const std::string& v) {
        return SetCodes(s.c.filter.languages, "--lang", "E,F", v);
      },
+     true,
+     nullptr,
+     false,
+     false,
      true},
     {{"target", true},
      [](Seen& s, const std::string& v) {
        return SetCodes(s.c.filter.targets, "--target", "Eu,NAm", v);
      },
+     true,
+     nullptr,
+     false,
+     false,
      true},
     {{"station", true},
      [](Seen& s, const std::string& v) {
@@ -221,12 +263,25 @@ const OptionRow kOptions[] = {
        s.c.filter.station = TypedToLatin1(v);
        return std::string();
      },
+     true,
+     nullptr,
+     false,
+     false,
      true},
-    // With --import the range of the import's filter; without, the
-    // query's one number.
+    // With --import the range of the import's filter; with --sked that
+    // range or one number as the range N-N; else the query's one number.
     {{"khz", true},
      [](Seen& s, const std::string& v) {
-       if (!s.importGiven) {
+       if (s.skedGiven && v.find('-') == std::string::npos) {
+         double n = 0;
+         if (!ops::ParseKhz(v, &n))
+           return "--khz needs a number of kHz or LOW-HIGH, such as 9580 or 5900-6200, not \"" + v +
+                  "\"";
+         s.c.filter.khzRange = true;
+         s.c.filter.lowKhz = s.c.filter.highKhz = n;
+         return std::string();
+       }
+       if (!s.importGiven && !s.skedGiven) {
          const std::vector<ops::Frequency> n = ops::FrequenciesOf(v);
          if (n.size() != 1 || n[0].text != v)
            return "--khz needs one number of kHz, such as 9580 (LOW-HIGH goes with --import), "
@@ -319,6 +374,7 @@ const OptionRow kOptions[] = {
        s.c.query.slot = ops::SlotOfTime(v);
        if (!s.c.query.slot)
          return "--at needs a time hhmm (hour 00-23, minute 00-59), not \"" + v + "\"";
+       s.c.sked.atMinute = std::stoi(v.substr(0, 2)) * 60 + std::stoi(v.substr(2));
        return std::string();
      },
      false,
@@ -356,11 +412,42 @@ const OptionRow kOptions[] = {
      nullptr,
      false,
      true},
+    // The schedule's query; its FILE may be left to ORLX_SKED (a missing
+    // value is taken as that, below).
+    {{"sked", true},
+     [](Seen& s, const std::string& v) {
+       s.sked = true;
+       s.c.sked.file = v;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
+    {{"next", true},
+     [](Seen& s, const std::string& v) {
+       s.nextGiven = true;
+       if (!PositiveNumber(v, &s.c.sked.next) || s.c.sked.next > 24 * 60)
+         return "--next needs minutes from 1 to 1440, not \"" + v + "\"";
+       return std::string();
+     },
+     false,
+     "minutes from 1 to 1440",
+     false,
+     true},
 };
 
 bool IsImport(const platform::OptionFound& o) {
   return o.row >= 0 && o.error == platform::OptionFound::kNone &&
          std::string_view(kOptions[o.row].spec.name) == "import";
+}
+
+// --sked, given a FILE or not.
+bool IsSked(const platform::OptionFound& o) {
+  return o.row >= 0 &&
+         (o.error == platform::OptionFound::kNone ||
+          o.error == platform::OptionFound::kMissingValue) &&
+         std::string_view(kOptions[o.row].spec.name) == "sked";
 }
 
 }  // namespace
@@ -372,8 +459,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
 
   Seen s;
   CommandLine& c = s.c;
-  for (const platform::OptionFound& o : parsed.options)
+  for (const platform::OptionFound& o : parsed.options) {
     if (IsImport(o)) s.importGiven = true;
+    if (IsSked(o)) s.skedGiven = true;
+  }
   // The first problem in the order typed, and the first filter given.
   std::string problem, filterOption;
   auto note = [&problem](const std::string& p) {
@@ -391,6 +480,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         }
         continue;
       case platform::OptionFound::kMissingValue: {
+        if (IsSked(o)) {  // no FILE: ORLX_SKED names it
+          s.sked = true;
+          if (s.queryOption.empty()) s.queryOption = "--sked";
+          continue;
+        }
         const char* needs = kOptions[o.row].needs;
         note(name + " needs " + (needs ? needs : "a value"));
         continue;
@@ -402,7 +496,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         break;
     }
     const OptionRow& row = kOptions[o.row];
-    if (row.importOnly && filterOption.empty()) filterOption = name;
+    if (row.importOnly && filterOption.empty() && !(row.skedFilter && s.skedGiven))
+      filterOption = name + (row.skedFilter ? " goes only with --import FILE or --sked FILE"
+                                            : " goes only with --import FILE");
     if (row.rig && s.rigOption.empty()) s.rigOption = name;
     if (row.query && s.queryOption.empty()) s.queryOption = name;
     note(row.set(s, o.value));
@@ -410,8 +506,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   std::string zone;  // the first word that is no option and not empty
   for (const std::string& w : parsed.positional)
     if (zone.empty()) zone = w;
-  if (problem.empty() && !s.import && !filterOption.empty())
-    problem = filterOption + " goes only with --import FILE";
+  if (problem.empty() && !s.import && !filterOption.empty()) problem = filterOption;
   if (problem.empty() && !s.rigOption.empty() && s.import)
     problem = s.rigOption + " does not go with --import";
   if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty())
@@ -421,6 +516,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (problem.empty() && s.import && !zone.empty())
     problem = "--import takes no time zone, nor any other word: \"" + zone + "\"";
   const bool query = !s.queryOption.empty();
+  if (problem.empty() && s.sked && s.import)
+    problem = "--sked asks a schedule and goes not with --import";
   if (problem.empty() && query && s.import)
     problem = s.queryOption + " asks the log and goes not with --import";
   if (problem.empty() && query && !zone.empty())
@@ -428,6 +525,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (problem.empty() && s.dayGiven && !c.query.slot) problem = "--day goes only with --at HHMM";
   if (problem.empty() && c.query.now && c.query.slot)
     problem = "--now and --at both name the slot: give one of them";
+  if (problem.empty() && s.nextGiven && !s.sked) problem = "--next goes only with --sked FILE";
+  if (problem.empty() && s.nextGiven && c.query.now)
+    problem = "--now and --next ask two things: give one of them";
 
   if (!c.badOption.empty()) {
     c.action = CommandLine::kBadOption;
@@ -440,6 +540,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     c.problem = problem;
   } else if (s.import) {
     c.action = CommandLine::kImport;
+  } else if (s.sked) {
+    c.action = CommandLine::kSked;
   } else if (query) {
     c.action = CommandLine::kQuery;
   } else {
@@ -461,6 +563,7 @@ int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err) {
     case CommandLine::kRun:
     case CommandLine::kImport:
     case CommandLine::kQuery:
+    case CommandLine::kSked:
       return -1;
     case CommandLine::kHelp:
       std::fputs(HelpText().c_str(), out);

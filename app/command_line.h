@@ -25,21 +25,33 @@ struct LogQueryWords {
   bool csv = false;                    // --csv
 };
 
+// What a query of a published schedule asks beyond the log query's words
+// (--now, --at, --day, --find, --csv) and the import's filters.
+struct SkedQueryWords {
+  // --sked FILE; empty for a --sked without FILE, which ORLX_SKED then names.
+  std::string file;
+  int atMinute = -1;  // --at HHMM: minutes since midnight; -1 without --at
+  int next = 0;       // --next MIN: 1 .. 1440; 0 without
+};
+
 struct CommandLine {
-  enum Action { kRun, kHelp, kVersion, kImport, kQuery, kBadOption, kBadUsage };
+  enum Action { kRun, kHelp, kVersion, kImport, kQuery, kSked, kBadOption, kBadUsage };
   Action action = kRun;
   std::string tail;        // kRun: the command tail, the words joined by blanks
   std::string badOption;   // kBadOption: the first option not known, as typed
   bool ambiguous = false;  // kBadOption: it begins more than one option's name
   std::string problem;     // kBadUsage: what is wrong with the words
   // kImport: the schedule file, its filters, and whether only to tell.
+  // kSked: the filters of the schedule's query (--khz N is the range N-N).
   std::string importFile;
   ops::ImportFilter filter;
   bool dryRun = false;
   // kRun: the receiver to tune, when --rig-model named one (model > 0).
   platform::RigSettings rig;
-  // kQuery: the query's filters and form.
+  // kQuery, kSked: the query's filters and form.
   LogQueryWords query;
+  // kSked: the schedule asked and what only its query has.
+  SkedQueryWords sked;
   // -C DIR (--directory=DIR), in the order given: the folders to enter
   // before anything else, each from the one before, as make and git do.
   std::vector<std::string> directories;
@@ -51,13 +63,15 @@ struct CommandLine {
 // --khz LOW-HIGH and --dry-run; --rig-model N with --rig-port DEVICE,
 // --rig-speed BAUD and --rig-mode MODE; or a query: --list, --now,
 // --at HHMM with --day DAY, --find TEXT, --khz N and --csv (--khz is the
-// import's range with --import, the query's number without); and with any
-// of those -C DIR (--directory DIR), which may be repeated. A long name
-// may be cut to a unique prefix. An option's value is the next word, unless
-// that begins with "--", or follows an '=' ("--lang=E"). The filters go
-// only with --import; neither an import nor a query takes a time zone, nor
-// do the two go together. Every other word is the zone's. An unknown option
-// comes before --help and --version, and they before a usage problem (the
+// import's range with --import, the query's number without); a query of a
+// schedule, --sked [FILE], with the log query's options, --next MIN, the
+// import's filters and --khz N or LOW-HIGH; and with any of those -C DIR
+// (--directory DIR), which may be repeated. A long name may be cut to a
+// unique prefix. An option's value is the next word, unless that begins
+// with "--", or follows an '=' ("--lang=E"); --sked alone has none. The
+// filters go only with --import or --sked (--dry-run with --import alone);
+// neither an import nor a query takes a time zone, nor do they go together. Every other word is the
+// zone's. An unknown option comes before --help and --version, and they before a usage problem (the
 // first one typed). Never fails: a mistake is an action of its own.
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 

@@ -9,6 +9,7 @@
 #include "app/import_command.h"
 #include "app/main_loop.h"
 #include "app/query_command.h"
+#include "app/sked_command.h"
 #include "log/log_file.h"
 #include "platform/charset.h"
 #include "platform/disk.h"
@@ -130,6 +131,15 @@ int main(int argc, char** argv) {
     platform::Machine machine(clockHost, disk, 0);
     return app::RunQuery(line, machine, platform::LocaleCharset(), logbook::kLogFileName, stdout,
                          stderr);
+  }
+  // A query of a schedule likewise; ORLX_SKED names the schedule of a
+  // --sked without FILE.
+  if (line.action == app::CommandLine::kSked) {
+    platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
+    platform::Machine machine(clockHost, disk, 0);
+    const char* sked = std::getenv("ORLX_SKED");
+    return app::RunSked(line, machine, platform::LocaleCharset(), sked ? sked : "",
+                        logbook::kLogFileName, stdout, stderr);
   }
   int pages = 0;
   std::string error;

@@ -80,12 +80,6 @@ bool AnyCode(const std::vector<std::string>& codes, std::string_view code) {
                      [&](const std::string& c) { return SameFolded(c, code); });
 }
 
-// What makes an entry one: day code, time and station as stored.
-std::string EntryKey(const logbook::LogRecord& r) {
-  std::string key(reinterpret_cast<const char*>(&r), offsetof(logbook::LogRecord, frequencies));
-  return key;
-}
-
 struct Frequency {
   double value;
   std::string text;
@@ -138,23 +132,31 @@ std::string CodePageForm(unsigned char c, std::optional<platform::Transliterator
   return form;
 }
 
-// "ITU - Station" in the code page, cut to the field; only the changes
-// to what is kept count. One set of rules serves the whole import.
-std::string StationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
-                        TextChanges* changes) {
-  const std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
-  std::string cp437;
-  for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i)
-    cp437 += CodePageForm(uint8_t(latin1[i]), rules, changes);
-  if (cp437.size() > kTextWidth) cp437.resize(kTextWidth);
-  return cp437;
-}
-
 bool IsColumnNames(std::string_view line) {
   return line.size() >= 3 && SameFolded(line.substr(0, 3), "kHz");
 }
 
 }  // namespace
+
+std::string_view EntryKey(const logbook::LogRecord& r) {
+  return std::string_view(reinterpret_cast<const char*>(&r),
+                          offsetof(logbook::LogRecord, frequencies));
+}
+
+std::string EntryStationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
+                             TextChanges* changes) {
+  const std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
+  std::string cp437;
+  for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i) {
+    const uint8_t c = uint8_t(latin1[i]);
+    if (c >= 0x20 && c < 0x7F)
+      cp437 += char(c);  // printable ASCII is the same in the code page
+    else
+      cp437 += CodePageForm(c, rules, changes);
+  }
+  if (cp437.size() > kTextWidth) cp437.resize(kTextWidth);
+  return cp437;
+}
 
 bool ParseKhz(std::string_view s, double* value) {
   const size_t dot = s.find('.');
@@ -248,6 +250,8 @@ bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why) {
   for (std::string_view code : Split(Trimmed(f[5]), ','))
     if (!Trimmed(code).empty()) b->languages.emplace_back(Trimmed(code));
   b->target = Trimmed(f[6]);
+  for (size_t i = 0; i < size_t(kScheduleColumns); ++i)
+    b->columns[i] = i < f.size() ? Trimmed(f[i]) : std::string_view();
   return true;
 }
 
@@ -301,14 +305,14 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
     }
     ++n.broadcasts;
     TextChanges changes;
-    const std::string station = StationText(b, rules, &changes);
+    const std::string station = EntryStationText(b, rules, &changes);
     for (int16_t day : DayCodesOfSet(week)) {
       ++n.dayEntries;
       Building e{logbook::BlankRecord(), changes, {}};
       e.record.day = day;
       logbook::SetField(e.record.time, b.start);
       logbook::SetField(e.record.station, station);
-      auto [at, isNew] = index.try_emplace(EntryKey(e.record), built.size());
+      auto [at, isNew] = index.try_emplace(std::string(EntryKey(e.record)), built.size());
       if (isNew) {
         built.push_back(std::move(e));
       } else {
@@ -320,9 +324,9 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   n.entries = int(built.size());
 
   std::unordered_set<std::string> inLog;
-  for (const logbook::LogRecord& r : existing) inLog.insert(EntryKey(r));
+  for (const logbook::LogRecord& r : existing) inLog.insert(std::string(EntryKey(r)));
   for (Building& e : built) {
-    if (inLog.count(EntryKey(e.record))) {
+    if (inLog.count(std::string(EntryKey(e.record)))) {
       ++n.inLog;
     } else if (n.added >= room) {
       ++n.leftOut;

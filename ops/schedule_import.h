@@ -7,13 +7,16 @@
 // room the run has, are left out.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/log_record.h"
+#include "platform/charset.h"
 #include "platform/dos_file.h"
 
 namespace ops {
@@ -52,6 +55,22 @@ std::string Latin1ToCp437(std::string_view latin1, TextChanges* changes);
 // part (5910, 16.3).
 bool ParseKhz(std::string_view text, double* value);
 
+// The columns of a schedule line, in their order.
+enum ScheduleColumn {
+  kColumnKhz,
+  kColumnTime,
+  kColumnDays,
+  kColumnItu,
+  kColumnStation,
+  kColumnLanguages,
+  kColumnTarget,
+  kColumnRemarks,
+  kColumnPersistence,
+  kColumnStart,
+  kColumnStop,
+  kScheduleColumns
+};
+
 // One line of the schedule, its fields trimmed of blanks.
 struct Broadcast {
   std::string khz;  // as written: 5910, 16.3
@@ -60,12 +79,30 @@ struct Broadcast {
   std::string days, itu, station;
   std::vector<std::string> languages;  // the Lng column split at commas
   std::string target;
+  // Every column as written, trimmed of blanks: views into the line given
+  // to ParseScheduleLine, valid while its text is; empty for a column past
+  // the line's last field. Fields past the last column are not kept.
+  std::array<std::string_view, kScheduleColumns> columns;
 };
 
 // False, with the reason, for a malformed line: fewer than seven fields, a
 // kHz that is not a number, a time that is not hhmm-hhmm (start 0000 to
-// 2359, end up to 2400), or no station.
+// 2359, end up to 2400), or no station. On false, b is partly filled.
 bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why);
+
+// The station of the broadcast's entries: "ITU - Station" ("Station" alone
+// without an ITU code) in code page 437 (as Latin1ToCp437), cut to the
+// 30 characters of the field; only the changes to the characters kept
+// count in *changes. rules is opened at the first character that needs a
+// nearest form; one set serves many calls.
+std::string EntryStationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
+                             TextChanges* changes);
+
+// What makes an entry the same one to the import: its day code, time and
+// station fields as stored (the record's bytes before the frequencies), so
+// that two keys are equal exactly when those fields are byte for byte. A
+// view into r, valid while r is.
+std::string_view EntryKey(const logbook::LogRecord& r);
 
 // What to take from the schedule; an empty part takes everything. Codes
 // and the station text compare with capitals and small letters alike.

@@ -52,7 +52,9 @@ TEST(CommandLine, ImportMistakesAreUsageErrors) {
       {{"--import", "f", "PST"},
        CommandLine::kBadUsage,
        "--import takes no time zone, nor any other word: \"PST\""},
-      {{"PST", "--lang", "E"}, CommandLine::kBadUsage, "--lang goes only with --import FILE"},
+      {{"PST", "--lang", "E"},
+       CommandLine::kBadUsage,
+       "--lang goes only with --import FILE or --sked FILE"},
       {{"--dry-run"}, CommandLine::kBadUsage, "--dry-run goes only with --import FILE"},
       {{"--import", "f", "--zone"}, CommandLine::kBadOption, ""},
       {{"--import", "f", "--help"}, CommandLine::kHelp, ""},
@@ -251,6 +253,72 @@ TEST(CommandLine, QueryMistakesAreUsageErrors) {
   }
   EXPECT_EQ(ParseCommandLine({"--now", "--help"}).action, CommandLine::kHelp);
   EXPECT_EQ(ParseCommandLine({"--d", "x"}).action, CommandLine::kBadOption);  // --day, --dry-run
+}
+
+// --sked takes the log query's words, the import's filters and --next;
+// --khz is one number (the range N-N) or LOW-HIGH, wherever it stands.
+TEST(CommandLine, SkedQueriesAndTheirFilters) {
+  const CommandLine c =
+      ParseCommandLine({"--khz", "9580", "--sked", "s.csv", "--at", "2337", "--day", "sat",
+                        "--lang", "E,F", "--target", "Eu", "--station", "BBC", "--find", "x"});
+  ASSERT_EQ(c.action, CommandLine::kSked) << c.problem;
+  EXPECT_EQ(c.sked.file, "s.csv");
+  EXPECT_EQ(c.sked.atMinute, 23 * 60 + 37);
+  EXPECT_EQ(c.query.day, 7);
+  EXPECT_EQ(c.filter.languages, (std::vector<std::string>{"E", "F"}));
+  EXPECT_EQ(c.filter.targets, std::vector<std::string>{"Eu"});
+  EXPECT_EQ(c.filter.station, "BBC");
+  EXPECT_EQ(c.query.station, "x");
+  EXPECT_TRUE(c.filter.khzRange);
+  EXPECT_EQ(c.filter.lowKhz, 9580);
+  EXPECT_EQ(c.filter.highKhz, 9580);
+
+  const CommandLine range = ParseCommandLine({"--sked", "s", "--khz=5900-6200", "--next", "1440"});
+  ASSERT_EQ(range.action, CommandLine::kSked) << range.problem;
+  EXPECT_EQ(range.filter.lowKhz, 5900);
+  EXPECT_EQ(range.filter.highKhz, 6200);
+  EXPECT_EQ(range.sked.next, 1440);
+  EXPECT_EQ(range.sked.atMinute, -1);
+  // Without FILE (the next word an option, or none) ORLX_SKED names it.
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--sked"},
+                                                {"--sked", "--now"},
+                                                {"--sked="},
+                                                {"--now", "--sked"}}) {
+    const CommandLine env = ParseCommandLine(words);
+    EXPECT_EQ(env.action, CommandLine::kSked) << words[0] << " " << env.problem;
+    EXPECT_EQ(env.sked.file, "");
+  }
+}
+
+TEST(CommandLine, SkedMistakesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string problem;
+  } cases[] = {
+      {{"--sked", "s", "--next", "0"}, "--next needs minutes from 1 to 1440, not \"0\""},
+      {{"--sked", "s", "--next", "1441"}, "--next needs minutes from 1 to 1440, not \"1441\""},
+      {{"--sked", "s", "--next"}, "--next needs minutes from 1 to 1440"},
+      {{"--next", "30"}, "--next goes only with --sked FILE"},
+      {{"--sked", "s", "--now", "--next", "30"},
+       "--now and --next ask two things: give one of them"},
+      {{"--sked", "s", "--now", "--at", "0930"},
+       "--now and --at both name the slot: give one of them"},
+      {{"--sked", "s", "--khz", "6200-5900"},
+       "--khz needs LOW-HIGH in kHz, such as 5900-6200, not \"6200-5900\""},
+      {{"--sked", "s", "--khz", "95x"},
+       "--khz needs a number of kHz or LOW-HIGH, such as 9580 or 5900-6200, not \"95x\""},
+      {{"--sked", "s", "--dry-run"}, "--dry-run goes only with --import FILE"},
+      {{"--sked", "s", "--import", "f"}, "--sked asks a schedule and goes not with --import"},
+      {{"--sked", "s", "PST"}, "a query takes no time zone, nor any other word: \"PST\""},
+      {{"--sked", "s", "--rig-model", "1"}, "--rig-model does not go with a query such as --sked"},
+      {{"--now", "--lang", "E"}, "--lang goes only with --import FILE or --sked FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, CommandLine::kBadUsage);
+    EXPECT_EQ(line.problem, c.problem);
+  }
 }
 
 // -C DIR goes with every mode, in every form the other options take; each

@@ -1,0 +1,282 @@
+#include "app/sked_command.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "log/log_record.h"
+#include "ops/log_query.h"
+#include "ops/schedule_import.h"
+#include "ops/schedule_query.h"
+#include "platform/dos_file.h"
+#include "platform/journal.h"
+#include "platform/limited_read.h"
+#include "screen/utc_clock.h"
+
+namespace app {
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+constexpr size_t kMalformedShown = 20;
+constexpr int kDayMinutes = 24 * 60;
+
+// The columns of a line, in their order; the rest of the schedule's
+// columns go to the CSV only.
+constexpr ops::ScheduleColumn kShown[] = {
+    ops::kColumnKhz,     ops::kColumnTime,      ops::kColumnDays,  ops::kColumnItu,
+    ops::kColumnStation, ops::kColumnLanguages, ops::kColumnTarget};
+constexpr char kCsvHeader[] =
+    "khz,time,days,itu,station,language,target,remarks,p,start,stop,mark\r\n";
+
+// What each Latin-1 byte of the schedule gives in the output's set, with
+// its width in characters, made once so that a line is put together by
+// lookups.
+class Latin1Texts {
+ public:
+  explicit Latin1Texts(const platform::Charset& cs) {
+    for (int c = 0; c < 256; ++c) {
+      std::string& text = texts_[size_t(c)];
+      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        text.assign(1, '?');  // a control character
+      } else if (c < 0x80) {
+        text = std::string(1, char(c));
+      } else if (cs.utf8()) {
+        text = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+      } else {
+        const char byte = char(c);
+        if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(), &text)) {
+          // Not in the set: its nearest form, as the log's lines show it.
+          ops::TextChanges ignored;
+          text = cs.text(ops::Latin1ToCp437(std::string_view(&byte, 1), &ignored));
+        }
+      }
+      widths_[size_t(c)] = cs.utf8() ? std::count_if(text.begin(), text.end(),
+                                                     [](char b) { return (b & 0xC0) != 0x80; })
+                                     : text.size();
+      plain_[size_t(c)] = text.size() == 1 && uint8_t(text[0]) == c;
+    }
+  }
+  // Appends the text; returns its width. Runs of bytes that stay as they
+  // are go out at once.
+  size_t append(std::string& out, std::string_view latin1) const {
+    size_t width = 0;
+    for (size_t at = 0; at < latin1.size();) {
+      size_t end = at;
+      while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
+      out.append(latin1.data() + at, end - at);
+      width += end - at;
+      if (end < latin1.size()) {
+        width += widths_[uint8_t(latin1[end])];
+        out += texts_[uint8_t(latin1[end++])];
+      }
+      at = end;
+    }
+    return width;
+  }
+  size_t width(std::string_view latin1) const {
+    size_t w = 0;
+    for (const char byte : latin1) w += widths_[uint8_t(byte)];
+    return w;
+  }
+
+ private:
+  std::array<std::string, 256> texts_;
+  std::array<size_t, 256> widths_{};
+  std::array<bool, 256> plain_{};  // the byte is its own text
+};
+
+// Appends one CSV field of Latin-1 text in UTF-8: quoted when it holds a
+// comma, a quote or a line end, its quotes doubled (RFC 4180).
+void AppendCsvField(std::string& line, std::string_view latin1, const Latin1Texts& utf8) {
+  const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(latin1.begin(), latin1.end(), quoted)) {
+    utf8.append(line, latin1);
+    return;
+  }
+  line += '"';
+  for (const char ch : latin1) {
+    if (ch == '"') line += '"';
+    utf8.append(line, std::string_view(&ch, 1));
+  }
+  line += '"';
+}
+
+void AppendCsvRow(std::string& text, const ops::SkedRow& r, const Latin1Texts& utf8) {
+  for (const std::string_view column : r.columns) {
+    AppendCsvField(text, column, utf8);
+    text += ',';
+  }
+  text += r.marked ? "*\r\n" : "\r\n";
+}
+
+using ShownWidths = std::array<size_t, std::size(kShown)>;
+
+// The widths of the shown columns over all the rows.
+ShownWidths ColumnWidths(const std::vector<ops::SkedRow>& rows, const Latin1Texts& texts) {
+  ShownWidths widths{};
+  for (const ops::SkedRow& r : rows)
+    for (size_t i = 0; i < std::size(kShown); ++i)
+      widths[i] = std::max(widths[i], texts.width(r.columns[kShown[i]]));
+  return widths;
+}
+
+// The mark, the kHz right-aligned, then the other columns left-aligned,
+// two blanks apart; a column empty on every row is left out, and the
+// line's trailing blanks.
+void AppendLine(std::string& text, const ops::SkedRow& r, const ShownWidths& widths,
+                const Latin1Texts& texts) {
+  const size_t start = text.size();
+  text += r.marked ? '*' : ' ';
+  text += ' ';
+  for (size_t i = 0; i < std::size(kShown); ++i) {
+    if (widths[i] == 0) continue;
+    const std::string_view column = r.columns[kShown[i]];
+    if (i == 0) {  // digits, as ParseScheduleLine checked
+      text.append(widths[i] - column.size(), ' ');
+      text += column;
+    } else {
+      text += "  ";
+      text.append(widths[i] - texts.append(text, column), ' ');
+    }
+  }
+  size_t end = text.size();
+  while (end > start && text[end - 1] == ' ') --end;
+  text.resize(end);
+  text += '\n';
+}
+
+// The UTC instant, to the minute, as the log's queries read the clock:
+// the PC clock set to run the default zone's hours behind UTC, those hours
+// added back.
+ops::SkedInstant UtcNow(platform::Machine& m) {
+  screen::ClockState clock;
+  screen::SetPcClockZone(m, clock);
+  const platform::LocalDateTime t = m.host.localNow();
+  const std::chrono::year_month_day ymd{std::chrono::year(t.year),
+                                        std::chrono::month(unsigned(t.month)),
+                                        std::chrono::day(unsigned(t.day))};
+  const int minutes = (t.hour + screen::ZoneOffsetHours(clock.timeZoneName)) * 60 + t.minute;
+  const int dayShift =
+      minutes >= 0 ? minutes / kDayMinutes : -((kDayMinutes - 1 - minutes) / kDayMinutes);
+  return {sys_days(ymd) + days(dayShift), minutes - dayShift * kDayMinutes};
+}
+
+// The filter of the words; the clock is read only when an instant is needed.
+ops::SkedFilter FilterOf(const CommandLine& c, platform::Machine& m, const platform::Charset& cs) {
+  ops::SkedFilter f;
+  f.chosen = c.filter;
+  if (c.query.station) f.find = ops::FoldedText(cs.cp437Of(*c.query.station, true));
+  if (c.query.now || c.sked.atMinute >= 0 || c.sked.next > 0) {
+    f.at = UtcNow(m);
+    f.when = c.sked.next > 0 ? ops::SkedFilter::kStarting : ops::SkedFilter::kOnAir;
+    f.window = c.sked.next;
+  }
+  if (c.sked.atMinute >= 0) {
+    f.at.minute = c.sked.atMinute;
+    if (c.query.day != 0) {  // 1 Sunday .. 7 Saturday: the next such day
+      const int wanted = (c.query.day + 5) % 7;
+      f.at.date += days((wanted - ops::ScheduleWeekday(f.at.date) + 7) % 7);
+    }
+  }
+  return f;
+}
+
+void ReportMalformed(const std::string& file, const std::vector<ops::MalformedLine>& malformed,
+                     std::FILE* err) {
+  const size_t shown = std::min(malformed.size(), kMalformedShown);
+  for (size_t i = 0; i < shown; ++i)
+    std::fprintf(err, "orlx: %s line %d: %s; skipped\n", file.c_str(), malformed[i].line,
+                 malformed[i].why.c_str());
+  if (!malformed.empty())
+    std::fprintf(err, "orlx: %s: %zu malformed line%s skipped\n", file.c_str(), malformed.size(),
+                 malformed.size() == 1 ? "" : "s");
+}
+
+// The log's records for the marks: none when there is no log. False, with
+// the reason said, when it cannot be read whole.
+bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath,
+                     std::vector<logbook::LogRecord>* records, std::FILE* err) {
+  std::string bytes, notAFile;
+  platform::PendingRewrite pending;
+  const platform::DosError e =
+      platform::ReadSettledFile(disk, logPath, &bytes, &notAFile, &pending);
+  if (e == platform::DosError::kFileNotFound) return true;
+  if (e != platform::DosError::kNone) {
+    std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
+    if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
+    return false;
+  }
+  if (pending.kind == platform::PendingRewrite::Kind::kRunning) {
+    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
+    return false;
+  }
+  if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
+    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
+                 pending.folder.c_str());
+    return false;
+  }
+  *records = ops::RecordsOfLog(bytes);
+  return true;
+}
+
+}  // namespace
+
+int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
+            const std::string& skedFromEnvironment, const std::string& logPath, std::FILE* out,
+            std::FILE* err) {
+  const std::string file = c.sked.file.empty() ? skedFromEnvironment : c.sked.file;
+  if (file.empty()) {
+    std::fprintf(err, "orlx: --sked needs the schedule's file, or ORLX_SKED naming it\n");
+    return 2;
+  }
+  std::string schedule;
+  bool over = false;
+  int64_t size = -1;
+  const platform::DosError e =
+      platform::ReadFileAtMost(m.disk, file, ops::kMaxScheduleBytes, &schedule, &over, &size);
+  if (e != platform::DosError::kNone) {
+    std::fprintf(err, "orlx: cannot read %s: %s\n", file.c_str(), platform::DosErrorText(e));
+    return 2;
+  }
+  if (over) {
+    std::fprintf(err, "orlx: cannot read %s: over the %u MB a schedule may have\n", file.c_str(),
+                 unsigned(ops::kMaxScheduleBytes >> 20));
+    return 2;
+  }
+  std::vector<logbook::LogRecord> log;
+  if (!ReadLogForMarks(m.disk, logPath, &log, err)) return 2;
+
+  const ops::SkedAnswer answer = ops::QuerySchedule(schedule, FilterOf(c, m, cs), log);
+  if (!answer.notASchedule.empty()) {
+    std::fprintf(err, "orlx: %s is not a schedule: %s\n", file.c_str(),
+                 answer.notASchedule.c_str());
+    return 2;
+  }
+  ReportMalformed(file, answer.malformed, err);
+
+  std::string text;
+  if (c.query.csv) {
+    const Latin1Texts utf8{platform::Charset()};
+    text.reserve(answer.rows.size() * 96 + sizeof kCsvHeader);
+    text += kCsvHeader;
+    for (const ops::SkedRow& r : answer.rows) AppendCsvRow(text, r, utf8);
+  } else {
+    const Latin1Texts texts(cs);
+    const ShownWidths widths = ColumnWidths(answer.rows, texts);
+    text.reserve(answer.rows.size() * 80);
+    for (const ops::SkedRow& r : answer.rows) AppendLine(text, r, widths, texts);
+  }
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "orlx: cannot write the answer of the query\n");
+    return 2;
+  }
+  return answer.rows.empty() ? 1 : 0;
+}
+
+}  // namespace app
