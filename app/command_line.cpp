@@ -186,6 +186,7 @@ struct Seen {
   bool sked = false;       // --sked, with or without FILE
   bool skedGiven = false;  // --sked is somewhere on the line
   bool nextGiven = false;
+  bool khzGiven = false;  // --khz, whatever it is taken for
 };
 
 // A whole number from 1 to 2^31 - 1, digits only.
@@ -272,6 +273,7 @@ const OptionRow kOptions[] = {
     // range or one number as the range N-N; else the query's one number.
     {{"khz", true},
      [](Seen& s, const std::string& v) {
+       s.khzGiven = true;
        if (s.skedGiven && v.find('-') == std::string::npos) {
          double n = 0;
          if (!ops::ParseKhz(v, &n))
@@ -412,6 +414,17 @@ const OptionRow kOptions[] = {
      nullptr,
      false,
      true},
+    // The receiver's frequency as the kHz filter; the rig options say how
+    // to reach it.
+    {{"tuned"},
+     [](Seen& s, const std::string&) {
+       s.c.query.tuned = true;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
     // The schedule's query; its FILE may be left to ORLX_SKED (a missing
     // value is taken as that, below).
     {{"sked", true},
@@ -509,8 +522,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (problem.empty() && !s.import && !filterOption.empty()) problem = filterOption;
   if (problem.empty() && !s.rigOption.empty() && s.import)
     problem = s.rigOption + " does not go with --import";
-  if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty())
-    problem = s.rigOption + " does not go with a query such as " + s.queryOption;
+  if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty() && !c.query.tuned)
+    problem = s.rigOption + " does not go with a query such as " + s.queryOption +
+              " (only --tuned reads the receiver)";
+  if (problem.empty() && c.query.tuned && c.rig.model == 0)
+    problem = "--tuned reads the receiver's frequency and needs --rig-model N";
   if (problem.empty() && !s.rigOption.empty() && c.rig.model == 0)
     problem = s.rigOption + " goes only with --rig-model N";
   if (problem.empty() && s.import && !zone.empty())
@@ -523,6 +539,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (problem.empty() && query && !zone.empty())
     problem = "a query takes no time zone, nor any other word: \"" + zone + "\"";
   if (problem.empty() && s.dayGiven && !c.query.slot) problem = "--day goes only with --at HHMM";
+  if (problem.empty() && c.query.tuned && s.khzGiven)
+    problem = "--tuned and --khz both name the kHz: give one of them";
   if (problem.empty() && c.query.now && c.query.slot)
     problem = "--now and --at both name the slot: give one of them";
   if (problem.empty() && s.nextGiven && !s.sked) problem = "--next goes only with --sked FILE";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "log/log_record.h"
+#include "ops/frequencies.h"
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
@@ -170,6 +171,12 @@ ops::SkedInstant UtcNow(platform::Machine& m) {
 ops::SkedFilter FilterOf(const CommandLine& c, platform::Machine& m, const platform::Charset& cs) {
   ops::SkedFilter f;
   f.chosen = c.filter;
+  if (c.query.tunedHz) {
+    const ops::KhzRange near = ops::WithinOneKhz(*c.query.tunedHz);
+    f.chosen.khzRange = true;
+    f.chosen.lowKhz = near.low;
+    f.chosen.highKhz = near.high;
+  }
   if (c.query.station) f.find = ops::FoldedText(cs.cp437Of(*c.query.station, true));
   if (c.query.now || c.sked.atMinute >= 0 || c.sked.next > 0) {
     f.at = UtcNow(m);
