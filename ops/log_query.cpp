@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -111,6 +112,78 @@ bool Matches(const logbook::LogRecord& r, const LogFilter& f) {
   if (f.khz && !ListsFrequency(std::string_view(r.frequencies, sizeof r.frequencies), *f.khz))
     return false;
   return true;
+}
+
+CandidateScan::CandidateScan(const LogFilter& f) {
+  if (f.station && !f.station->empty()) {
+    by_ = By::kStation;
+    station_ = *f.station;
+    if (station_.size() > sizeof(logbook::LogRecord::station)) {
+      by_ = By::kNone;
+      return;
+    }
+    // The letter with the fewest bytes folding to it, so the fewest scans.
+    for (size_t k = 0; k < station_.size(); ++k) {
+      std::string forms;
+      for (int c = 0; c < 256; ++c)
+        if (kFold[size_t(c)] == uint8_t(station_[k])) forms += char(c);
+      if (k == 0 || forms.size() < forms_.size()) {
+        forms_ = forms;
+        letter_ = k;
+      }
+    }
+    if (forms_.empty()) by_ = By::kNone;
+    return;
+  }
+  if (f.khz && *f.khz >= 0 && *f.khz < 1e15) {
+    // A number of the field equal to khz has the whole part floor(khz), or
+    // khz - 1 for a whole khz (9579.99999999999999999 reads as 9580); that
+    // whole part without its leading zeros is in the number's digits.
+    by_ = By::kFrequency;
+    const double whole = std::floor(*f.khz);
+    digits_.push_back(std::to_string(uint64_t(whole)));
+    if (whole == *f.khz && whole >= 1) digits_.push_back(std::to_string(uint64_t(whole) - 1));
+  }
+}
+
+const std::vector<uint8_t>& CandidateScan::mark(const char* records, size_t count) {
+  marks_.assign(count, by_ == By::kEvery ? 1 : 0);
+  if (by_ == By::kStation) markStation(records, count);
+  if (by_ == By::kFrequency) markFrequency(records, count);
+  return marks_;
+}
+
+void CandidateScan::markStation(const char* records, size_t count) {
+  constexpr size_t kRecord = sizeof(logbook::LogRecord);
+  constexpr size_t kAt = offsetof(logbook::LogRecord, station);
+  const size_t bytes = count * kRecord, last = kAt + sizeof(logbook::LogRecord::station);
+  for (const char form : forms_) {
+    const char* p = records;
+    const char* end = records + bytes;
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, form, size_t(end - p))))) {
+      const size_t at = size_t(p - records);
+      ++p;
+      if (at < letter_) continue;
+      const size_t start = at - letter_, in = start % kRecord;
+      if (in >= kAt && in + station_.size() <= last) marks_[start / kRecord] = 1;
+    }
+  }
+}
+
+void CandidateScan::markFrequency(const char* records, size_t count) {
+  constexpr size_t kRecord = sizeof(logbook::LogRecord);
+  constexpr size_t kAt = offsetof(logbook::LogRecord, frequencies);
+  const size_t bytes = count * kRecord;
+  for (const std::string& d : digits_) {
+    const char* p = records;
+    const char* end = records + bytes;
+    while (p < end &&
+           (p = static_cast<const char*>(::memmem(p, size_t(end - p), d.data(), d.size())))) {
+      const size_t at = size_t(p - records), in = at % kRecord;
+      ++p;
+      if (in >= kAt && in + d.size() <= kRecord) marks_[at / kRecord] = 1;
+    }
+  }
 }
 
 }  // namespace ops
