@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -233,8 +235,16 @@ platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& 
     else
       PutEntryLine(answer, r, days, texts);
   };
-  constexpr size_t kRecord = logbook::kRecordSize, kRecords = 1024;
-  const auto buffer = std::make_unique<char[]>(kRecords * kRecord);
+  // 2048 records are 33 pages: each read takes whole pages of the file
+  // into whole pages of the buffer, and ends on a record's end.
+  constexpr size_t kRecord = logbook::kRecordSize, kRecords = 2048, kPage = 4096;
+  static_assert(kRecords * kRecord % kPage == 0);
+  struct PageBuffer {
+    char* bytes = static_cast<char*>(std::aligned_alloc(kPage, kRecords* kRecord));
+    ~PageBuffer() { std::free(bytes); }
+    char* get() const { return bytes; }
+  } buffer;
+  if (!buffer.get()) throw std::bad_alloc();
   int64_t total = 0;
   for (;;) {
     size_t got = 0;

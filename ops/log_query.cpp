@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "log/array_key.h"
 #include "ops/frequencies.h"
 #include "ops/track_mode.h"
@@ -37,6 +41,15 @@ constexpr std::array<uint8_t, 256> MakeFoldTable() {
   return t;
 }
 constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
+
+// How often a folded byte stands in station names, roughly: the blank
+// pads every field, digits and some letters are in most names.
+size_t Commonness(char c) {
+  if (c == ' ') return 64;
+  if (c >= '0' && c <= '9') return 8;
+  if (std::strchr("aeinorst-", c) && c != 0) return 4;
+  return 1;
+}
 
 const uint8_t* Bytes(const logbook::LogRecord& r) {
   return reinterpret_cast<const uint8_t*>(&r);
@@ -122,12 +135,17 @@ CandidateScan::CandidateScan(const LogFilter& f) {
       by_ = By::kNone;
       return;
     }
-    // The letter with the fewest bytes folding to it, so the fewest scans.
+    // The letter with the fewest scans and the fewest places to look at:
+    // as few bytes folding to it as can be, and not the blank, a digit or
+    // a letter that most station names hold.
+    size_t best = 0;
     for (size_t k = 0; k < station_.size(); ++k) {
       std::string forms;
       for (int c = 0; c < 256; ++c)
         if (kFold[size_t(c)] == uint8_t(station_[k])) forms += char(c);
-      if (k == 0 || forms.size() < forms_.size()) {
+      const size_t cost = forms.size() * Commonness(station_[k]);
+      if (k == 0 || cost < best) {
+        best = cost;
         forms_ = forms;
         letter_ = k;
       }
@@ -154,6 +172,9 @@ const std::vector<uint8_t>& CandidateScan::mark(const char* records, size_t coun
 }
 
 void CandidateScan::markStation(const char* records, size_t count) {
+  // Each byte that folds to the chosen letter, found with memchr, is a
+  // place the text may start at; the text is compared folded there, as
+  // StationHolds compares it, so only records that hold it are marked.
   constexpr size_t kRecord = sizeof(logbook::LogRecord);
   constexpr size_t kAt = offsetof(logbook::LogRecord, station);
   const size_t bytes = count * kRecord, last = kAt + sizeof(logbook::LogRecord::station);
@@ -165,23 +186,59 @@ void CandidateScan::markStation(const char* records, size_t count) {
       ++p;
       if (at < letter_) continue;
       const size_t start = at - letter_, in = start % kRecord;
-      if (in >= kAt && in + station_.size() <= last) marks_[start / kRecord] = 1;
+      if (in < kAt || in + station_.size() > last || marks_[start / kRecord]) continue;
+      size_t k = 0;
+      while (k < station_.size() && kFold[uint8_t(records[start + k])] == uint8_t(station_[k])) ++k;
+      if (k == station_.size()) marks_[start / kRecord] = 1;
     }
   }
 }
+
+namespace {
+
+// Calls found(at) for each place in the n bytes at p where text (two bytes
+// or more) begins: its first two bytes looked for 16 places at a time where
+// the processor compares 16 bytes at once, then the rest compared there.
+template <class Found>
+void EachPlaceOf(const char* p, size_t n, std::string_view text, Found found) {
+  const size_t len = text.size();
+  if (n < len) return;
+  const char a = text[0], b = text[1];
+  const auto tryAt = [&](size_t at) {
+    if (at + len <= n && std::memcmp(p + at, text.data(), len) == 0) found(at);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i firsts = _mm_set1_epi8(a), seconds = _mm_set1_epi8(b);
+  for (; i + 17 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    unsigned both = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(next, seconds))));
+    for (; both != 0; both &= both - 1) tryAt(i + size_t(__builtin_ctz(both)));
+  }
+#endif
+  for (; i + 1 < n; ++i)
+    if (p[i] == a && p[i + 1] == b) tryAt(i);
+}
+
+}  // namespace
 
 void CandidateScan::markFrequency(const char* records, size_t count) {
   constexpr size_t kRecord = sizeof(logbook::LogRecord);
   constexpr size_t kAt = offsetof(logbook::LogRecord, frequencies);
   const size_t bytes = count * kRecord;
   for (const std::string& d : digits_) {
-    const char* p = records;
-    const char* end = records + bytes;
-    while (p < end &&
-           (p = static_cast<const char*>(::memmem(p, size_t(end - p), d.data(), d.size())))) {
-      const size_t at = size_t(p - records), in = at % kRecord;
-      ++p;
+    const auto markAt = [&](size_t at) {
+      const size_t in = at % kRecord;
       if (in >= kAt && in + d.size() <= kRecord) marks_[at / kRecord] = 1;
+    };
+    if (d.size() == 1) {
+      for (const char* p = records;
+           (p = static_cast<const char*>(std::memchr(p, d[0], size_t(records + bytes - p)))); ++p)
+        markAt(size_t(p - records));
+    } else {
+      EachPlaceOf(records, bytes, d, markAt);
     }
   }
 }
