@@ -21,6 +21,17 @@ namespace app {
 
 namespace {
 
+// Whether any of the 8 bytes of w is below 0x20, above 0x7E, a comma or a
+// quote (the word tests of "Bit Twiddling Hacks": a byte less than n, more
+// than n, equal to zero).
+bool AnyNotPlain(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = kOnes * 0x80;
+  const auto hasZero = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+  const uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHighs;
+  return (below | above | hasZero(w ^ (kOnes * ',')) | hasZero(w ^ (kOnes * '"'))) != 0;
+}
+
 // What each code page 437 byte gives in a character set, made once from
 // Charset::text of that byte alone (text converts byte by byte), so that a
 // line is put together by lookups instead of a conversion per record. A
@@ -35,15 +46,45 @@ class ByteTexts {
       t = cs.text(std::string_view(&byte, 1));
       size_[size_t(c)] = uint8_t(std::min<size_t>(t.size(), 255));
       std::memcpy(slot_[size_t(c)], t.data(), std::min<size_t>(t.size(), kSlot));
-      csvSpecial_[size_t(c)] = t.find_first_of(",\"\r\n") != std::string::npos;
+      const bool special = t.find_first_of(",\"\r\n") != std::string::npos;
+      kind_[size_t(c)] =
+          uint8_t((t.size() == 1 && t[0] == byte ? 0 : kChanged) | (special ? kCsvSpecial : 0));
       longest_ = std::max(longest_, t.size());
     }
+    for (int c = 0x20; c < 0x7F; ++c) asciiSame_ = asciiSame_ && !(kind_[size_t(c)] & kChanged);
+  }
+  // What the bytes have among them: kChanged when a byte's text is not the
+  // byte itself, kCsvSpecial when a text holds a comma, a quote or a line
+  // end (all ASCII, so a concatenation holds one only where a piece does).
+  static constexpr uint8_t kChanged = 1, kCsvSpecial = 2;
+  uint8_t kinds(const char* cp437, size_t n) const {
+    uint8_t all = 0;
+    for (size_t i = 0; i < n; ++i) all |= kind_[uint8_t(cp437[i])];
+    return all;
   }
   // The most bytes n code page 437 bytes can give, with the slot's room.
   size_t room(size_t n) const { return n * longest_ + kSlot; }
   // Writes the text of the code page 437 bytes at to, which has room(n)
   // bytes; returns the end of what was written.
+  // Whether the bytes are all printable ASCII other than a comma or a
+  // quote, and the set gives each as itself: 8 bytes compared at a time.
+  bool plain(const char* cp437, size_t n) const {
+    if (!asciiSame_) return false;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, cp437 + i, 8);
+      if (AnyNotPlain(w)) return false;
+    }
+    for (; i < n; ++i)
+      if (kind_[uint8_t(cp437[i])] != 0 || cp437[i] < 0x20) return false;
+    return true;
+  }
   char* put(char* to, const char* cp437, size_t n) const {
+    if (plain(cp437, n)) {
+      std::memcpy(to, cp437, n);
+      return to + n;
+    }
     for (size_t i = 0; i < n; ++i) {
       const uint8_t b = uint8_t(cp437[i]);
       if (size_[b] <= kSlot) {
@@ -56,21 +97,15 @@ class ByteTexts {
     }
     return to;
   }
-  // Whether the text of any of the bytes holds a comma, a quote or a line
-  // end (all ASCII, so a concatenation holds one only where a piece does).
-  bool csvSpecial(const char* cp437, size_t n) const {
-    for (size_t i = 0; i < n; ++i)
-      if (csvSpecial_[uint8_t(cp437[i])]) return true;
-    return false;
-  }
 
  private:
   static constexpr size_t kSlot = 8;
   std::array<std::string, 256> texts_;
   char slot_[256][kSlot] = {};
   std::array<uint8_t, 256> size_{};
-  std::array<bool, 256> csvSpecial_{};
+  std::array<uint8_t, 256> kind_{};
   size_t longest_ = 0;
+  bool asciiSame_ = true;  // the set gives every printable ASCII byte as itself
 };
 
 // The answer, held in blocks of 64 KiB while the log is read and written
@@ -113,18 +148,37 @@ void AppendCsvField(std::string& line, std::string_view field) {
   line += '"';
 }
 
-// The length of a code page 437 field without its trailing blanks.
+// The length of a code page 437 field without its trailing blanks, 8
+// bytes looked at a time from the end.
 size_t TrimmedLength(const char* field, size_t n) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  for (; n >= 8; n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, field + n - 8, 8);
+    // Little-endian: the last byte is the word's highest.
+    if (const uint64_t x = w ^ kBlanks) return n - size_t(__builtin_clzll(x)) / 8;
+  }
   while (n > 0 && field[n - 1] == ' ') --n;
   return n;
 }
+
+char* PutQuotedCsvField(char* to, const char* cp437, size_t n, const ByteTexts& utf8);
 
 // Writes a field of code page 437 text, its trailing blanks cut, in UTF-8
 // as a CSV field at to (room for 2 * ByteTexts::room(n) + 2 bytes);
 // returns the end.
 char* PutUtf8CsvField(char* to, const char* cp437, size_t n, const ByteTexts& utf8) {
   n = TrimmedLength(cp437, n);
-  if (!utf8.csvSpecial(cp437, n)) return utf8.put(to, cp437, n);
+  if (utf8.plain(cp437, n)) {
+    std::memcpy(to, cp437, n);
+    return to + n;
+  }
+  if (!(utf8.kinds(cp437, n) & ByteTexts::kCsvSpecial)) return utf8.put(to, cp437, n);
+  return PutQuotedCsvField(to, cp437, n, utf8);
+}
+
+// The field of PutUtf8CsvField that needs quotes.
+char* PutQuotedCsvField(char* to, const char* cp437, size_t n, const ByteTexts& utf8) {
   std::string text(utf8.room(n), '\0');
   text.resize(size_t(utf8.put(text.data(), cp437, n) - text.data()));
   std::string quoted;
