@@ -64,11 +64,14 @@ bool Matches(const logbook::LogRecord& r, const LogFilter& f);
 
 // The records of a stretch of ORLX.LOG's bytes that may pass a filter,
 // found by scanning the bytes the way grep does rather than record by
-// record: memchr for each form of the station text's rarest letter (every
-// byte that folds to it), memmem for the digits a listed frequency must
-// hold. Every record that passes is marked; a marked one may still fail,
-// so Matches decides. A filter with neither, or a frequency of 10^15 kHz
-// or more, marks every record.
+// record: memchr for each form of the station text's least common letter
+// (every byte that folds to it), the text then compared folded there, so
+// only records whose station holds it are marked; the digits a listed
+// frequency must hold (those of its whole part, or of one less for a whole
+// number), looked for 16 bytes at a time. Every record that passes is
+// marked; a marked one may still fail, so Matches decides. A filter with
+// neither, or a frequency of 10^15 kHz or more, marks every record; a
+// station text longer than the field marks none.
 class CandidateScan {
  public:
   explicit CandidateScan(const LogFilter& f);
