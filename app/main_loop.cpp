@@ -15,7 +15,7 @@
 #include "platform/text_parts.h"
 #include "screen/main_screen.h"
 #include "screen/utc_clock.h"
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 #include "ui/opener.h"
 #include "ui/screen_output.h"
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <vector>
 
 #include "log/log_file.h"
 #include "log/log_record.h"
@@ -17,44 +21,116 @@ namespace app {
 
 namespace {
 
+// Whether any of the 8 bytes of w is below 0x20, above 0x7E, a comma or a
+// quote (the word tests of "Bit Twiddling Hacks": a byte less than n, more
+// than n, equal to zero).
+bool AnyNotPlain(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = kOnes * 0x80;
+  const auto hasZero = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+  const uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHighs;
+  return (below | above | hasZero(w ^ (kOnes * ',')) | hasZero(w ^ (kOnes * '"'))) != 0;
+}
+
 // What each code page 437 byte gives in a character set, made once from
 // Charset::text of that byte alone (text converts byte by byte), so that a
-// line is put together by lookups instead of a conversion per record.
+// line is put together by lookups instead of a conversion per record. A
+// text of up to 8 bytes is copied as 8 bytes and the end moved by its
+// length, so a writer leaves 8 bytes of room past what it writes.
 class ByteTexts {
  public:
   explicit ByteTexts(const platform::Charset& cs) {
     for (int c = 0; c < 256; ++c) {
       const char byte = char(c);
-      texts_[size_t(c)] = cs.text(std::string_view(&byte, 1));
+      std::string& t = texts_[size_t(c)];
+      t = cs.text(std::string_view(&byte, 1));
+      size_[size_t(c)] = uint8_t(std::min<size_t>(t.size(), 255));
+      std::memcpy(slot_[size_t(c)], t.data(), std::min<size_t>(t.size(), kSlot));
+      const bool special = t.find_first_of(",\"\r\n") != std::string::npos;
+      kind_[size_t(c)] =
+          uint8_t((t.size() == 1 && t[0] == byte ? 0 : kChanged) | (special ? kCsvSpecial : 0));
+      longest_ = std::max(longest_, t.size());
     }
+    for (int c = 0x20; c < 0x7F; ++c) asciiSame_ = asciiSame_ && !(kind_[size_t(c)] & kChanged);
   }
-  // Appends the text of the code page 437 bytes to out.
-  void append(std::string& out, std::string_view cp437) const {
-    for (const char byte : cp437) out += texts_[uint8_t(byte)];
+  // What the bytes have among them: kChanged when a byte's text is not the
+  // byte itself, kCsvSpecial when a text holds a comma, a quote or a line
+  // end (all ASCII, so a concatenation holds one only where a piece does).
+  static constexpr uint8_t kChanged = 1, kCsvSpecial = 2;
+  uint8_t kinds(const char* cp437, size_t n) const {
+    uint8_t all = 0;
+    for (size_t i = 0; i < n; ++i) all |= kind_[uint8_t(cp437[i])];
+    return all;
+  }
+  // The most bytes n code page 437 bytes can give, with the slot's room.
+  size_t room(size_t n) const { return n * longest_ + kSlot; }
+  // Writes the text of the code page 437 bytes at to, which has room(n)
+  // bytes; returns the end of what was written.
+  // Whether the bytes are all printable ASCII other than a comma or a
+  // quote, and the set gives each as itself: 8 bytes compared at a time.
+  bool plain(const char* cp437, size_t n) const {
+    if (!asciiSame_) return false;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, cp437 + i, 8);
+      if (AnyNotPlain(w)) return false;
+    }
+    for (; i < n; ++i)
+      if (kind_[uint8_t(cp437[i])] != 0 || cp437[i] < 0x20) return false;
+    return true;
+  }
+  char* put(char* to, const char* cp437, size_t n) const {
+    if (plain(cp437, n)) {
+      std::memcpy(to, cp437, n);
+      return to + n;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = uint8_t(cp437[i]);
+      if (size_[b] <= kSlot) {
+        std::memcpy(to, slot_[b], kSlot);
+        to += size_[b];
+      } else {
+        std::memcpy(to, texts_[b].data(), texts_[b].size());
+        to += texts_[b].size();
+      }
+    }
+    return to;
   }
 
  private:
+  static constexpr size_t kSlot = 8;
   std::array<std::string, 256> texts_;
+  char slot_[256][kSlot] = {};
+  std::array<uint8_t, 256> size_{};
+  std::array<uint8_t, 256> kind_{};
+  size_t longest_ = 0;
+  bool asciiSame_ = true;  // the set gives every printable ASCII byte as itself
 };
 
-// The answer's lines, written out through one buffer in large blocks.
+// The answer, held in blocks of 64 KiB while the log is read and written
+// out after, so that a slow reader of the output never holds the log's
+// lock.
 class Answer {
  public:
-  explicit Answer(std::FILE* out) : out_(out) { text_.reserve(kBlock + 512); }
-  std::string& text() { return text_; }
-  // Writes what is held once a block is full.
-  void lineDone() {
-    if (text_.size() >= kBlock) flush();
+  // Room for n more bytes: the place to write them at.
+  char* room(size_t n) {
+    if (blocks_.empty() || kBlock - used_.back() < n) {
+      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, n)));
+      used_.push_back(0);
+    }
+    return blocks_.back().get() + used_.back();
   }
-  void flush() {
-    std::fwrite(text_.data(), 1, text_.size(), out_);
-    text_.clear();
+  // Keeps what was written at room() up to end.
+  void keep(const char* end) { used_.back() = size_t(end - blocks_.back().get()); }
+  void write(std::FILE* out) const {
+    for (size_t i = 0; i < blocks_.size(); ++i) std::fwrite(blocks_[i].get(), 1, used_[i], out);
   }
 
  private:
   static constexpr size_t kBlock = 64 * 1024;
-  std::FILE* out_;
-  std::string text_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<size_t> used_;
 };
 
 // Appends one CSV field: quoted when it holds a comma, a quote or a line
@@ -72,55 +148,108 @@ void AppendCsvField(std::string& line, std::string_view field) {
   line += '"';
 }
 
-// Appends a field of code page 437 text, its trailing blanks cut, in UTF-8
-// as a CSV field. The text is made in place and moved into quotes only
-// when it needs them.
-void AppendUtf8CsvField(std::string& line, std::string_view cp437, const ByteTexts& utf8) {
-  const size_t start = line.size();
-  utf8.append(line, platform::TrimTrailingBlanks(cp437, " "));
-  if (std::string_view(line).substr(start).find_first_of(",\"\r\n") == std::string_view::npos)
-    return;
-  const std::string text = line.substr(start);
-  line.resize(start);
-  AppendCsvField(line, text);
+// The length of a code page 437 field without its trailing blanks, 8
+// bytes looked at a time from the end.
+size_t TrimmedLength(const char* field, size_t n) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  for (; n >= 8; n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, field + n - 8, 8);
+    // Little-endian: the last byte is the word's highest.
+    if (const uint64_t x = w ^ kBlanks) return n - size_t(__builtin_clzll(x)) / 8;
+  }
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return n;
 }
 
-template <size_t N>
-std::string_view FieldOf(const char (&field)[N]) {
-  return std::string_view(field, N);
+char* PutQuotedCsvField(char* to, const char* cp437, size_t n, const ByteTexts& utf8);
+
+// Writes a field of code page 437 text, its trailing blanks cut, in UTF-8
+// as a CSV field at to (room for 2 * ByteTexts::room(n) + 2 bytes);
+// returns the end.
+char* PutUtf8CsvField(char* to, const char* cp437, size_t n, const ByteTexts& utf8) {
+  n = TrimmedLength(cp437, n);
+  if (utf8.plain(cp437, n)) {
+    std::memcpy(to, cp437, n);
+    return to + n;
+  }
+  if (!(utf8.kinds(cp437, n) & ByteTexts::kCsvSpecial)) return utf8.put(to, cp437, n);
+  return PutQuotedCsvField(to, cp437, n, utf8);
 }
 
-void AppendCsvRow(std::string& line, const logbook::LogRecord& r, const logbook::DayNames& names,
-                  const ByteTexts& utf8) {
-  AppendCsvField(line, logbook::DayName(names, r.day));
-  line += ',';
-  AppendUtf8CsvField(line, FieldOf(r.time), utf8);
-  line += ',';
-  AppendUtf8CsvField(line, FieldOf(r.station), utf8);
-  line += ',';
-  AppendUtf8CsvField(line, FieldOf(r.frequencies), utf8);
-  line += "\r\n";
+// The field of PutUtf8CsvField that needs quotes.
+char* PutQuotedCsvField(char* to, const char* cp437, size_t n, const ByteTexts& utf8) {
+  std::string text(utf8.room(n), '\0');
+  text.resize(size_t(utf8.put(text.data(), cp437, n) - text.data()));
+  std::string quoted;
+  AppendCsvField(quoted, text);
+  std::memcpy(to, quoted.data(), quoted.size());
+  return to + quoted.size();
+}
+
+// What every day code gives at the start of a line: the CSV field with its
+// comma, and the head of the F3 line (the name in 9 columns and a blank)
+// in the output's set. Codes outside 0..10 have no name.
+struct DayHeads {
+  explicit DayHeads(const ByteTexts& texts) {
+    logbook::DayNames names;
+    logbook::FillDayNames(names);
+    for (int d = -1; d <= 10; ++d) {
+      const std::string& day = logbook::DayName(names, d);
+      std::string& csvHead = csv[size_t(d + 1)];
+      AppendCsvField(csvHead, day);
+      csvHead += ',';
+      char head[10];
+      std::memset(head, ' ', sizeof head);
+      std::memcpy(head, day.data(), std::min(day.size(), size_t(9)));
+      std::string& lineHead = line[size_t(d + 1)];
+      lineHead.resize(texts.room(sizeof head));
+      lineHead.resize(size_t(texts.put(lineHead.data(), head, sizeof head) - lineHead.data()));
+    }
+  }
+  // Element 0 for every code outside 0..10.
+  const std::string& csvOf(int16_t day) const { return csv[day >= 0 && day <= 10 ? day + 1 : 0]; }
+  const std::string& lineOf(int16_t day) const { return line[day >= 0 && day <= 10 ? day + 1 : 0]; }
+  std::array<std::string, 12> csv, line;
+};
+
+void PutCsvRow(Answer& answer, const logbook::LogRecord& r, const DayHeads& days,
+               const ByteTexts& utf8) {
+  const std::string& head = days.csvOf(r.day);
+  // A quoted field at most doubles, with its two quotes.
+  char* const start = answer.room(head.size() + 3 * (2 * utf8.room(30) + 3) + 2);
+  char* to = start;
+  std::memcpy(to, head.data(), head.size());
+  to += head.size();
+  to = PutUtf8CsvField(to, r.time, sizeof r.time, utf8);
+  *to++ = ',';
+  to = PutUtf8CsvField(to, r.station, sizeof r.station, utf8);
+  *to++ = ',';
+  to = PutUtf8CsvField(to, r.frequencies, sizeof r.frequencies, utf8);
+  *to++ = '\r';
+  *to++ = '\n';
+  answer.keep(to);
 }
 
 // The entry's line as F3 lists it, in the output's set, without trailing
 // blanks.
-void AppendEntryLine(std::string& line, const logbook::LogRecord& r, const logbook::DayNames& names,
-                     const ByteTexts& texts) {
-  const size_t start = line.size();
-  const std::string& day = logbook::DayName(names, r.day);
-  char head[10];
-  std::memset(head, ' ', sizeof head);
-  std::memcpy(head, day.data(), std::min(day.size(), size_t(9)));
-  texts.append(line, std::string_view(head, sizeof head));
-  texts.append(line, FieldOf(r.time));
-  texts.append(line, " ");
-  texts.append(line, FieldOf(r.station));
-  texts.append(line, " ");
-  texts.append(line, FieldOf(r.frequencies));
-  const size_t kept =
-      platform::TrimTrailingBlanks(std::string_view(line).substr(start), " ").size();
-  line.resize(start + kept);
-  line += '\n';
+void PutEntryLine(Answer& answer, const logbook::LogRecord& r, const DayHeads& days,
+                  const ByteTexts& texts) {
+  const std::string& head = days.lineOf(r.day);
+  char* const start = answer.room(head.size() + texts.room(66) + 1);
+  char* to = start;
+  std::memcpy(to, head.data(), head.size());
+  to += head.size();
+  char rest[66];
+  std::memcpy(rest, r.time, sizeof r.time);
+  rest[4] = ' ';
+  std::memcpy(rest + 5, r.station, sizeof r.station);
+  rest[35] = ' ';
+  std::memcpy(rest + 36, r.frequencies, sizeof r.frequencies);
+  to = texts.put(to, rest, sizeof rest);
+  while (to > start && to[-1] == ' ') --to;
+  *to++ = '\n';
+  answer.keep(to);
 }
 
 // The filters of the query; the clock is read only when a slot needs its
@@ -145,14 +274,70 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
   return f;
 }
 
+// Reads the rest of the settled file through one buffer of whole records
+// and puts each that passes into the answer. Returns the read's error, with
+// *shown the entries put.
+platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& q,
+                              const ops::LogFilter& filter, const ByteTexts& texts, Answer& answer,
+                              int32_t* shown) {
+  const DayHeads days(texts);
+  ops::CandidateScan scan(filter);
+  const auto put = [&](const logbook::LogRecord& r) {
+    if (!ops::Matches(r, filter)) return;
+    ++*shown;
+    if (q.csv)
+      PutCsvRow(answer, r, days, texts);
+    else
+      PutEntryLine(answer, r, days, texts);
+  };
+  // 2048 records are 33 pages: each read takes whole pages of the file
+  // into whole pages of the buffer, and ends on a record's end.
+  constexpr size_t kRecord = logbook::kRecordSize, kRecords = 2048, kPage = 4096;
+  static_assert(kRecords * kRecord % kPage == 0);
+  struct PageBuffer {
+    char* bytes = static_cast<char*>(std::aligned_alloc(kPage, kRecords* kRecord));
+    ~PageBuffer() { std::free(bytes); }
+    char* get() const { return bytes; }
+  } buffer;
+  if (!buffer.get()) throw std::bad_alloc();
+  int64_t total = 0;
+  for (;;) {
+    size_t got = 0;
+    if (const platform::DosError e = file.read(buffer.get(), kRecords * kRecord, &got);
+        e != platform::DosError::kNone)
+      return e;
+    total += int64_t(got);
+    const size_t whole = got / kRecord;
+    const std::vector<uint8_t>& marks = scan.mark(buffer.get(), whole);
+    for (size_t n = 0; n < whole; ++n) {
+      if (!marks[n]) continue;
+      logbook::LogRecord r;
+      std::memcpy(&r, buffer.get() + n * kRecord, kRecord);
+      put(r);
+    }
+    if (got == kRecords * kRecord) continue;
+    // Records as the full-screen load counts them; the bytes missing from
+    // a last, partial one read as blanks.
+    if (logbook::RecordCountForLength(total) > int32_t(total / int64_t(kRecord))) {
+      logbook::LogRecord r;
+      char* to = reinterpret_cast<char*>(&r);
+      const size_t have = got % kRecord;
+      std::memcpy(to, buffer.get() + whole * kRecord, have);
+      std::fill(to + have, to + kRecord, ' ');
+      put(r);
+    }
+    return platform::DosError::kNone;
+  }
+}
+
 }  // namespace
 
 int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
              const std::string& logPath, std::FILE* out, std::FILE* err) {
-  std::string bytes, notAFile;
+  std::string notAFile;
   platform::PendingRewrite pending;
-  const platform::DosError e =
-      platform::ReadSettledFile(m.disk, logPath, &bytes, &notAFile, &pending);
+  platform::SettledFile file(m.disk);
+  platform::DosError e = file.open(logPath, &notAFile, &pending);
   if (e == platform::DosError::kFileNotFound) {
     // Not an empty answer: the query was asked in the wrong folder.
     const size_t slash = logPath.rfind('/');
@@ -160,47 +345,36 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
                  logPath.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
     return 2;
   }
+  if (e == platform::DosError::kNone && pending.kind == platform::PendingRewrite::Kind::kRunning) {
+    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
+    return 2;
+  }
+  if (e == platform::DosError::kNone && pending.kind == platform::PendingRewrite::Kind::kCutShort) {
+    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
+                 pending.folder.c_str());
+    return 2;
+  }
+  Answer answer;
+  int32_t shown = 0;
+  if (e == platform::DosError::kNone) {
+    const ops::LogFilter filter = FilterOf(c.query, m, cs);
+    const ByteTexts texts(c.query.csv ? platform::Charset() : cs);
+    if (c.query.csv) {
+      const char kHeader[] = "day,time,station,khz\r\n";
+      char* to = answer.room(sizeof kHeader);
+      std::memcpy(to, kHeader, sizeof kHeader - 1);
+      answer.keep(to + sizeof kHeader - 1);
+    }
+    e = AnswerFrom(file, c.query, filter, texts, answer, &shown);
+  }
+  // The whole log is read: a rewrite may go on while the answer goes out.
+  file.close();
   if (e != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
     return 2;
   }
-  if (pending.kind == platform::PendingRewrite::Kind::kRunning) {
-    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
-    return 2;
-  }
-  if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
-    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
-                 pending.folder.c_str());
-    return 2;
-  }
-  const ops::LogFilter filter = FilterOf(c.query, m, cs);
-  logbook::DayNames names;
-  logbook::FillDayNames(names);
-  const ByteTexts texts(c.query.csv ? platform::Charset() : cs);
-
-  Answer answer(out);
-  if (c.query.csv) answer.text() += "day,time,station,khz\r\n";
-  // Records as the full-screen load counts them; the bytes missing from a
-  // last, partial one read as blanks.
-  const int32_t count = logbook::RecordCountForLength(int64_t(bytes.size()));
-  int32_t shown = 0;
-  for (int32_t n = 0; n < count; ++n) {
-    logbook::LogRecord r;
-    char* to = reinterpret_cast<char*>(&r);
-    const size_t at = size_t(n) * logbook::kRecordSize;
-    const size_t have = at < bytes.size() ? std::min(bytes.size() - at, sizeof r) : 0;
-    bytes.copy(to, have, at);
-    std::fill(to + have, to + sizeof r, ' ');
-    if (!ops::Matches(r, filter)) continue;
-    ++shown;
-    if (c.query.csv)
-      AppendCsvRow(answer.text(), r, names, texts);
-    else
-      AppendEntryLine(answer.text(), r, names, texts);
-    answer.lineDone();
-  }
-  answer.flush();
+  answer.write(out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(err, "orlx: cannot write the answer of the query\n");
     return 2;

@@ -12,14 +12,18 @@
 
 namespace app {
 
-// Answers the query of c from the log at logPath on m's disk, read whole
-// and straight from the file (every record, past any Max Records; a partial last record
+// Answers the query of c from the log at logPath on m's disk, read
+// straight from the file in pieces of whole records under the file's
+// reader lock (every record, past any Max Records; a partial last record
 // as the full-screen load reads it), without the run's lock, without
 // writing and without the terminal: a log rewritten by a rename meanwhile is
 // read as the old or the new one; one rewritten in place is waited for a
 // little and read whole, else refused (exit 2: "ORLX.LOG is being
 // rewritten"), and one whose rewrite in place was cut short is refused
-// ("ORLX.LOG is half-rewritten; finish it by starting ORLX in FOLDER"). The clock of m gives the
+// ("ORLX.LOG is half-rewritten; finish it by starting ORLX in FOLDER").
+// The answer is held until the whole log is read and the lock let go, so
+// a slow reader of out never keeps a rewrite waiting; a read that fails
+// part-way prints nothing. The clock of m gives the
 // UTC slot and day of --now, and the day of --at without --day, as Track Mode reads them; the text
 // of
 // --find is typed in cs. Lines go to out in cs, or as CSV in UTF-8;

@@ -17,7 +17,7 @@
 #include "schedule_log.h"
 #include "scratch_dir.h"
 #include "screen/program.h"
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/headless_host.h"
 #include "schedule_log.h"
 #include "screen/program.h"
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 
 namespace {
 

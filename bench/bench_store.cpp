@@ -5,7 +5,7 @@
 #include "log/record_store.h"
 #include "platform/headless_host.h"
 #include "screen/program.h"
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "log/log_io.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/muinit.h"
-#include "ui/muinky.h"
-#include "ui/ptbox.h"
+#include "ui/toolkit_init.h"
+#include "ui/input_poll.h"
+#include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
 namespace browse {

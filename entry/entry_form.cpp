@@ -6,8 +6,8 @@
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "ui/field_editor.h"
-#include "ui/muinky.h"
-#include "ui/ptbox.h"
+#include "ui/input_poll.h"
+#include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
 namespace entry {

@@ -23,7 +23,7 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "screen/program.h"
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 
 namespace {
 

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "log/array_key.h"
 #include "ops/frequencies.h"
@@ -36,6 +41,15 @@ constexpr std::array<uint8_t, 256> MakeFoldTable() {
   return t;
 }
 constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
+
+// How often a folded byte stands in station names, roughly: the blank
+// pads every field, digits and some letters are in most names.
+size_t Commonness(char c) {
+  if (c == ' ') return 64;
+  if (c >= '0' && c <= '9') return 8;
+  if (std::strchr("aeinorst-", c) && c != 0) return 4;
+  return 1;
+}
 
 const uint8_t* Bytes(const logbook::LogRecord& r) {
   return reinterpret_cast<const uint8_t*>(&r);
@@ -114,6 +128,122 @@ bool Matches(const logbook::LogRecord& r, const LogFilter& f) {
       !ListsFrequencyWithin(std::string_view(r.frequencies, sizeof r.frequencies), *f.khzWithin))
     return false;
   return true;
+}
+
+CandidateScan::CandidateScan(const LogFilter& f) {
+  if (f.station && !f.station->empty()) {
+    by_ = By::kStation;
+    station_ = *f.station;
+    if (station_.size() > sizeof(logbook::LogRecord::station)) {
+      by_ = By::kNone;
+      return;
+    }
+    // The letter with the fewest scans and the fewest places to look at:
+    // as few bytes folding to it as can be, and not the blank, a digit or
+    // a letter that most station names hold.
+    size_t best = 0;
+    for (size_t k = 0; k < station_.size(); ++k) {
+      std::string forms;
+      for (int c = 0; c < 256; ++c)
+        if (kFold[size_t(c)] == uint8_t(station_[k])) forms += char(c);
+      const size_t cost = forms.size() * Commonness(station_[k]);
+      if (k == 0 || cost < best) {
+        best = cost;
+        forms_ = forms;
+        letter_ = k;
+      }
+    }
+    if (forms_.empty()) by_ = By::kNone;
+    return;
+  }
+  if (f.khz && *f.khz >= 0 && *f.khz < 1e15) {
+    // A number of the field equal to khz has the whole part floor(khz), or
+    // khz - 1 for a whole khz (9579.99999999999999999 reads as 9580); that
+    // whole part without its leading zeros is in the number's digits.
+    by_ = By::kFrequency;
+    const double whole = std::floor(*f.khz);
+    digits_.push_back(std::to_string(uint64_t(whole)));
+    if (whole == *f.khz && whole >= 1) digits_.push_back(std::to_string(uint64_t(whole) - 1));
+  }
+}
+
+const std::vector<uint8_t>& CandidateScan::mark(const char* records, size_t count) {
+  marks_.assign(count, by_ == By::kEvery ? 1 : 0);
+  if (by_ == By::kStation) markStation(records, count);
+  if (by_ == By::kFrequency) markFrequency(records, count);
+  return marks_;
+}
+
+void CandidateScan::markStation(const char* records, size_t count) {
+  // Each byte that folds to the chosen letter, found with memchr, is a
+  // place the text may start at; the text is compared folded there, as
+  // StationHolds compares it, so only records that hold it are marked.
+  constexpr size_t kRecord = sizeof(logbook::LogRecord);
+  constexpr size_t kAt = offsetof(logbook::LogRecord, station);
+  const size_t bytes = count * kRecord, last = kAt + sizeof(logbook::LogRecord::station);
+  for (const char form : forms_) {
+    const char* p = records;
+    const char* end = records + bytes;
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, form, size_t(end - p))))) {
+      const size_t at = size_t(p - records);
+      ++p;
+      if (at < letter_) continue;
+      const size_t start = at - letter_, in = start % kRecord;
+      if (in < kAt || in + station_.size() > last || marks_[start / kRecord]) continue;
+      size_t k = 0;
+      while (k < station_.size() && kFold[uint8_t(records[start + k])] == uint8_t(station_[k])) ++k;
+      if (k == station_.size()) marks_[start / kRecord] = 1;
+    }
+  }
+}
+
+namespace {
+
+// Calls found(at) for each place in the n bytes at p where text (two bytes
+// or more) begins: its first two bytes looked for 16 places at a time where
+// the processor compares 16 bytes at once, then the rest compared there.
+template <class Found>
+void EachPlaceOf(const char* p, size_t n, std::string_view text, Found found) {
+  const size_t len = text.size();
+  if (n < len) return;
+  const char a = text[0], b = text[1];
+  const auto tryAt = [&](size_t at) {
+    if (at + len <= n && std::memcmp(p + at, text.data(), len) == 0) found(at);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i firsts = _mm_set1_epi8(a), seconds = _mm_set1_epi8(b);
+  for (; i + 17 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    unsigned both = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(next, seconds))));
+    for (; both != 0; both &= both - 1) tryAt(i + size_t(__builtin_ctz(both)));
+  }
+#endif
+  for (; i + 1 < n; ++i)
+    if (p[i] == a && p[i + 1] == b) tryAt(i);
+}
+
+}  // namespace
+
+void CandidateScan::markFrequency(const char* records, size_t count) {
+  constexpr size_t kRecord = sizeof(logbook::LogRecord);
+  constexpr size_t kAt = offsetof(logbook::LogRecord, frequencies);
+  const size_t bytes = count * kRecord;
+  for (const std::string& d : digits_) {
+    const auto markAt = [&](size_t at) {
+      const size_t in = at % kRecord;
+      if (in >= kAt && in + d.size() <= kRecord) marks_[at / kRecord] = 1;
+    };
+    if (d.size() == 1) {
+      for (const char* p = records;
+           (p = static_cast<const char*>(std::memchr(p, d[0], size_t(records + bytes - p)))); ++p)
+        markAt(size_t(p - records));
+    } else {
+      EachPlaceOf(records, bytes, d, markAt);
+    }
+  }
 }
 
 }  // namespace ops

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/log_record.h"
 #include "ops/frequencies.h"
@@ -63,5 +64,34 @@ struct LogFilter {
 // the text, its frequency field lists the number (ListsFrequency) and one
 // within the range (ListsFrequencyWithin).
 bool Matches(const logbook::LogRecord& r, const LogFilter& f);
+
+// The records of a stretch of ORLX.LOG's bytes that may pass a filter,
+// found by scanning the bytes the way grep does rather than record by
+// record: memchr for each form of the station text's least common letter
+// (every byte that folds to it), the text then compared folded there, so
+// only records whose station holds it are marked; the digits a listed
+// frequency must hold (those of its whole part, or of one less for a whole
+// number), looked for 16 bytes at a time. Every record that passes is
+// marked; a marked one may still fail, so Matches decides. A filter with
+// neither, or a frequency of 10^15 kHz or more, marks every record; a
+// station text longer than the field marks none.
+class CandidateScan {
+ public:
+  explicit CandidateScan(const LogFilter& f);
+  // Marks the `count` whole 66-byte records at `records`: the answer's
+  // element n is nonzero when record n may pass. Valid until the next call.
+  const std::vector<uint8_t>& mark(const char* records, size_t count);
+
+ private:
+  void markStation(const char* records, size_t count);
+  void markFrequency(const char* records, size_t count);
+
+  enum class By { kEvery, kNone, kStation, kFrequency } by_ = By::kEvery;
+  std::string station_;              // the folded text
+  size_t letter_ = 0;                // where in it its rarest letter stands
+  std::string forms_;                // the bytes that fold to that letter
+  std::vector<std::string> digits_;  // one of these is in a listed number
+  std::vector<uint8_t> marks_;
+};
 
 }  // namespace ops

@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "ui/field_editor.h"
-#include "ui/ptbox.h"
+#include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
 namespace ops {

@@ -4,8 +4,8 @@
 #include "log/record_store.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/muinky.h"
-#include "ui/ptbox.h"
+#include "ui/input_poll.h"
+#include "ui/pick_box.h"
 
 namespace ops {
 

@@ -9,7 +9,7 @@
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/ptbox.h"
+#include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
 namespace ops {

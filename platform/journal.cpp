@@ -604,12 +604,12 @@ bool JournalLeft(Disk& disk, const std::string& path) {
   return left;
 }
 
-DosError ReadSettledFile(Disk& disk, const std::string& path, std::string* bytes,
-                         std::string* notAFile, PendingRewrite* pending) {
-  bytes->clear();
+DosError SettledFile::open(const std::string& path, std::string* notAFile,
+                           PendingRewrite* pending) {
+  close();
   *pending = PendingRewrite();
   int fd = -1;
-  DosError e = OpenRegularFile(disk, path, &fd, notAFile);
+  DosError e = OpenRegularFile(disk_, path, &fd, notAFile);
   if (e != DosError::kNone) return e;
   struct RunEnd {
     int* fd;
@@ -623,16 +623,16 @@ DosError ReadSettledFile(Disk& disk, const std::string& path, std::string* bytes
   // The lock is had: no rewrite is copying now. A mark says one was cut
   // short.
   std::string journal, folder;
-  const Mark mark = ReadMark(disk, fd, &journal, &folder);
+  const Mark mark = ReadMark(disk_, fd, &journal, &folder);
   if (mark == Mark::kSet) {
     pending->kind = PendingRewrite::Kind::kCutShort;
     pending->folder = !folder.empty() ? folder : FolderOf(journal);
     return DosError::kNone;
   }
+  struct stat file;
   if (mark == Mark::kNotKept) {
     // Without marks, a journal whose header and size fit may be one whose
     // copy was cut short: the next start tells.
-    struct stat file;
     const std::string target = FollowLinks(path);
     if (::fstat(fd, &file) != 0) return DosErrorOfErrno(errno);
     journal = JournalByName(target, file);
@@ -648,12 +648,52 @@ DosError ReadSettledFile(Disk& disk, const std::string& path, std::string* bytes
       }
     }
   }
-  if (int injected = disk.fault(DiskOp::kRead)) return DosErrorOfErrno(injected);
-  struct stat st;
-  if (::fstat(fd, &st) == 0) bytes->reserve(size_t(st.st_size));
-  if (int failed = ReadRest(fd, bytes)) {
+  length_ = ::fstat(fd, &file) == 0 ? int64_t(file.st_size) : 0;
+  readBefore_ = false;
+  std::swap(fd_, fd);
+  return DosError::kNone;
+}
+
+int SettledFile::firstReadFault() {
+  if (readBefore_) return 0;
+  readBefore_ = true;
+  return disk_.fault(DiskOp::kRead);
+}
+
+DosError SettledFile::read(char* to, size_t n, size_t* got) {
+  *got = 0;
+  if (int injected = firstReadFault()) return DosErrorOfErrno(injected);
+  while (*got < n) {
+    const ssize_t r = ::read(fd_, to + *got, n - *got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return DosErrorOfErrno(errno);
+    if (r == 0) break;
+    *got += size_t(r);
+  }
+  return DosError::kNone;
+}
+
+DosError SettledFile::readRest(std::string* bytes) {
+  if (int injected = firstReadFault()) return DosErrorOfErrno(injected);
+  if (int failed = ReadRest(fd_, bytes)) return DosErrorOfErrno(failed);
+  return DosError::kNone;
+}
+
+void SettledFile::close() {
+  CloseFd(&fd_);
+  length_ = 0;
+}
+
+DosError ReadSettledFile(Disk& disk, const std::string& path, std::string* bytes,
+                         std::string* notAFile, PendingRewrite* pending) {
+  bytes->clear();
+  SettledFile file(disk);
+  const DosError e = file.open(path, notAFile, pending);
+  if (e != DosError::kNone || !file.isOpen()) return e;
+  bytes->reserve(size_t(file.length()));
+  if (const DosError failed = file.readRest(bytes); failed != DosError::kNone) {
     bytes->clear();
-    return DosErrorOfErrno(failed);
+    return failed;
   }
   return DosError::kNone;
 }

@@ -158,4 +158,43 @@ struct PendingRewrite {
 DosError ReadSettledFile(Disk& disk, const std::string& path, std::string* bytes,
                          std::string* notAFile, PendingRewrite* pending);
 
+// A file opened the way ReadSettledFile reads it and kept open, with the
+// shared lock against a rewrite in place held until close (or the end of
+// the object), so that it can be read in pieces that all come from one
+// content: the old one or the new one, never a mixture.
+class SettledFile {
+ public:
+  explicit SettledFile(Disk& disk) : disk_(disk) {}
+  ~SettledFile() { close(); }
+  SettledFile(const SettledFile&) = delete;
+  SettledFile& operator=(const SettledFile&) = delete;
+
+  // Opens and locks path with ReadSettledFile's wait and checks, and gives
+  // its errors. With a rewrite running or cut short, *pending says which,
+  // kNone is returned and nothing is open to read.
+  DosError open(const std::string& path, std::string* notAFile, PendingRewrite* pending);
+  // Whether open left the file open to read.
+  bool isOpen() const { return fd_ >= 0; }
+  // The file's length when it was opened (0 when unknown).
+  int64_t length() const { return length_; }
+  // Reads the next bytes into to, as many as n while the file has them:
+  // *got < n only at the end of the file (0 there). A failed read is the
+  // error, with *got what came before it.
+  DosError read(char* to, size_t n, size_t* got);
+  // Reads all the rest of the file onto the end of bytes, in one call when
+  // bytes has the room reserved.
+  DosError readRest(std::string* bytes);
+  // Lets go of the lock and the file; nothing to do when not open.
+  void close();
+
+ private:
+  // The disk's injected read fault, looked at before the first read only.
+  int firstReadFault();
+
+  Disk& disk_;
+  int fd_ = -1;
+  int64_t length_ = 0;
+  bool readBefore_ = false;
+};
+
 }  // namespace platform

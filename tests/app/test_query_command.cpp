@@ -160,6 +160,19 @@ TEST_F(Query, ReadsTheWholeFileStraight) {
   EXPECT_EQ(run({"--khz", "7001"}), 0);
   EXPECT_EQ(out, "Tuesday   1300 Number 5003                    7001\n");
 
+  // The entries on both sides of where one read of the file ends and the
+  // next begins, and a partial one after a whole number of reads.
+  many.assign(4096, MakeEntry(2, "1200", "Filler", "7000"));
+  many[2047] = MakeEntry(3, "1300", "Last of a read", "7002");
+  many[2048] = MakeEntry(3, "1300", "First of the next", "7002");
+  const logbook::LogRecord cut = MakeEntry(3, "1300", "Cut", "7002");
+  WriteFile(log, LogOf(many) + std::string(reinterpret_cast<const char*>(&cut), 40));
+  EXPECT_EQ(run({"--khz", "7002"}), 0);
+  EXPECT_EQ(out,
+            "Tuesday   1300 Last of a read                 7002\n"
+            "Tuesday   1300 First of the next              7002\n"
+            "Tuesday   1300 Cut                            7002\n");
+
   const std::string two = LogOf({MakeEntry(2, "1200", "One"), MakeEntry(2, "1200", "Two")});
   const logbook::LogRecord third = MakeEntry(3, "1300", "Third, cut", "");
   const std::string thirdBytes(reinterpret_cast<const char*>(&third), sizeof third);

@@ -165,3 +165,65 @@ TEST(LogQuery, FiltersCombine) {
     EXPECT_FALSE(ops::Matches(r, g));
   }
 }
+
+// The byte scan of a stretch of the log marks every entry Matches takes,
+// wherever in its field the text or the number stands, in each form it
+// folds from; station text it marks only where the entry holds it.
+TEST(LogQuery, TheByteScanMarksEveryEntryMatchesTakes) {
+  const std::string thirty(30, 'x');
+  const std::vector<logbook::LogRecord> records = {
+      MakeEntry(10, "0000", "G - BBC London", "9580 11945"),
+      MakeEntry(10, "0000", "bbc at the start of the field", "09580"),
+      MakeEntry(10, "0000", "at the end of the field is Bbc", "9579.99999999999999999"),
+      MakeEntry(10, "0000",
+                "F - \x90mission sp\x82"
+                "ciale",
+                "999.99999999999999999"),
+      MakeEntry(10, "0000",
+                "E - Espa\xA4"
+                "a",
+                "16.29999999999999999999"),
+      MakeEntry(10, "0000", "across the fields: the end bb", "c 9580.0"),
+      MakeEntry(int16_t('b' | 'b' << 8), "bbc ", "day and time bytes only", ".5 0.5"),
+      MakeEntry(10, "0000",
+                "B - R\xA0"
+                "dio Nacional",
+                "000"),
+      MakeEntry(10, "0000", "nothing here", std::string(29, ' ') + "5"),
+      MakeEntry(10, "0000", thirty, "16.3"),
+  };
+  std::string bytes;
+  for (const logbook::LogRecord& r : records)
+    bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+  const platform::Charset utf8;
+  std::vector<ops::LogFilter> filters;
+  for (const char* typed :
+       {"bbc", "BBC", "émission", "españa", "radio nacional", "ña", "n", "x", " "}) {
+    filters.emplace_back();
+    filters.back().station = ops::FoldedText(utf8.cp437Of(typed, true));
+  }
+  for (const double khz : {9580.0, 1000.0, 16.3, 0.5, 5.0, 0.0, 1e15}) {
+    filters.emplace_back();
+    filters.back().khz = khz;
+  }
+  for (const ops::LogFilter& f : filters) {
+    ops::CandidateScan scan(f);
+    const std::vector<uint8_t> marks = scan.mark(bytes.data(), records.size());
+    ASSERT_EQ(marks.size(), records.size());
+    int taken = 0;
+    for (size_t n = 0; n < records.size(); ++n) {
+      const bool matches = ops::Matches(records[n], f);
+      taken += matches;
+      const std::string what =
+          f.station ? "station \"" + *f.station + "\"" : "khz " + std::to_string(*f.khz);
+      if (matches) {
+        EXPECT_TRUE(marks[n]) << what << ", entry " << n;
+      } else if (f.station) {
+        EXPECT_FALSE(marks[n]) << what << ", entry " << n;
+      }
+    }
+    if (!f.khz || *f.khz < 1e15) {
+      EXPECT_GT(taken, 0) << "a filter that takes nothing shows nothing";
+    }
+  }
+}

@@ -10,7 +10,7 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "screen/program.h"
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 #include "ui/screen_output.h"
 
 namespace testing_support {

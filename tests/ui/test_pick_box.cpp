@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "support/headless.h"
-#include "ui/ptbox.h"
+#include "ui/pick_box.h"
 
 using testing_support::Headless;
 using namespace platform::scan;

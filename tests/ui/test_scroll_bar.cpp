@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless.h"
-#include "ui/mscbar.h"
+#include "ui/scroll_bar.h"
 
 using testing_support::Headless;
 

@@ -1,4 +1,4 @@
-// Module PTBOX: the pick box. A framed list of texts in one or more columns
+// The pick box: a framed list of texts in one or more columns
 // with a highlight moved by keys or the mouse, optional tagging, a scroll bar
 // when the list does not fit, and the screen under it saved and restored.
 #pragma once

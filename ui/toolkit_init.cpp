@@ -1,8 +1,8 @@
-#include "ui/muinit.h"
+#include "ui/toolkit_init.h"
 
 #include "platform/keyboard.h"
 #include "ui/ems_access.h"
-#include "ui/muinky.h"
+#include "ui/input_poll.h"
 
 namespace ui {
 

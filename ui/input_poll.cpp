@@ -1,4 +1,4 @@
-#include "ui/muinky.h"
+#include "ui/input_poll.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/mscbar.h"
+#include "ui/scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/muinky.h"
+#include "ui/input_poll.h"
 #include "ui/screen_output.h"
 
 namespace ui {

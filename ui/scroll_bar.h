@@ -1,4 +1,4 @@
-// Module MSCBAR: a scroll bar on one frame line of a box. It shows a
+// A scroll bar on one frame line of a box. It shows a
 // position within a count by its thumb and, while the mouse button is held
 // on it, moves the position with its arrows or along its track.
 #pragma once

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless.h"
-#include "ui/muinky.h"
+#include "ui/input_poll.h"
 
 using testing_support::Headless;
 using namespace platform::scan;

@@ -1,11 +1,11 @@
-#include "ui/ptbox.h"
+#include "ui/pick_box.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "ui/mscbar.h"
-#include "ui/muinky.h"
+#include "ui/scroll_bar.h"
+#include "ui/input_poll.h"
 #include "ui/screen_output.h"
 
 namespace ui {
