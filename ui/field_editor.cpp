@@ -333,4 +333,13 @@ std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b) {
   return FieldEditor(tk, text, b).run();
 }
 
+std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b,
+                      const EditFieldOptions& options) {
+  b.auxA = options.cursorKeysEnd ? 1 : 0;
+  b.auxB = options.ctrlKeysEnd ? 1 : 0;
+  b.auxC = options.typesControlChars ? 1 : 0;
+  b.auxD = options.startPosition;
+  return EditField(tk, text, b);
+}
+
 }  // namespace ui

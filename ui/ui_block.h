@@ -70,7 +70,10 @@ struct UiBlock {
   int16_t fillChar = 0;  // EditField: shown in the unused positions of a field
   int16_t quiet = 0;     // PickBox: 0 beeps at a key it refuses
 
-  // --- The aux words: each call's own arguments and results.
+  // --- The aux words: each call's own arguments and results. EditField,
+  // ArrayManager::create, SortStore and FindNextMatch also take them by name
+  // (EditFieldOptions, ArrayShape, the store's SortRequest and RecordKey)
+  // and write them here.
   //   SaveWindow      auxA kept with the window.
   //   RestoreWindow   auxA 0 frees the window, else keeps it; auxB non-zero
   //                   puts it at row auxC, column auxD instead of its place.
