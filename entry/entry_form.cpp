@@ -43,13 +43,11 @@ void EditTextField(logbook::LogBook& lb, const TextField& f) {
   ui::UiBlock& b = lb.ui;
   b.top = f.row;
   b.left = f.col;
-  b.auxA = 0;  // the cursor and editing keys stay inside the field
-  b.auxB = 0;  // keys pressed with Ctrl do not end the field
-  b.auxC = 0;  // control characters are not typed in
-  b.auxD = 1;  // the cursor starts on the first character
   b.length = f.width;
   char* field = f.field(lb.currentRecord);
-  std::string text = ui::EditField(lb.tk, std::string(field, size_t(f.width)), b);
+  // The keys stay inside the field; the cursor starts on its first character.
+  std::string text =
+      ui::EditField(lb.tk, std::string(field, size_t(f.width)), b, ui::EditFieldOptions{});
   for (int i = 0; i < f.width; ++i) field[i] = size_t(i) < text.size() ? text[size_t(i)] : ' ';
 }
 

@@ -33,12 +33,9 @@ int16_t TypeSearchValue(screen::Program& p, char (&field)[N], int16_t row, int16
   b.top = row;
   b.left = col;
   b.length = length;
-  b.auxA = 0;
-  b.auxB = 0;
-  b.auxC = 0;
-  b.auxD = 1;
   // The field holds NUL characters: it starts empty, its free places blank.
-  const std::string text = ui::EditField(p.tk, std::string(size_t(length), '\0'), b);
+  const std::string text =
+      ui::EditField(p.tk, std::string(size_t(length), '\0'), b, ui::EditFieldOptions{});
   logbook::SetField(field, text);
   return int16_t(ui::Trim(std::string_view(field, N)).size());
 }
@@ -76,18 +73,11 @@ int16_t ChooseSearchCriterion(screen::Program& p) {
 
 MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
   logbook::LogBook& lb = p.log;
-  ui::UiBlock& b = p.ui;
-  b.arrayHandle = lb.storeHandle;
-  b.auxB = key.position;
-  b.length = key.length;
-  b.auxC = key.kind;
-  b.caseSensitive = 0;
-  b.auxLongB = lb.recordCount;
   MatchList lines;
   int32_t from = 1;
   for (;;) {
-    b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, key.key);
+    const int32_t r =
+        logbook::FindNextMatch(lb, key.key, {key.position, key.length, key.kind}, from);
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
       logbook::FetchRecord(lb, r, lb.currentRecord);

@@ -109,17 +109,9 @@ std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
 
   // The slot rule, shared with the queries: the time's first 3 characters.
   const SearchKey k = SlotSearchKey(slot);
-  ui::UiBlock& b = p.ui;
-  b.arrayHandle = lb.storeHandle;
-  b.auxB = k.position;
-  b.length = k.length;
-  b.auxC = k.kind;
-  b.caseSensitive = 0;
-  b.auxLongB = lb.recordCount;
   int32_t from = 1;
   for (;;) {
-    b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, k.key);
+    const int32_t r = logbook::FindNextMatch(lb, k.key, {k.position, k.length, k.kind}, from);
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
       logbook::FetchRecord(lb, r, lb.currentRecord);
