@@ -15,9 +15,9 @@
 #include "platform/text_parts.h"
 #include "screen/main_screen.h"
 #include "screen/utc_clock.h"
-#include "ui/toolkit_init.h"
 #include "ui/opener.h"
 #include "ui/screen_output.h"
+#include "ui/toolkit_init.h"
 
 namespace app {
 
@@ -53,7 +53,7 @@ void EnterNewEntries(Program& p) {
     // with the values just entered.
     if (lb.recordCount < lb.maxRecords) {
       ++lb.recordCount;
-      logbook::WriteRecord(lb, lb.recordCount);
+      logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
       screen::DrawStatusLine(p);
     }
   }
@@ -66,7 +66,7 @@ void ListAndEdit(Program& p) {
   logbook::ReadEntry(lb, n, lb.currentRecord);
   ShowRecordInForm(p);
   if (entry::EditEntry(p)) {
-    logbook::WriteRecord(lb, n);
+    logbook::WriteRecord(lb, n, lb.currentRecord);
     screen::DrawStatusLine(p);
   }
 }

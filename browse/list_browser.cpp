@@ -6,10 +6,10 @@
 #include "log/log_io.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/toolkit_init.h"
 #include "ui/input_poll.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
+#include "ui/toolkit_init.h"
 
 namespace browse {
 
@@ -31,9 +31,10 @@ void SetWholeScreen(ui::UiBlock& b, int16_t bottom) {
 std::vector<std::string> BuildList(logbook::LogBook& lb, BrowseWindow w) {
   std::vector<std::string> lines;
   lines.reserve(size_t(w.last - w.first + 1));
+  logbook::LogRecord entry;
   for (int32_t r = w.first; r <= w.last; ++r) {
-    logbook::ReadEntry(lb, r, lb.currentRecord);
-    lines.push_back(logbook::EntryLine(lb.currentRecord, lb.dayNames));
+    logbook::ReadEntry(lb, r, entry);
+    lines.push_back(logbook::EntryLine(entry, lb.dayNames));
   }
   return lines;
 }

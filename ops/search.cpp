@@ -74,7 +74,7 @@ int16_t ChooseSearchCriterion(screen::Program& p) {
   return result;
 }
 
-MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
+void ForEachMatch(screen::Program& p, const SearchKey& key, const MatchVisitor& visit) {
   logbook::LogBook& lb = p.log;
   ui::UiBlock& b = p.ui;
   b.arrayHandle = lb.storeHandle;
@@ -83,22 +83,29 @@ MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
   b.auxC = key.kind;
   b.caseSensitive = 0;
   b.auxLongB = lb.recordCount;
-  MatchList lines;
+  logbook::LogRecord entry = logbook::BlankRecord();
   int32_t from = 1;
   for (;;) {
     b.auxLongA = from;
     const int32_t r = logbook::FindNextMatch(lb, key.key);
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
-      logbook::FetchRecord(lb, r, lb.currentRecord);
-      lines.push_back(logbook::EntryLine(lb.currentRecord, lb.dayNames) +
-                      std::string(kHiddenTailBlanks, ' ') + " " + std::to_string(r));
-      if (int(lines.size()) == kMaxMatches) break;
+      logbook::FetchRecord(lb, r, entry);
+      if (!visit(r, entry)) break;
       from = r + 1;
     } else if (++from > lb.recordCount) {
       break;  // a store failure: step past it
     }
   }
+}
+
+MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
+  MatchList lines;
+  ForEachMatch(p, key, [&](int32_t n, const logbook::LogRecord& r) {
+    lines.push_back(logbook::EntryLine(r, p.log.dayNames) + std::string(kHiddenTailBlanks, ' ') +
+                    " " + std::to_string(n));
+    return int(lines.size()) < kMaxMatches;
+  });
   return lines;
 }
 

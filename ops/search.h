@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,17 @@ int32_t MatchRecordNumber(const std::string& line);
 // The criteria menu; returns the highlighted criterion (1..3). Whether ESC
 // ended it is left in keyChar.
 int16_t ChooseSearchCriterion(screen::Program& p);
+
+// Calls visit(n, record) for each stored entry whose key field equals the
+// key's (letters compared without case), in record order, until visit
+// returns false or the records 1..recordCount run out. A record the store
+// cannot give is stepped past. Sets the block's arrayHandle, auxB, auxC,
+// length, caseSensitive, auxLongA and auxLongB; the form's record is not
+// touched.
+using MatchVisitor = std::function<bool(int32_t n, const logbook::LogRecord& r)>;
+void ForEachMatch(screen::Program& p, const SearchKey& key, const MatchVisitor& visit);
 // Every stored entry whose key field equals the key's, up to 500, in record
-// order. currentRecord holds the last match.
+// order (ForEachMatch).
 MatchList CollectMatches(screen::Program& p, const SearchKey& key);
 // Shows message `firstMessage`, asks for the criterion and the value and
 // returns the matches; nothing when ESC ended the menu or the day chooser.

@@ -132,7 +132,7 @@ void TagForEdit(screen::Program& p) {
     screen::ClearFormFields(p);
     screen::ShowFormFields(p);
     if (entry::EditEntry(p)) {
-      logbook::WriteRecord(lb, r);
+      logbook::WriteRecord(lb, r, lb.currentRecord);
       screen::DrawStatusLine(p);
     }
   }

@@ -108,30 +108,13 @@ std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
   const int16_t c = p.clock.utcDayCode;
 
   // The slot rule, shared with the queries: the time's first 3 characters.
-  const SearchKey k = SlotSearchKey(slot);
-  ui::UiBlock& b = p.ui;
-  b.arrayHandle = lb.storeHandle;
-  b.auxB = k.position;
-  b.length = k.length;
-  b.auxC = k.kind;
-  b.caseSensitive = 0;
-  b.auxLongB = lb.recordCount;
-  int32_t from = 1;
-  for (;;) {
-    b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, k.key);
-    if (r == logbook::kNoMatch) break;
-    if (r >= 1) {
-      logbook::FetchRecord(lb, r, lb.currentRecord);
-      if (DayMatches(lb.currentRecord.day, c)) {
-        p.machine.ttyWrite(logbook::EntryLine(lb.currentRecord, lb.dayNames) + "\r\n");
-        fields.emplace_back(lb.currentRecord.frequencies, sizeof lb.currentRecord.frequencies);
-      }
-      from = r + 1;
-    } else if (++from > lb.recordCount) {
-      break;  // a store failure: step past it
+  ForEachMatch(p, SlotSearchKey(slot), [&](int32_t, const logbook::LogRecord& r) {
+    if (DayMatches(r.day, c)) {
+      p.machine.ttyWrite(logbook::EntryLine(r, lb.dayNames) + "\r\n");
+      fields.emplace_back(r.frequencies, sizeof r.frequencies);
     }
-  }
+    return true;
+  });
   return fields;
 }
 
