@@ -89,7 +89,7 @@ void StartUp(Program& p, const std::string& commandTail) {
   logbook::CreateStore(p.log);
   ShowMessageNow(p, kLoadingMessage);
   logbook::LoadLog(p.log);
-  SetDayCodesOfRun(m, p.clock);
+  SetDayOfRun(m, p.clock);
 }
 
 uint8_t WaitForMenuKey(Program& p) {

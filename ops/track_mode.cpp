@@ -87,7 +87,8 @@ class SlotTuner {
 
 }  // namespace
 
-bool DayMatches(int16_t entryDay, int16_t c) {
+bool DayMatches(int16_t entryDay, screen::Weekday day) {
+  const int16_t c = day;
   if (entryDay == c) return true;
   switch (entryDay) {
     case logbook::kDaily:
@@ -101,15 +102,18 @@ bool DayMatches(int16_t entryDay, int16_t c) {
   }
 }
 
+bool DayMatches(int16_t entryDay, int16_t weekday) {
+  return DayMatches(entryDay, screen::Weekday(weekday));
+}
+
 std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
   std::vector<std::string> fields;
   logbook::LogBook& lb = p.log;
-  p.clock.utcDayCode = UtcWeekday(p.clock.utcDayCode);
-  const int16_t c = p.clock.utcDayCode;
+  const screen::Weekday day = p.clock.utcDayCode;
 
   // The slot rule, shared with the queries: the time's first 3 characters.
   ForEachMatch(p, SlotSearchKey(slot), [&](int32_t, const logbook::LogRecord& r) {
-    if (DayMatches(r.day, c)) {
+    if (DayMatches(r.day, day)) {
       p.machine.ttyWrite(logbook::EntryLine(r, lb.dayNames) + "\r\n");
       fields.emplace_back(r.frequencies, sizeof r.frequencies);
     }
