@@ -23,9 +23,9 @@ namespace app {
 
 namespace {
 
-constexpr uint8_t kPlainColours = 14 + 16 * 1;  // yellow on blue
-constexpr uint8_t kDosColours = 7;              // light grey on black
-constexpr uint8_t kBetaColour = 4 + 16 * 1;     // red on blue
+constexpr uint8_t kPlainColours = screen::colour::kYellowOnBlue;
+constexpr uint8_t kDosColours = screen::colour::kLightGreyOnBlack;
+constexpr uint8_t kBetaColour = screen::colour::kRedOnBlue;
 
 constexpr int16_t kLoadingMessage = 1, kMainMenuMessage = 2;
 

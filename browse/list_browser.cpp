@@ -15,9 +15,9 @@ namespace browse {
 
 namespace {
 
-constexpr int16_t kWaitMessage = 6;            // "One Moment Please..."
-constexpr int16_t kListColour = 14;            // yellow on black
-constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
+constexpr int16_t kWaitMessage = 6;  // "One Moment Please..."
+constexpr int16_t kListColour = screen::colour::kYellowOnBlack;
+constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
 constexpr const char* kHelpLine =
     "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
 

@@ -35,8 +35,19 @@ using MatchList = std::vector<std::string>;
 // The record number a match line carries in its last 6 characters.
 int32_t MatchRecordNumber(const std::string& line);
 
-// The criteria menu; returns the highlighted criterion (1..3). Whether ESC
-// ended it is left in keyChar.
+// The criteria menu of the search and the sort: DAYS, TIME and
+// LOCATION-PROGRAM in the box beside the entry panel.
+struct CriteriaMenu {
+  int16_t choice = 1;                  // the box's choice when it opens
+  std::optional<int16_t> frameColour;  // none: the frame keeps the block's colour
+  bool f1Ends = false;                 // F1 ends it too, besides Enter and ESC
+};
+// Shows the menu and returns the box's choice at its end (1..3 for an
+// item); the key that ended it is left in keyChar/keyScan. Restores the
+// block's left and textColor.
+int16_t ChooseCriterion(screen::Program& p, const CriteriaMenu& menu);
+// The search's menu, the highlight starting on DAYS; returns the
+// highlighted criterion (1..3). Whether ESC ended it is left in keyChar.
 int16_t ChooseSearchCriterion(screen::Program& p);
 
 // Calls visit(n, record) for each stored entry whose key field equals the

@@ -24,9 +24,9 @@ const std::string kDeleteTagPrompt =
 namespace {
 
 constexpr int16_t kEditSearchMessage = 7, kDeleteSearchMessage = 14, kDeletingMessage = 12;
-constexpr int16_t kListColour = 14;            // yellow on black
-constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
-constexpr int16_t kTagColour = 11 + 16 * 4;    // light cyan on red
+constexpr int16_t kListColour = screen::colour::kYellowOnBlack;
+constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
+constexpr int16_t kTagColour = screen::colour::kLightCyanOnRed;
 
 void SetListBox(ui::UiBlock& b) {
   b.top = 1;

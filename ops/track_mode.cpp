@@ -6,6 +6,7 @@
 #include "ops/search.h"
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
+#include "screen/main_screen.h"
 #include "screen/rig_status.h"
 #include "screen/utc_clock.h"
 #include "ui/screen_output.h"
@@ -14,7 +15,7 @@ namespace ops {
 
 namespace {
 
-constexpr uint8_t kTrackColours = 14;  // yellow on black
+constexpr uint8_t kTrackColours = screen::colour::kYellowOnBlack;
 constexpr int kTrackRows = 50;
 // Slots are ten minutes of the local clock: the zones are whole hours.
 constexpr int kSlotMs = 10 * 60 * 1000;
