@@ -6,6 +6,7 @@
 #include "log/log_io.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
+#include "screen/rig_status.h"
 #include "ui/input_poll.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
@@ -83,11 +84,7 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
 
   std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kLeft),
                                        ui::ExtendedKey(platform::scan::kRight)};
-  if (tune) {
-    exitKeys.push_back("T");
-    exitKeys.push_back("t");
-    p.rig.entry = 0;  // every entry is reached anew
-  }
+  if (tune) screen::AddTuneKeys(p, exitKeys);
   BrowseWindow w = LastWindow(lb.recordCount);
   int32_t result = 0;
   for (;;) {
@@ -101,7 +98,7 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
     ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
     // T tunes the highlighted entry, reports on the help row, and the box
     // goes on with its layout and highlight as they were.
-    while (tune && (b.keyChar == 'T' || b.keyChar == 't')) {
+    while (tune && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
       tune(p, w.first + b.choice - 1, 24);
       SetWholeScreen(b, 24);
       b.keepOnScreen = 1;

@@ -9,6 +9,7 @@
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
+#include "screen/rig_status.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
@@ -96,15 +97,11 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   b.keepOnScreen = 1;
   b.auxLongA = ui::kNoListMark;  // a fresh layout: the highlight on the last line
   std::vector<std::string> exitKeys = {"\r", "\x1b"};
-  if (p.rig.port) {
-    exitKeys.push_back("T");
-    exitKeys.push_back("t");
-    p.rig.entry = 0;  // every entry is reached anew
-  }
+  if (p.rig.port) screen::AddTuneKeys(p, exitKeys);
   ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
   // T tunes the highlighted entry and reports on the prompt row; the box
   // goes on with its layout, highlight and tags as they were.
-  while (IsTuneKey(p, uint8_t(b.keyChar))) {
+  while (screen::IsTuneKey(p, uint8_t(b.keyChar))) {
     TuneListEntry(p, MatchRecordNumber(lines[size_t(b.choice - 1)]), 24);
     SetListBox(b);
     b.keepOnScreen = 1;

@@ -150,7 +150,7 @@ void TrackMode(screen::Program& p) {
       tuner.keyPressed();
       if (k.ch == platform::kEscChar)
         done = true;
-      else if (IsTuneKey(p, k.ch))
+      else if (screen::IsTuneKey(p, k.ch))
         tuner.tuneNext();
       // other keys are dropped
     }
