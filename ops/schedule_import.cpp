@@ -267,9 +267,7 @@ bool Chosen(const Broadcast& b, const ImportFilter& f) {
 }
 
 std::vector<logbook::LogRecord> RecordsOfLog(std::string_view bytes) {
-  std::string whole(bytes);
-  whole.resize(size_t(logbook::RecordCountForLength(int64_t(bytes.size()))) * logbook::kRecordSize,
-               ' ');
+  const std::string whole = logbook::WholeRecordBytes(bytes);
   std::vector<logbook::LogRecord> records(whole.size() / logbook::kRecordSize);
   if (!whole.empty()) std::memcpy(records.data(), whole.data(), whole.size());
   return records;

@@ -2,17 +2,15 @@
 
 #include "log/log_rewrite.h"
 #include "log/record_store.h"
+#include "ops/search.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/input_poll.h"
-#include "ui/pick_box.h"
 
 namespace ops {
 
 namespace {
 
 constexpr int16_t kSortingMessage = 4, kWritingMessage = 11, kChooseMessage = 13;
-constexpr int16_t kChooserColour = 14;  // yellow on black
 
 // The key of each criterion in the 66-byte record, in ascending order.
 constexpr logbook::SortRequest kCriteria[] = {
@@ -24,22 +22,10 @@ constexpr logbook::SortRequest kCriteria[] = {
 }  // namespace
 
 int16_t ChooseSortKey(screen::Program& p) {
-  ui::UiBlock& b = p.ui;
-  const int16_t left = b.left, textColor = b.textColor;
   screen::ShowMessage(p, kChooseMessage);
-  b.textColor = kChooserColour;
-  b.top = 10;
-  b.bottom = 14;
-  b.left = 55;
-  b.right = 75;
-  b.keepOnScreen = 0;
-  b.choice = 0;
-  ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr,
-              {"\r", "\x1b", ui::ExtendedKey(platform::scan::kF1)});
-  const int16_t result = b.keyChar == platform::kEscChar ? 0 : b.choice;
-  b.left = left;
-  b.textColor = textColor;
-  return result;
+  // The frame keeps the colour the block has from the screen before.
+  const int16_t choice = ChooseCriterion(p, {.choice = 0, .frameColour = {}, .f1Ends = true});
+  return p.ui.keyChar == platform::kEscChar ? 0 : choice;
 }
 
 void SortLog(screen::Program& p) {

@@ -40,12 +40,12 @@ void Append(Started& s) {
   logbook::LogBook& lb = s.lb();
   lb.currentRecord = SampleEntry(90);
   ++lb.recordCount;
-  logbook::WriteRecord(lb, lb.recordCount);
+  logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
 }
 
 void Overwrite(Started& s) {
   s.lb().currentRecord = SampleEntry(91);
-  logbook::WriteRecord(s.lb(), 2);
+  logbook::WriteRecord(s.lb(), 2, s.lb().currentRecord);
 }
 
 void SortByStation(Started& s) {  // "Station 1", "Station 10", ...: a new order
