@@ -9,7 +9,7 @@
 #include <string>
 
 #include "log/log_record.h"
-#include "platform/dos_file.h"
+#include "platform/random_file.h"
 
 namespace logbook {
 

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/limited_read.h"
 #include "platform/text_parts.h"
+#include "platform/whole_file.h"
 
 namespace ops {
 

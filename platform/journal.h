@@ -45,7 +45,7 @@
 #include <string_view>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 
 namespace platform {
 

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 
+#include "platform/file_calls.h"
+#include "platform/whole_file.h"
+
 namespace platform {
 
 namespace {
