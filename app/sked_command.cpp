@@ -10,7 +10,7 @@
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/limited_read.h"
 #include "screen/utc_clock.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "log/log_record.h"
-#include "platform/dos_file.h"
+#include "platform/random_file.h"
 
 namespace logbook {
 

@@ -6,7 +6,7 @@
 
 #include "log/log_file.h"
 #include "log/record_store.h"
-#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 
 namespace logbook {
 

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/limited_read.h"
 #include "platform/text_parts.h"
+#include "platform/whole_file.h"
 
 namespace ops {
 
@@ -61,8 +62,7 @@ bool IsTime(std::string_view s, bool end) {
 
 // Capitals and small letters of Latin-1 alike.
 unsigned char Folded(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-  return c;
+  return (unsigned char)platform::Latin1Small(c);
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {

@@ -17,7 +17,7 @@
 #include "ops/sort_log.h"
 #include "ops/tag_screen.h"
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 #include "platform/journal.h"
 #include "support/headless.h"
 

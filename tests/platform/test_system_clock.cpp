@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/terminal_host.h"
+#include "platform/system_clock.h"
 #include "screen/utc_clock.h"
 
 using platform::LocalDateTime;
