@@ -10,13 +10,16 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ensure_deps check_test_deps
 
 jobs="$(nproc)"
+# Most end-to-end tests spend their time waiting for a screen, so on a
+# machine of few processors more of them run at once than it has.
+test_jobs=$((jobs < 4 ? 4 : jobs))
 run_suite() {  # build-dir label cmake-args...
   local dir="$1" label="$2"
   shift 2
   echo "== $label =="
   cmake -S "$here" -B "$dir" $(generator_args) "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$dir/ctest-output.txt"
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" | tee "$dir/ctest-output.txt"
   fail_on_skipped "$dir/ctest-output.txt" "$label"
 }
 

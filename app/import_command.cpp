@@ -7,7 +7,7 @@
 #include "log/log_record.h"
 #include "log/record_store.h"
 #include "platform/charset.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 #include "platform/journal.h"
 
 namespace app {

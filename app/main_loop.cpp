@@ -15,17 +15,17 @@
 #include "platform/text_parts.h"
 #include "screen/main_screen.h"
 #include "screen/utc_clock.h"
-#include "ui/toolkit_init.h"
 #include "ui/opener.h"
 #include "ui/screen_output.h"
+#include "ui/toolkit_init.h"
 
 namespace app {
 
 namespace {
 
-constexpr uint8_t kPlainColours = 14 + 16 * 1;  // yellow on blue
-constexpr uint8_t kDosColours = 7;              // light grey on black
-constexpr uint8_t kBetaColour = 4 + 16 * 1;     // red on blue
+constexpr uint8_t kPlainColours = screen::colour::kYellowOnBlue;
+constexpr uint8_t kDosColours = screen::colour::kLightGreyOnBlack;
+constexpr uint8_t kBetaColour = screen::colour::kRedOnBlue;
 
 constexpr int16_t kLoadingMessage = 1, kMainMenuMessage = 2;
 
@@ -53,7 +53,7 @@ void EnterNewEntries(Program& p) {
     // with the values just entered.
     if (lb.recordCount < lb.maxRecords) {
       ++lb.recordCount;
-      logbook::WriteRecord(lb, lb.recordCount);
+      logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
       screen::DrawStatusLine(p);
     }
   }
@@ -66,7 +66,7 @@ void ListAndEdit(Program& p) {
   logbook::ReadEntry(lb, n, lb.currentRecord);
   ShowRecordInForm(p);
   if (entry::EditEntry(p)) {
-    logbook::WriteRecord(lb, n);
+    logbook::WriteRecord(lb, n, lb.currentRecord);
     screen::DrawStatusLine(p);
   }
 }
@@ -89,7 +89,7 @@ void StartUp(Program& p, const std::string& commandTail) {
   logbook::CreateStore(p.log);
   ShowMessageNow(p, kLoadingMessage);
   logbook::LoadLog(p.log);
-  SetDayCodesOfRun(m, p.clock);
+  SetDayOfRun(m, p.clock);
 }
 
 uint8_t WaitForMenuKey(Program& p) {

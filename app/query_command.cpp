@@ -12,7 +12,7 @@
 #include "log/log_file.h"
 #include "log/log_record.h"
 #include "ops/log_query.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"

@@ -13,7 +13,7 @@
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/limited_read.h"
 #include "platform/text_parts.h"

@@ -57,12 +57,11 @@ void BM_FieldEditorTypedCharacter(benchmark::State& state) {
     b.left = 38;
     b.length = 30;
     b.textColor = 14;
-    b.auxA = b.auxB = b.auxC = 0;
-    b.auxD = 1;
     l.host.text(std::string(kKeys, 'x'));
     l.host.key(scan::kEnter, 13);
-    state.SetIterationTime(SecondsPerKey(
-        l.host, kKeys, [&] { benchmark::DoNotOptimize(ui::EditField(l.program.tk, "", b)); }));
+    state.SetIterationTime(SecondsPerKey(l.host, kKeys, [&] {
+      benchmark::DoNotOptimize(ui::EditField(l.program.tk, "", b, ui::EditFieldOptions{}));
+    }));
   }
   state.SetLabel("per key");
 }

@@ -139,7 +139,7 @@ void BM_WriteRecord(benchmark::State& state) {
   LoadedLog l(5000);
   logbook::LogBook& lb = l.program.log;
   logbook::FetchRecord(lb, 2500, lb.currentRecord);
-  for (auto _ : state) logbook::WriteRecord(lb, 2500);
+  for (auto _ : state) logbook::WriteRecord(lb, 2500, lb.currentRecord);
 }
 BENCHMARK(BM_WriteRecord)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -39,9 +39,9 @@
 #include "app/query_command.h"
 #include "log/log_record.h"
 #include "platform/charset.h"
-#include "platform/dos_file.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 #include "schedule_log.h"
 #include "scratch_dir.h"
 

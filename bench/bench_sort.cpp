@@ -19,11 +19,8 @@ namespace {
 
 constexpr int kEntries = 5000;
 
-struct Criterion {
-  int16_t position, length, kind;
-};
 // DAYS, TIME, LOCATION-PROGRAM.
-constexpr Criterion kCriteria[] = {
+constexpr logbook::RecordKey kCriteria[] = {
     {1, 2, logbook::kKeyInteger}, {3, 4, logbook::kKeyText}, {7, 30, logbook::kKeyText}};
 const char* const kCriterionNames[] = {"DAYS", "TIME", "LOCATION-PROGRAM"};
 
@@ -46,17 +43,6 @@ struct LoadedStore {
     for (int32_t n = 1; n <= kEntries; ++n)
       logbook::StoreRecord(program.log, n, log[size_t(n - 1)]);
   }
-  void request(const Criterion& c) {
-    ui::UiBlock& b = program.ui;
-    b.arrayHandle = program.log.storeHandle;
-    b.auxLongA = 1;
-    b.auxLongB = kEntries;
-    b.auxB = c.position;
-    b.length = c.length;
-    b.auxC = c.kind;
-    b.auxD = 0;
-    b.caseSensitive = 0;
-  }
   platform::HeadlessHost host;
   platform::Disk disk;
   platform::Machine machine;
@@ -66,14 +52,13 @@ struct LoadedStore {
 
 void BM_SortStore(benchmark::State& state) {
   LoadedStore s;
-  const Criterion& c = kCriteria[state.range(0)];
+  const logbook::RecordKey& c = kCriteria[state.range(0)];
   state.SetLabel(kCriterionNames[state.range(0)]);
   for (auto _ : state) {
     state.PauseTiming();
     s.reload();
-    s.request(c);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(logbook::SortStore(s.program.log));
+    benchmark::DoNotOptimize(logbook::SortStore(s.program.log, {c}));
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
@@ -81,7 +66,7 @@ BENCHMARK(BM_SortStore)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void BM_StdSort(benchmark::State& state) {
   const std::vector<logbook::LogRecord> log = ScheduleRecords();
-  const Criterion& c = kCriteria[state.range(0)];
+  const logbook::RecordKey& c = kCriteria[state.range(0)];
   state.SetLabel(kCriterionNames[state.range(0)]);
   const logbook::ArrayKey key{uint16_t(c.position - 1), uint16_t(c.length), c.kind, true};
   std::vector<logbook::LogRecord> v;
@@ -104,11 +89,12 @@ BENCHMARK(BM_StdSort)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // One search that looks at every record and finds none.
 void BM_FindNextMatchFullScan(benchmark::State& state) {
   LoadedStore s;
-  s.request(kCriteria[2]);
-  s.program.ui.length = 4;
+  const logbook::RecordKey& c = kCriteria[2];
   logbook::LogRecord key = logbook::BlankRecord();
   logbook::SetField(key.station, "~~~~");
-  for (auto _ : state) benchmark::DoNotOptimize(logbook::FindNextMatch(s.program.log, key));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        logbook::FindNextMatch(s.program.log, key, {c.position, 4, c.kind}, 1));
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_FindNextMatchFullScan)->Unit(benchmark::kMicrosecond);
@@ -122,10 +108,8 @@ void BM_FindNextMatchEveryMatch(benchmark::State& state) {
   int64_t found = 0;
   for (auto _ : state) {
     for (int32_t from = 1;;) {
-      s.request(kCriteria[1]);
-      s.program.ui.length = 2;
-      s.program.ui.auxLongA = from;
-      const int32_t r = logbook::FindNextMatch(s.program.log, key);
+      const logbook::RecordKey& c = kCriteria[1];
+      const int32_t r = logbook::FindNextMatch(s.program.log, key, {c.position, 2, c.kind}, from);
       if (r < 0) break;
       ++found;
       from = r + 1;

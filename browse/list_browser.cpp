@@ -6,18 +6,19 @@
 #include "log/log_io.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/toolkit_init.h"
+#include "screen/rig_status.h"
 #include "ui/input_poll.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
+#include "ui/toolkit_init.h"
 
 namespace browse {
 
 namespace {
 
-constexpr int16_t kWaitMessage = 6;            // "One Moment Please..."
-constexpr int16_t kListColour = 14;            // yellow on black
-constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
+constexpr int16_t kWaitMessage = 6;  // "One Moment Please..."
+constexpr int16_t kListColour = screen::colour::kYellowOnBlack;
+constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
 constexpr const char* kHelpLine =
     "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
 
@@ -31,9 +32,10 @@ void SetWholeScreen(ui::UiBlock& b, int16_t bottom) {
 std::vector<std::string> BuildList(logbook::LogBook& lb, BrowseWindow w) {
   std::vector<std::string> lines;
   lines.reserve(size_t(w.last - w.first + 1));
+  logbook::LogRecord entry;
   for (int32_t r = w.first; r <= w.last; ++r) {
-    logbook::ReadEntry(lb, r, lb.currentRecord);
-    lines.push_back(logbook::EntryLine(lb.currentRecord, lb.dayNames));
+    logbook::ReadEntry(lb, r, entry);
+    lines.push_back(logbook::EntryLine(entry, lb.dayNames));
   }
   return lines;
 }
@@ -82,11 +84,7 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
 
   std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kLeft),
                                        ui::ExtendedKey(platform::scan::kRight)};
-  if (tune) {
-    exitKeys.push_back("T");
-    exitKeys.push_back("t");
-    p.rig.entry = 0;  // every entry is reached anew
-  }
+  if (tune) screen::AddTuneKeys(p, exitKeys);
   BrowseWindow w = LastWindow(lb.recordCount);
   int32_t result = 0;
   for (;;) {
@@ -100,7 +98,7 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
     ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
     // T tunes the highlighted entry, reports on the help row, and the box
     // goes on with its layout and highlight as they were.
-    while (tune && (b.keyChar == 'T' || b.keyChar == 't')) {
+    while (tune && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
       tune(p, w.first + b.choice - 1, 24);
       SetWholeScreen(b, 24);
       b.keepOnScreen = 1;

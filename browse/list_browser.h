@@ -26,8 +26,8 @@ using EntryTuner = void (*)(screen::Program& p, int32_t record, int row);
 
 // Returns the chosen record number, or 0 when the user left with ESC or the
 // log is empty. The screen comes back as it was, but for the message panel.
-// With a tuner, T (or t) tunes the highlighted entry without leaving the
-// list.
+// With a tuner and a rig (p.rig.port), T (or t, screen::IsTuneKey) tunes
+// the highlighted entry without leaving the list.
 int32_t BrowseEntries(screen::Program& p, EntryTuner tune = nullptr);
 
 }  // namespace browse

@@ -14,42 +14,41 @@ namespace entry {
 
 namespace {
 
-constexpr int16_t kFieldColour = 14;         // yellow on black
-constexpr int16_t kChooserFrameColour = 31;  // white on blue
-constexpr int16_t kFormMessage = 3;          // "F1 = Validate   ESC = Abort"
-constexpr int16_t kDayRow = 9, kDayCol = 27, kDayWidth = 9;
+constexpr int16_t kFieldColour = screen::colour::kYellowOnBlack;
+constexpr int16_t kChooserFrameColour = screen::colour::kWhiteOnBlue;
+constexpr int16_t kFormMessage = 3;  // "F1 = Validate   ESC = Abort"
 
-// Where the text fields sit in the entry panel.
+// The text fields of the form: where each sits in the entry panel and
+// which part of the record it edits.
 struct TextField {
-  int16_t row, col, width;
+  const screen::PanelPlace& place;
   char* (*field)(logbook::LogRecord&);
 };
 const TextField kTextFields[] = {
-    {11, 27, 4, [](logbook::LogRecord& r) { return r.time; }},
-    {13, 38, 30, [](logbook::LogRecord& r) { return r.station; }},
-    {15, 33, 30, [](logbook::LogRecord& r) { return r.frequencies; }},
+    {screen::kTimePlace, [](logbook::LogRecord& r) { return r.time; }},
+    {screen::kStationPlace, [](logbook::LogRecord& r) { return r.station; }},
+    {screen::kFrequencyPlace, [](logbook::LogRecord& r) { return r.frequencies; }},
 };
 
 void ShowChosenDay(logbook::LogBook& lb) {
   ui::UiBlock& b = lb.ui;
-  b.top = kDayRow;
-  b.left = kDayCol;
+  b.top = screen::kDayPlace.row;
+  b.left = screen::kDayPlace.col;
   b.textColor = kFieldColour;
-  ui::PrintAt(lb.tk, std::string(kDayWidth, ' '), b);
+  ui::PrintAt(lb.tk, std::string(size_t(screen::kDayPlace.width), ' '), b);
   ui::PrintAt(lb.tk, logbook::DayName(lb.dayNames, lb.currentRecord.day), b);
 }
 
-void EditTextField(logbook::LogBook& lb, const TextField& f) {
+void EditTextField(logbook::LogBook& lb, const TextField& textField) {
+  const screen::PanelPlace& f = textField.place;
   ui::UiBlock& b = lb.ui;
   b.top = f.row;
   b.left = f.col;
-  b.auxA = 0;  // the cursor and editing keys stay inside the field
-  b.auxB = 0;  // keys pressed with Ctrl do not end the field
-  b.auxC = 0;  // control characters are not typed in
-  b.auxD = 1;  // the cursor starts on the first character
   b.length = f.width;
-  char* field = f.field(lb.currentRecord);
-  std::string text = ui::EditField(lb.tk, std::string(field, size_t(f.width)), b);
+  char* field = textField.field(lb.currentRecord);
+  // The keys stay inside the field; the cursor starts on its first character.
+  std::string text =
+      ui::EditField(lb.tk, std::string(field, size_t(f.width)), b, ui::EditFieldOptions{});
   for (int i = 0; i < f.width; ++i) field[i] = size_t(i) < text.size() ? text[size_t(i)] : ' ';
 }
 

@@ -1,4 +1,4 @@
-// The entry form: CurrentRecord edited in place in the four fields of the
+// The entry form: currentRecord edited in place in the four fields of the
 // main screen's entry panel. The day is picked from the day names, the three
 // text fields are typed with the field editor.
 #pragma once
@@ -9,8 +9,9 @@
 
 namespace entry {
 
-// Field numbers of the form, and the two states NextField returns when the
-// form is over (never field numbers).
+// Field numbers of the form (1..4, the order of screen::kPanelPlaces, where
+// each sits), and the two states NextField returns when the form is over
+// (never field numbers).
 constexpr int kDayField = 1, kTimeField = 2, kStationField = 3, kFrequencyField = 4;
 constexpr int kFormValidated = 0, kFormAborted = -1;
 

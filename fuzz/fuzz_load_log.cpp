@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lb.currentRecord = logbook::BlankRecord();
     logbook::SetField(lb.currentRecord.station, "Fuzz");
     ++lb.recordCount;
-    logbook::WriteRecord(lb, lb.recordCount);
+    logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
     const std::string after = ReadAll(logPath);
     Check(after.size() == size_t(lb.recordCount) * sizeof(LogRecord));
     logbook::LoadLog(lb);

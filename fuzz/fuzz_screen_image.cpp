@@ -1,6 +1,7 @@
 // Screen images from arbitrary bytes: the unpacking never reads or writes
-// outside its buffers, a display at any place stays inside the target, and a
-// picture that unpacks and can be packed again comes back the same.
+// outside its buffers, a display at any place stays inside the target, a
+// picture that unpacks and can be packed again comes back the same, and a
+// character stream coded 3 to 255 reads exactly as coded 2 (marker runs).
 //
 // Input: row and column (2 bytes each, little-endian), the size of an
 // off-screen target in cells (1 byte; 0 draws on the screen), then the image.
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,6 +44,20 @@ void CheckRoundTrip(const ui::DecodedImage& d) {
         again->col == d.col && again->width == d.width && again->height == d.height);
 }
 
+// Every coding byte from 2 up is marker runs: the image with its character
+// stream's coding byte set to 2 unpacks alike, or fails alike.
+void CheckMarkerCodings(std::span<const uint8_t> image,
+                        const std::optional<ui::DecodedImage>& decoded) {
+  if (image.size() < ui::kImageHeaderSize) return;
+  const size_t at = ui::kImageHeaderSize + (image[4] != 0 ? ui::kAttributeTableSize : 0);
+  if (image.size() <= at || image[at] <= uint8_t(ui::ImageCoding::kMarkerRuns)) return;
+  std::vector<uint8_t> same(image.begin(), image.end());
+  same[at] = uint8_t(ui::ImageCoding::kMarkerRuns);
+  const auto again = ui::DecodeScreenImage(same);
+  Check(again.has_value() == decoded.has_value());
+  if (again) Check(again->chars == decoded->chars && again->attrs == decoded->attrs);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(decoded->chars.size() <= size_t(ui::kMaxImageCells));
     CheckRoundTrip(*decoded);
   }
+  CheckMarkerCodings(image, decoded);
 
   // The buffer sits alone on the heap, so a write past its end is caught.
   std::vector<uint8_t> target(targetCells * 2, 0xEE);

@@ -31,6 +31,13 @@ void ArrayManager::freeSlot(ArraySlot& s) {
   s = ArraySlot{};
 }
 
+int16_t ArrayManager::create(const void* fill, const ArrayShape& shape, ui::UiBlock& b) {
+  b.auxA = int16_t(shape.elementSize);
+  b.auxB = int16_t(shape.memory);
+  b.auxLongA = shape.elementCount;
+  return create(fill, b);
+}
+
 int16_t ArrayManager::create(const void* fill, const ui::UiBlock& b) {
   int slot = 0;
   for (int i = 1; i < kSlots && !slot; ++i)

@@ -24,6 +24,17 @@ constexpr int16_t kArrayMapFailed = -3;
 // create: all nine handles are in use.
 constexpr int16_t kArrayNoSlot = -4;
 
+// Where create puts an array: the memory kinds its auxB takes.
+enum class ArrayMemory : int16_t { kExpanded = -1, kOrdinary = 1 };
+
+// The array create makes, by name: its element size in bytes, its number of
+// elements and its memory.
+struct ArrayShape {
+  uint16_t elementSize = 0;
+  int32_t elementCount = 0;
+  ArrayMemory memory = ArrayMemory::kExpanded;
+};
+
 struct ArraySlot {
   uint16_t memoryHandle = 0;  // 0 when the slot is free
   uint16_t sizeInPages = 0;
@@ -47,6 +58,8 @@ class ArrayManager {
   // or kArrayNoSlot, kArrayBadArgument (also for auxB 0), kArrayNoSuchArray
   // (no memory for it) or kArrayMapFailed; on failure no memory is held.
   int16_t create(const void* fill, const ui::UiBlock& b);
+  // The same with auxA, auxB and auxLongA written from `shape`.
+  int16_t create(const void* fill, const ArrayShape& shape, ui::UiBlock& b);
   // Frees the array and its memory. kArrayOk, or kArrayNoSuchArray.
   int16_t release(int16_t handle);
   // Copies one element from buf into element *index (0-based) / from the

@@ -1,4 +1,4 @@
-// The log's program-wide state: the shared record buffer, the record count,
+// The log's program-wide state: the entry form's record, the record count,
 // the largest count of this run, the record store with its handle and the
 // disk the log's files are on (the machine's).
 #pragma once
@@ -30,6 +30,8 @@ struct LogBook {
   platform::Disk& disk;
   ArrayManager arrays;
 
+  // The record the entry form edits and the panel shows. Scans read into
+  // records of their own; WriteRecord is handed the record it writes.
   LogRecord currentRecord;
   int32_t recordCount = 0;
   int32_t maxRecords = 0;

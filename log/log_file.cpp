@@ -20,6 +20,26 @@ int32_t RecordCountForLength(int64_t bytes) {
   return int32_t(whole);
 }
 
+std::optional<LogRecord> PartialLastRecord(std::string_view tail, int64_t totalBytes) {
+  if (tail.empty() || RecordCountForLength(totalBytes) == totalBytes / kRecordSize)
+    return std::nullopt;
+  LogRecord r;
+  char* to = reinterpret_cast<char*>(&r);
+  const size_t have = std::min(tail.size(), size_t(kRecordSize));
+  std::memcpy(to, tail.data(), have);
+  std::fill(to + have, to + kRecordSize, ' ');
+  return r;
+}
+
+std::string WholeRecordBytes(std::string_view bytes) {
+  const size_t whole = bytes.size() / kRecordSize * kRecordSize;
+  std::string out(bytes.substr(0, whole));
+  if (const std::optional<LogRecord> last =
+          PartialLastRecord(bytes.substr(whole), int64_t(bytes.size())))
+    out.append(reinterpret_cast<const char*>(&*last), kRecordSize);
+  return out;
+}
+
 LogFile::LogFile(platform::Disk& disk, const std::string& path) : file_(disk), path_(path) {
   Check(file_.open(path), "open", path_);
   open_ = true;

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "log/log_record.h"
-#include "platform/dos_file.h"
+#include "platform/random_file.h"
 
 namespace logbook {
 
@@ -28,6 +30,15 @@ inline void Check(platform::DosError e, const char* doing, const std::string& pa
 // Records in a file of the given length: length / 66 rounded to the nearest
 // whole number, an exact half to the even neighbour.
 int32_t RecordCountForLength(int64_t bytes);
+// The last record of a log `totalBytes` long that ends in `tail`, the
+// bytes past its last whole record (fewer than 66): that record with its
+// missing bytes blank when RecordCountForLength counts it, nothing when it
+// does not (and for an empty tail).
+std::optional<LogRecord> PartialLastRecord(std::string_view tail, int64_t totalBytes);
+// A log's bytes as the records RecordCountForLength counts in them: the
+// whole records, then the partial last one completed with blanks when it
+// counts (PartialLastRecord).
+std::string WholeRecordBytes(std::string_view bytes);
 
 class LogFile {
  public:

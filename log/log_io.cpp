@@ -50,12 +50,12 @@ void ReadEntry(LogBook& lb, int32_t n, LogRecord& r) {
   file.close();
 }
 
-void WriteRecord(LogBook& lb, int32_t n) {
+void WriteRecord(LogBook& lb, int32_t n, const LogRecord& r) {
   if (n < 1) return;
   LogFile file(lb.disk, lb.logPath);
-  file.writeRecord(n, lb.currentRecord);
+  file.writeRecord(n, r);
   file.close();
-  StoreRecord(lb, n, lb.currentRecord);
+  StoreRecord(lb, n, r);
 }
 
 }  // namespace logbook

@@ -17,8 +17,9 @@ void LoadLog(LogBook& lb);
 // past maxRecords, from a log written with more memory) from ORLX.LOG.
 void ReadEntry(LogBook& lb, int32_t n, LogRecord& r);
 
-// Writes currentRecord as record n (1 or more) of ORLX.LOG, on disk before
-// it goes on, then as element n of the store. The caller redraws the status line.
-void WriteRecord(LogBook& lb, int32_t n);
+// Writes r as record n (1 or more) of ORLX.LOG, on disk before it goes on,
+// then as element n of the store; an n below 1 writes nothing. The caller
+// redraws the status line.
+void WriteRecord(LogBook& lb, int32_t n, const LogRecord& r);
 
 }  // namespace logbook

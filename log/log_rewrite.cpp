@@ -6,7 +6,7 @@
 
 #include "log/log_file.h"
 #include "log/record_store.h"
-#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 
 namespace logbook {
 
@@ -90,8 +90,7 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
 platform::DosError AppendByRewrite(platform::Disk& disk, const std::string& path,
                                    std::string_view oldBytes, std::span<const LogRecord> records) {
   using platform::DosError;
-  std::string old(oldBytes);
-  old.resize(size_t(RecordCountForLength(int64_t(old.size()))) * kRecordSize, ' ');
+  const std::string old = WholeRecordBytes(oldBytes);
   platform::ReplacementFile out(disk);  // thrown away unless committed
   if (DosError e = out.open(path); e != DosError::kNone) return e;
   if (DosError e = out.write(old); e != DosError::kNone) return e;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "log/log_book.h"
-#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 
 namespace logbook {
 

@@ -42,10 +42,8 @@ void CreateStore(LogBook& lb) {
 
   LogRecord fill;
   std::memset(&fill, 0, sizeof fill);
-  lb.ui.auxA = kRecordSize;
-  lb.ui.auxB = -1;
-  lb.ui.auxLongA = max + 1;
-  lb.storeHandle = lb.arrays.create(&fill, lb.ui);
+  lb.storeHandle =
+      lb.arrays.create(&fill, ArrayShape{kRecordSize, max + 1, ArrayMemory::kExpanded}, lb.ui);
   if (lb.storeHandle <= 0) {
     std::string line = "error " + std::to_string(lb.storeHandle) + " declaring array";
     PrintLine(lb, "");
@@ -75,11 +73,30 @@ LogRecord* StoreBlock(LogBook& lb, int32_t n, int32_t* count, uint8_t framePage)
   return reinterpret_cast<LogRecord*>(lb.arrays.elementRun(lb.storeHandle, n, count, framePage));
 }
 
-int16_t SortStore(LogBook& lb) {
+namespace {
+
+// Writes the store, records first..recordCount and the key into the block.
+void SetStoreRequest(LogBook& lb, const RecordKey& k, int32_t first) {
+  ui::UiBlock& b = lb.ui;
+  b.arrayHandle = lb.storeHandle;
+  b.auxB = k.position;
+  b.length = k.length;
+  b.auxC = k.kind;
+  b.caseSensitive = 0;
+  b.auxLongA = first;
+  b.auxLongB = lb.recordCount;
+}
+
+}  // namespace
+
+int16_t SortStore(LogBook& lb, const SortRequest& r) {
+  SetStoreRequest(lb, r.key, 1);
+  lb.ui.auxD = r.descending ? 1 : 0;
   return SortStore(lb.arrays, lb.ui);
 }
 
-int32_t FindNextMatch(LogBook& lb, const LogRecord& key) {
+int32_t FindNextMatch(LogBook& lb, const LogRecord& key, const RecordKey& k, int32_t from) {
+  SetStoreRequest(lb, k, from);
   return FindNextMatch(lb.arrays, &key, lb.ui);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "log/array_key.h"
 #include "log/array_manager.h"
 #include "log/log_book.h"
 
@@ -17,7 +18,7 @@ constexpr const char* kNoEmsMessage = "This Programs requires EMS (LIM3.2 or hig
 int32_t MaxRecordsForFreePages(int32_t freePages);
 
 // Sizes the store from the free expanded memory (sets maxRecords) and
-// declares it, elements 0..maxRecords all zero bytes (storeHandle). Uses
+// declares it, elements 0..maxRecords all zero bytes (storeHandle). Writes
 // lb.ui's auxA, auxB and auxLongA. Does not return when it fails: with too
 // little memory it shows kNoEmsMessage for 5 seconds, and when the array
 // cannot be declared it prints "error <status> declaring array" (a kArray*
@@ -39,10 +40,23 @@ int16_t FetchRecord(LogBook& lb, int32_t n, LogRecord& buf);
 // give element n).
 LogRecord* StoreBlock(LogBook& lb, int32_t n, int32_t* count, uint8_t framePage);
 
-// The store's sort and search on the request the caller has set in lb.ui
-// (arrayHandle, auxLongA, auxLongB, auxB, length, auxC, auxD for the sort,
-// caseSensitive): see log/array_sort.h and log/array_search.h.
-int16_t SortStore(LogBook& lb);
-int32_t FindNextMatch(LogBook& lb, const LogRecord& key);
+// A key of the store's sort and search: its 1-based byte position in the
+// record, its length (0: to the end of the record for text, the whole record
+// for a number) and its kind (kKeyInteger, kKeyFloating, kKeyText); text
+// compares with A-Z as a-z.
+struct RecordKey {
+  int16_t position = 1, length = 0, kind = kKeyText;
+};
+struct SortRequest {
+  RecordKey key;
+  bool descending = false;
+};
+
+// The store's sort of records 1..recordCount and its search of records
+// from..recordCount for `key`'s value of the key, written into lb.ui as
+// log/array_sort.h and log/array_search.h read it (arrayHandle, auxB,
+// length, auxC, auxD, auxLongA, auxLongB, caseSensitive); their results.
+int16_t SortStore(LogBook& lb, const SortRequest& r);
+int32_t FindNextMatch(LogBook& lb, const LogRecord& key, const RecordKey& k, int32_t from);
 
 }  // namespace logbook

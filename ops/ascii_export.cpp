@@ -6,7 +6,7 @@
 
 #include "log/log_file.h"
 #include "log/record_store.h"
-#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 #include "screen/main_screen.h"
 
 namespace ops {
@@ -35,14 +35,15 @@ void ExportLog(screen::Program& p) {
   std::optional<logbook::LogFile> log;  // opened only for records past the store
   std::string text;
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
+  logbook::LogRecord entry;
   for (int32_t k = 1; k <= lb.recordCount; ++k) {
     if (k <= held) {
-      logbook::FetchRecord(lb, k, lb.currentRecord);
+      logbook::FetchRecord(lb, k, entry);
     } else {
       if (!log) log.emplace(lb.disk, lb.logPath);
-      log->readRecord(k, lb.currentRecord);
+      log->readRecord(k, entry);
     }
-    text += logbook::EntryLine(lb.currentRecord, lb.dayNames);
+    text += logbook::EntryLine(entry, lb.dayNames);
     text += "\r\n";
     if (text.size() >= kFlushBytes) {
       logbook::Check(out.write(text), "write", lb.exportPath);

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/limited_read.h"
 #include "platform/text_parts.h"
+#include "platform/whole_file.h"
 
 namespace ops {
 
@@ -61,8 +62,7 @@ bool IsTime(std::string_view s, bool end) {
 
 // Capitals and small letters of Latin-1 alike.
 unsigned char Folded(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-  return c;
+  return (unsigned char)platform::Latin1Small(c);
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
@@ -300,14 +300,9 @@ bool Chosen(const Broadcast& b, const ImportFilter& f) {
 }
 
 std::vector<logbook::LogRecord> RecordsOfLog(std::string_view bytes) {
-  // Copied straight into the records; a partial last one is filled up with
-  // blanks.
-  std::vector<logbook::LogRecord> records(
-      size_t(logbook::RecordCountForLength(int64_t(bytes.size()))));
-  char* to = reinterpret_cast<char*>(records.data());
-  const size_t whole = records.size() * logbook::kRecordSize, kept = std::min(whole, bytes.size());
-  if (kept > 0) std::memcpy(to, bytes.data(), kept);
-  if (whole > kept) std::memset(to + kept, ' ', whole - kept);
+  const std::string whole = logbook::WholeRecordBytes(bytes);
+  std::vector<logbook::LogRecord> records(whole.size() / logbook::kRecordSize);
+  if (!whole.empty()) std::memcpy(records.data(), whole.data(), whole.size());
   return records;
 }
 

@@ -17,7 +17,8 @@
 
 #include "log/log_record.h"
 #include "platform/charset.h"
-#include "platform/dos_file.h"
+#include "platform/disk.h"
+#include "platform/file_error.h"
 
 namespace ops {
 

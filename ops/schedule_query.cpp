@@ -54,18 +54,18 @@ bool SameAscii(std::string_view a, std::string_view b) {
 // The EntryKey of each record of the log, for the marks, read from the
 // log's bytes where they are: an open-addressed table of the records'
 // numbers, made in one allocation and none per record. A partial last
-// record is read with blanks for its missing bytes, as the program loads it.
+// record counts as the program loads it (PartialLastRecord).
 class LoggedKeys {
  public:
-  explicit LoggedKeys(std::string_view bytes) : bytes_(bytes) {
-    const uint32_t count = uint32_t(logbook::RecordCountForLength(int64_t(bytes.size())));
+  explicit LoggedKeys(std::string_view bytes) {
+    const size_t whole = bytes.size() / kRecord;
+    bytes_ = bytes.substr(0, whole * kRecord);
+    const std::optional<logbook::LogRecord> last =
+        logbook::PartialLastRecord(bytes.substr(whole * kRecord), int64_t(bytes.size()));
+    if (last) partial_ = *last;
+    const uint32_t count = uint32_t(whole + (last ? 1 : 0));
     if (count == 0) return;
     count_ = count;
-    if (const size_t whole = bytes.size() / kRecord; whole < count) {
-      const std::string_view part = bytes.substr(whole * kRecord);
-      std::memcpy(&partial_, part.data(), part.size());
-      bytes_ = bytes.substr(0, whole * kRecord);
-    }
     size_t size = 16;
     while (size < count * 2) size <<= 1;
     slots_.assign(size, kFree);
@@ -120,9 +120,9 @@ class LoggedKeys {
                                                : EntryKey(partial_);
   }
   static constexpr size_t kKeySize = offsetof(logbook::LogRecord, frequencies);
-  std::string_view bytes_;                               // the whole records
-  logbook::LogRecord partial_ = logbook::BlankRecord();  // the partial last one
-  std::vector<uint32_t> slots_;                          // a record's number, or kFree
+  std::string_view bytes_;        // the whole records
+  logbook::LogRecord partial_{};  // the partial last one, when it counts
+  std::vector<uint32_t> slots_;   // a record's number, or kFree
   size_t mask_ = 0;
   uint32_t count_ = 0;
   uint32_t next_ = 0;  // the record after the one found last

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
 #include "ui/field_editor.h"
+#include "ui/input_poll.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
@@ -16,29 +17,27 @@ namespace ops {
 namespace {
 
 constexpr int16_t kDayMessage = 8, kTimeMessage = 9, kStationMessage = 10;
-constexpr int16_t kMenuTextColour = 14;        // yellow on black
-constexpr int16_t kMenuFrameColour = 15 + 16;  // white on blue
+constexpr int16_t kMenuTextColour = screen::colour::kYellowOnBlack;
+constexpr int16_t kMenuFrameColour = screen::colour::kWhiteOnBlue;
 constexpr int kHiddenTailBlanks = 14;
 constexpr int kTimeKeyPosition = 3, kStationKeyPosition = 7;
 constexpr int kStationValueLength = 25;
 
-// Types the value of a text criterion into the entry panel at row/col and
-// puts it, blank-filled, into `field`. Returns the length of the value
-// without its blanks at both ends; the key is compared from the field's
-// first character over that many bytes, so leading blanks stay in place.
+// Types the value of a text criterion, at most `length` characters, into
+// the entry panel where the field sits and puts it, blank-filled, into
+// `field`. Returns the length of the value without its blanks at both ends;
+// the key is compared from the field's first character over that many
+// bytes, so leading blanks stay in place.
 template <size_t N>
-int16_t TypeSearchValue(screen::Program& p, char (&field)[N], int16_t row, int16_t col,
+int16_t TypeSearchValue(screen::Program& p, char (&field)[N], const screen::PanelPlace& place,
                         int16_t length) {
   ui::UiBlock& b = p.ui;
-  b.top = row;
-  b.left = col;
+  b.top = place.row;
+  b.left = place.col;
   b.length = length;
-  b.auxA = 0;
-  b.auxB = 0;
-  b.auxC = 0;
-  b.auxD = 1;
   // The field holds NUL characters: it starts empty, its free places blank.
-  const std::string text = ui::EditField(p.tk, std::string(size_t(length), '\0'), b);
+  const std::string text =
+      ui::EditField(p.tk, std::string(size_t(length), '\0'), b, ui::EditFieldOptions{});
   logbook::SetField(field, text);
   return int16_t(ui::Trim(std::string_view(field, N)).size());
 }
@@ -56,7 +55,7 @@ int32_t MatchRecordNumber(const std::string& line) {
   return int32_t(std::strtol(line.substr(line.size() - 6).c_str(), nullptr, 10));
 }
 
-int16_t ChooseSearchCriterion(screen::Program& p) {
+int16_t ChooseCriterion(screen::Program& p, const CriteriaMenu& menu) {
   ui::UiBlock& b = p.ui;
   const int16_t left = b.left, textColor = b.textColor;
   b.top = 10;
@@ -64,41 +63,47 @@ int16_t ChooseSearchCriterion(screen::Program& p) {
   b.left = 55;
   b.right = 75;
   b.textColor = kMenuTextColour;
-  b.frameColor = kMenuFrameColour;
-  b.choice = 1;
+  if (menu.frameColour) b.frameColor = *menu.frameColour;
+  b.choice = menu.choice;
   b.keepOnScreen = 0;
-  ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr, {"\r", "\x1b"});
+  std::vector<std::string> exitKeys = {"\r", "\x1b"};
+  if (menu.f1Ends) exitKeys.push_back(ui::ExtendedKey(platform::scan::kF1));
+  ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr, exitKeys);
   const int16_t result = b.choice;
   b.left = left;
   b.textColor = textColor;
   return result;
 }
 
-MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
+int16_t ChooseSearchCriterion(screen::Program& p) {
+  return ChooseCriterion(p, {.choice = 1, .frameColour = kMenuFrameColour, .f1Ends = false});
+}
+
+void ForEachMatch(screen::Program& p, const SearchKey& key, const MatchVisitor& visit) {
   logbook::LogBook& lb = p.log;
-  ui::UiBlock& b = p.ui;
-  b.arrayHandle = lb.storeHandle;
-  b.auxB = key.position;
-  b.length = key.length;
-  b.auxC = key.kind;
-  b.caseSensitive = 0;
-  b.auxLongB = lb.recordCount;
-  MatchList lines;
+  logbook::LogRecord entry = logbook::BlankRecord();
   int32_t from = 1;
   for (;;) {
-    b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, key.key);
+    const int32_t r =
+        logbook::FindNextMatch(lb, key.key, {key.position, key.length, key.kind}, from);
     if (r == logbook::kNoMatch) break;
     if (r >= 1) {
-      logbook::FetchRecord(lb, r, lb.currentRecord);
-      lines.push_back(logbook::EntryLine(lb.currentRecord, lb.dayNames) +
-                      std::string(kHiddenTailBlanks, ' ') + " " + std::to_string(r));
-      if (int(lines.size()) == kMaxMatches) break;
+      logbook::FetchRecord(lb, r, entry);
+      if (!visit(r, entry)) break;
       from = r + 1;
     } else if (++from > lb.recordCount) {
       break;  // a store failure: step past it
     }
   }
+}
+
+MatchList CollectMatches(screen::Program& p, const SearchKey& key) {
+  MatchList lines;
+  ForEachMatch(p, key, [&](int32_t n, const logbook::LogRecord& r) {
+    lines.push_back(logbook::EntryLine(r, p.log.dayNames) + std::string(kHiddenTailBlanks, ' ') +
+                    " " + std::to_string(n));
+    return int(lines.size()) < kMaxMatches;
+  });
   return lines;
 }
 
@@ -118,13 +123,13 @@ std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage) {
       break;
     case kTimeCriterion:
       screen::ShowMessage(p, kTimeMessage);
-      k.length = TypeSearchValue(p, k.key.time, 11, 27, 4);
+      k.length = TypeSearchValue(p, k.key.time, screen::kTimePlace, screen::kTimePlace.width);
       k.position = kTimeKeyPosition;
       k.kind = logbook::kKeyText;
       break;
     default:
       screen::ShowMessage(p, kStationMessage);
-      k.length = TypeSearchValue(p, k.key.station, 13, 38, kStationValueLength);
+      k.length = TypeSearchValue(p, k.key.station, screen::kStationPlace, kStationValueLength);
       k.position = kStationKeyPosition;
       k.kind = logbook::kKeyText;
       break;

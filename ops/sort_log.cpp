@@ -2,64 +2,38 @@
 
 #include "log/log_rewrite.h"
 #include "log/record_store.h"
+#include "ops/search.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "ui/input_poll.h"
-#include "ui/pick_box.h"
 
 namespace ops {
 
 namespace {
 
 constexpr int16_t kSortingMessage = 4, kWritingMessage = 11, kChooseMessage = 13;
-constexpr int16_t kChooserColour = 14;  // yellow on black
 
-// The key of each criterion in the 66-byte record.
-struct SortCriterion {
-  int16_t position, length, kind;
-};
-constexpr SortCriterion kCriteria[] = {
-    {1, 2, 0},   // DAYS: the day code, a 16-bit integer
-    {3, 4, 2},   // TIME: text
-    {7, 30, 2},  // LOCATION-PROGRAM: text
+// The key of each criterion in the 66-byte record, in ascending order.
+constexpr logbook::SortRequest kCriteria[] = {
+    {{1, 2, logbook::kKeyInteger}},  // DAYS: the day code, a 16-bit integer
+    {{3, 4, logbook::kKeyText}},     // TIME
+    {{7, 30, logbook::kKeyText}},    // LOCATION-PROGRAM
 };
 
 }  // namespace
 
 int16_t ChooseSortKey(screen::Program& p) {
-  ui::UiBlock& b = p.ui;
-  const int16_t left = b.left, textColor = b.textColor;
   screen::ShowMessage(p, kChooseMessage);
-  b.textColor = kChooserColour;
-  b.top = 10;
-  b.bottom = 14;
-  b.left = 55;
-  b.right = 75;
-  b.keepOnScreen = 0;
-  b.choice = 0;
-  ui::PickBox(p.tk, b, {"DAYS", "TIME", "LOCATION-PROGRAM"}, nullptr,
-              {"\r", "\x1b", ui::ExtendedKey(platform::scan::kF1)});
-  const int16_t result = b.keyChar == platform::kEscChar ? 0 : b.choice;
-  b.left = left;
-  b.textColor = textColor;
-  return result;
+  // The frame keeps the colour the block has from the screen before.
+  const int16_t choice = ChooseCriterion(p, {.choice = 0, .frameColour = {}, .f1Ends = true});
+  return p.ui.keyChar == platform::kEscChar ? 0 : choice;
 }
 
 void SortLog(screen::Program& p) {
   const int16_t choice = ChooseSortKey(p);
   if (choice < 1 || choice > 3) return;
-  const SortCriterion& c = kCriteria[choice - 1];
-  ui::UiBlock& b = p.ui;
   logbook::LogBook& lb = p.log;
-  b.auxB = c.position;
-  b.length = c.length;
-  b.auxC = c.kind;
   screen::ShowMessageNow(p, kSortingMessage);
-  b.arrayHandle = lb.storeHandle;
-  b.auxLongA = 1;
-  b.auxLongB = lb.recordCount;
-  b.auxD = 0;
-  logbook::SortStore(lb);
+  logbook::SortStore(lb, kCriteria[choice - 1]);
   // Every sort is written back, whatever its criterion: a later edit is
   // written at the entry's store number, which is only right while the file
   // holds the entries in the store's order.

@@ -9,6 +9,7 @@
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
+#include "screen/rig_status.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
 
@@ -24,9 +25,9 @@ const std::string kDeleteTagPrompt =
 namespace {
 
 constexpr int16_t kEditSearchMessage = 7, kDeleteSearchMessage = 14, kDeletingMessage = 12;
-constexpr int16_t kListColour = 14;            // yellow on black
-constexpr int16_t kFrameColour = 14 + 16 * 1;  // yellow on blue
-constexpr int16_t kTagColour = 11 + 16 * 4;    // light cyan on red
+constexpr int16_t kListColour = screen::colour::kYellowOnBlack;
+constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
+constexpr int16_t kTagColour = screen::colour::kLightCyanOnRed;
 
 void SetListBox(ui::UiBlock& b) {
   b.top = 1;
@@ -96,15 +97,11 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   b.keepOnScreen = 1;
   b.auxLongA = ui::kNoListMark;  // a fresh layout: the highlight on the last line
   std::vector<std::string> exitKeys = {"\r", "\x1b"};
-  if (p.rig.port) {
-    exitKeys.push_back("T");
-    exitKeys.push_back("t");
-    p.rig.entry = 0;  // every entry is reached anew
-  }
+  if (p.rig.port) screen::AddTuneKeys(p, exitKeys);
   ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
   // T tunes the highlighted entry and reports on the prompt row; the box
   // goes on with its layout, highlight and tags as they were.
-  while (IsTuneKey(p, uint8_t(b.keyChar))) {
+  while (screen::IsTuneKey(p, uint8_t(b.keyChar))) {
     TuneListEntry(p, MatchRecordNumber(lines[size_t(b.choice - 1)]), 24);
     SetListBox(b);
     b.keepOnScreen = 1;
@@ -132,7 +129,7 @@ void TagForEdit(screen::Program& p) {
     screen::ClearFormFields(p);
     screen::ShowFormFields(p);
     if (entry::EditEntry(p)) {
-      logbook::WriteRecord(lb, r);
+      logbook::WriteRecord(lb, r, lb.currentRecord);
       screen::DrawStatusLine(p);
     }
   }

@@ -6,6 +6,7 @@
 #include "ops/search.h"
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
+#include "screen/main_screen.h"
 #include "screen/rig_status.h"
 #include "screen/utc_clock.h"
 #include "ui/screen_output.h"
@@ -14,7 +15,7 @@ namespace ops {
 
 namespace {
 
-constexpr uint8_t kTrackColours = 14;  // yellow on black
+constexpr uint8_t kTrackColours = screen::colour::kYellowOnBlack;
 constexpr int kTrackRows = 50;
 // Slots are ten minutes of the local clock: the zones are whole hours.
 constexpr int kSlotMs = 10 * 60 * 1000;
@@ -87,7 +88,8 @@ class SlotTuner {
 
 }  // namespace
 
-bool DayMatches(int16_t entryDay, int16_t c) {
+bool DayMatches(int16_t entryDay, screen::Weekday day) {
+  const int16_t c = day;
   if (entryDay == c) return true;
   switch (entryDay) {
     case logbook::kDaily:
@@ -101,37 +103,23 @@ bool DayMatches(int16_t entryDay, int16_t c) {
   }
 }
 
+bool DayMatches(int16_t entryDay, int16_t weekday) {
+  return DayMatches(entryDay, screen::Weekday(weekday));
+}
+
 std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
   std::vector<std::string> fields;
   logbook::LogBook& lb = p.log;
-  p.clock.utcDayCode = UtcWeekday(p.clock.utcDayCode);
-  const int16_t c = p.clock.utcDayCode;
+  const screen::Weekday day = p.clock.utcDayCode;
 
   // The slot rule, shared with the queries: the time's first 3 characters.
-  const SearchKey k = SlotSearchKey(slot);
-  ui::UiBlock& b = p.ui;
-  b.arrayHandle = lb.storeHandle;
-  b.auxB = k.position;
-  b.length = k.length;
-  b.auxC = k.kind;
-  b.caseSensitive = 0;
-  b.auxLongB = lb.recordCount;
-  int32_t from = 1;
-  for (;;) {
-    b.auxLongA = from;
-    const int32_t r = logbook::FindNextMatch(lb, k.key);
-    if (r == logbook::kNoMatch) break;
-    if (r >= 1) {
-      logbook::FetchRecord(lb, r, lb.currentRecord);
-      if (DayMatches(lb.currentRecord.day, c)) {
-        p.machine.ttyWrite(logbook::EntryLine(lb.currentRecord, lb.dayNames) + "\r\n");
-        fields.emplace_back(lb.currentRecord.frequencies, sizeof lb.currentRecord.frequencies);
-      }
-      from = r + 1;
-    } else if (++from > lb.recordCount) {
-      break;  // a store failure: step past it
+  ForEachMatch(p, SlotSearchKey(slot), [&](int32_t, const logbook::LogRecord& r) {
+    if (DayMatches(r.day, day)) {
+      p.machine.ttyWrite(logbook::EntryLine(r, lb.dayNames) + "\r\n");
+      fields.emplace_back(r.frequencies, sizeof r.frequencies);
     }
-  }
+    return true;
+  });
   return fields;
 }
 
@@ -162,7 +150,7 @@ void TrackMode(screen::Program& p) {
       tuner.keyPressed();
       if (k.ch == platform::kEscChar)
         done = true;
-      else if (IsTuneKey(p, k.ch))
+      else if (screen::IsTuneKey(p, k.ch))
         tuner.tuneNext();
       // other keys are dropped
     }

@@ -43,8 +43,4 @@ void TuneListEntry(screen::Program& p, int32_t record, int row) {
   screen::ReportUntilNextInput(p, status, id);
 }
 
-bool IsTuneKey(const screen::Program& p, uint8_t ch) {
-  return p.rig.port != nullptr && (ch == 'T' || ch == 't');
-}
-
 }  // namespace ops

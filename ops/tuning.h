@@ -46,7 +46,4 @@ std::optional<size_t> NextTrackStep(std::optional<size_t> last, size_t count);
 // p.rig.port; the log and the rest of the screen are not touched.
 void TuneListEntry(screen::Program& p, int32_t record, int row);
 
-// Whether a key is the T of tuning ('T' or 't') with a rig to tune.
-bool IsTuneKey(const screen::Program& p, uint8_t ch);
-
 }  // namespace ops

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 
@@ -80,54 +81,12 @@ std::map<uint8_t, char32_t> HighBytes(const std::string& name) {
   return bytes;
 }
 
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += char(u);
-  } else if (u < 0x800) {
-    out += char(0xC0 | (u >> 6));
-    out += char(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += char(0xE0 | (u >> 12));
-    out += char(0x80 | ((u >> 6) & 0x3F));
-    out += char(0x80 | (u & 0x3F));
-  } else {
-    out += char(0xF0 | (u >> 18));
-    out += char(0x80 | ((u >> 12) & 0x3F));
-    out += char(0x80 | ((u >> 6) & 0x3F));
-    out += char(0x80 | (u & 0x3F));
-  }
-}
-
 // The character that a UTF-8 sequence at text[i] encodes, moving i past it;
 // a byte that starts no valid sequence gives 0xFFFD and moves on by one.
-// Overlong forms and surrogates are not valid.
 char32_t NextUtf8(std::string_view text, size_t& i) {
-  const uint8_t c = uint8_t(text[i++]);
-  if (c < 0x80) return c;
-  int more = 0;
-  char32_t u = 0, least = 0;
-  if ((c & 0xE0) == 0xC0) {
-    more = 1, u = c & 0x1F, least = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    more = 2, u = c & 0x0F, least = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    more = 3, u = c & 0x07, least = 0x10000;
-  } else {
-    return 0xFFFD;
-  }
-  size_t j = i;
-  for (int k = 0; k < more; ++k, ++j) {
-    if (j >= text.size() || (uint8_t(text[j]) & 0xC0) != 0x80) return 0xFFFD;
-    u = (u << 6) | (uint8_t(text[j]) & 0x3F);
-  }
-  if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0xFFFD;
-  i = j;
-  return u;
-}
-
-// The small letter of a Latin-1 capital (À to Þ but ×); 0 for anything else.
-char32_t SmallLetterOf(char32_t u) {
-  return u >= 0xC0 && u <= 0xDE && u != 0xD7 ? u + 0x20 : 0;
+  const Utf8Char c = DecodeUtf8Char(text.substr(i));
+  i += c.kind == Utf8Char::kChar ? c.length : 1;
+  return c.kind == Utf8Char::kChar ? c.ch : 0xFFFD;
 }
 
 bool LocaleIsUtf8() {
@@ -237,7 +196,7 @@ Charset Charset::EightBit(const std::string& name) {
       cs.in_[b - 0x80] = code;
       continue;
     }
-    if (UnicodeToCp437(SmallLetterOf(u), &code)) cs.inSmall_[b - 0x80] = code;
+    if (UnicodeToCp437(Latin1Small(u), &code)) cs.inSmall_[b - 0x80] = code;
     cs.nearest_[b - 0x80] = rules.cp437Of(u);
   }
   for (int c = 0; c < 256; ++c) {
@@ -291,7 +250,7 @@ std::string Charset::cp437Of(std::string_view typed, bool smallForCapitals) cons
       if (u < 0x20 || u == 0x7F) {
         code = uint8_t(u);
       } else if (!UnicodeToCp437(u, &code) &&
-                 !(smallForCapitals && UnicodeToCp437(SmallLetterOf(u), &code))) {
+                 !(smallForCapitals && UnicodeToCp437(Latin1Small(u), &code))) {
         code = uint8_t(kReplacementChar);
         if (u != 0xFFFD) {
           if (!rules) rules.emplace();

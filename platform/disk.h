@@ -1,4 +1,5 @@
-// The disk the file services of dos_file work on. The program's disk does
+// The disk the file services of platform/ (random_file, replacement_file,
+// whole_file, limited_read, journal) work on. The program's disk does
 // what the system does; a test arms fault rules on its own disk so that the
 // n-th open, read, write, flush, rename or delete from that moment fails
 // with the error a full or failing disk gives. Every file service takes the

@@ -1,6 +1,7 @@
-// The system calls the file units of platform/ share (dos_file, journal):
-// each one asks the Disk first, so that a test's disk can fail it, and
-// gives its failure as a DosError. Only for platform/.
+// The system calls and path rules the file units of platform/ share
+// (random_file, replacement_file, whole_file, journal, run_lock): each call
+// asks the Disk first, so that a test's disk can fail it, and gives its
+// failure as a DosError. Only for platform/.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 
 namespace platform {
 
@@ -33,12 +34,24 @@ int ReadRest(int fd, std::string* bytes);
 // current folder), to put another name beside it.
 std::string FolderPrefix(const std::string& path);
 
+// The folder that holds a file, to open or look at: its FolderPrefix, or
+// "." for the current folder.
+std::string FolderOf(const std::string& path);
+
+// Flushes the folder that holds a path on a disk, so that a name made or
+// changed in it is on the disk. A folder that cannot be opened for reading
+// (mode 0333) cannot be flushed from here: kNone, and the system writes
+// the name back in its own time.
+DosError SyncDirectoryOf(Disk& disk, const std::string& path);
+
+// The file a path names once every symbolic link on the way to it is
+// followed (a relative target counts from the link's folder): the path
+// itself when it names no link, the target as named when it does not exist
+// yet. A chain of more than 40 links (a loop) gives the path back as it
+// was, for the open that follows to fail on.
+std::string FollowLinks(const std::string& path);
+
 // Failures that mean a folder takes no new file from this process.
 bool NoNewFile(DosError e);
-
-// Opens a regular file for reading without waiting on what is not one (see
-// ReadRegularFile): *fd is the open file, or -1 with the failure given and
-// *notAFile saying what the name leads to when it is no regular file.
-DosError OpenRegularFile(Disk& disk, const std::string& path, int* fd, std::string* notAFile);
 
 }  // namespace platform

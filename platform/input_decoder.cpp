@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/mouse_driver.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 
@@ -522,21 +523,11 @@ size_t InputDecoder::decodeText(std::string_view s, bool stale, bool alt) {
       refused();
     return 1;
   }
-  size_t len = b >= 0xC2 && b <= 0xDF   ? 2
-               : b >= 0xE0 && b <= 0xEF ? 3
-               : b >= 0xF0 && b <= 0xF4 ? 4
-                                        : 0;
-  if (len == 0) return 1;  // not the start of a UTF-8 character: dropped
-  char32_t cp = b & (0x7F >> len);
-  for (size_t n = 1; n < len; ++n) {
-    if (n >= s.size()) return stale ? s.size() : 0;
-    uint8_t c = uint8_t(s[n]);
-    if ((c & 0xC0) != 0x80) return n;  // broken off: drop what came
-    cp = cp << 6 | (c & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  bool valid = cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-  if (!valid) return len;
+  const Utf8Char u = DecodeUtf8Char(s);
+  if (u.kind == Utf8Char::kIncomplete) return stale ? s.size() : 0;
+  if (u.kind == Utf8Char::kInvalid) return u.length;  // no character: dropped
+  const char32_t cp = u.ch;
+  const size_t len = u.length;
   if (CharKey(cp, altBit, &k))
     key(k);
   else if (uint8_t code; KeyCodeOf(cp, &code))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_calls.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -92,8 +93,7 @@ std::string StateDirectory(bool make) {
 // folder with a slash at the end: resolved where it can be, else put
 // after the current folder.
 std::string AbsoluteFolder(const std::string& prefix) {
-  const std::string dir = prefix.empty() ? "." : prefix;
-  if (char* real = ::realpath(dir.c_str(), nullptr)) {
+  if (char* real = ::realpath(prefix.empty() ? "." : prefix.c_str(), nullptr)) {
     std::string r = real;
     std::free(real);
     return r == "/" ? r : r + "/";
@@ -102,14 +102,6 @@ std::string AbsoluteFolder(const std::string& prefix) {
   char cwd[PATH_MAX];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return prefix;
   return std::string(cwd) + "/" + prefix;
-}
-
-// The folder of an absolute path, without the slash at its end ("/" for
-// the root).
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string WithoutSlash(const std::string& folder) {
@@ -553,7 +545,7 @@ DosError FinishJournal(Disk& disk, const std::string& path, JournalOutcome* out)
     if (!marked) return why;
     out->found = JournalFound::kUnreachable;
     out->journal = journal;
-    out->folder = !folder.empty() ? folder : FolderOf(journal);
+    out->folder = !folder.empty() ? folder : WithoutSlash(FolderOf(journal));
     out->why = why;
     return DosError::kNone;
   }
@@ -626,7 +618,7 @@ DosError SettledFile::open(const std::string& path, std::string* notAFile,
   const Mark mark = ReadMark(disk_, fd, &journal, &folder);
   if (mark == Mark::kSet) {
     pending->kind = PendingRewrite::Kind::kCutShort;
-    pending->folder = !folder.empty() ? folder : FolderOf(journal);
+    pending->folder = !folder.empty() ? folder : WithoutSlash(FolderOf(journal));
     return DosError::kNone;
   }
   struct stat file;

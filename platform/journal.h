@@ -45,7 +45,7 @@
 #include <string_view>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 
 namespace platform {
 
@@ -148,7 +148,8 @@ struct PendingRewrite {
   std::string folder;  // kCutShort: the folder to start ORLX in to finish it
 };
 
-// Reads the whole of a regular file as ReadRegularFile does, but never in
+// Reads the whole of a regular file as ReadRegularFile does
+// (platform/whole_file.h), but never in
 // the middle of a rewrite in place: a shared lock against the rewrite's
 // writer is waited for at most 2 seconds (asleep, trying every 10 ms), then
 // the file's mark (or, without marks, a journal found by its name) is

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 
 namespace platform {
 

@@ -10,7 +10,8 @@
 
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/disk.h"
+#include "platform/file_error.h"
 
 namespace platform {
 

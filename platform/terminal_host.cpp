@@ -7,9 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/machine.h"
+#include "platform/system_clock.h"
 #include "platform/terminfo_lookup.h"
 
 namespace platform {
@@ -143,21 +143,11 @@ void TerminalHost::pumpSparing(Machine& m, int timeoutMs, Take take) {
   input_.deliver(m, display_.placement());
 }
 
-LocalDateTime PcClockAt(int64_t unixSeconds, int millisecond, int hoursBehindUtc) {
-  const time_t t = time_t(unixSeconds - int64_t(hoursBehindUtc) * 3600);
-  tm u{};
-  gmtime_r(&t, &u);
-  return LocalDateTime{u.tm_year + 1900, u.tm_mon + 1,           u.tm_mday,  u.tm_hour,
-                       u.tm_min,         std::min(u.tm_sec, 59), millisecond};
-}
-
 // The PC clock comes from the system's UTC, not from its local time: the
 // zone named on the command line decides the hours, so the slots of Track
 // Mode are the true UTC ones on a machine set to any zone.
 LocalDateTime TerminalHost::localNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return PcClockAt(int64_t(ts.tv_sec), int(ts.tv_nsec / 1'000'000), clockBehindUtc_);
+  return SystemPcClock(clockBehindUtc_);
 }
 
 uint64_t TerminalHost::monotonicMs() {

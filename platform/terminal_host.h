@@ -16,12 +16,6 @@
 
 namespace platform {
 
-// The PC clock at a moment of the system clock: the UTC date and time of
-// unixSeconds (seconds since 1970-01-01 00:00 UTC) less hoursBehindUtc
-// hours, with the given millisecond. Uses no time zone of the system, so
-// the result is the same whatever TZ says. Pure.
-LocalDateTime PcClockAt(int64_t unixSeconds, int millisecond, int hoursBehindUtc);
-
 class TerminalHost : public Host {
  public:
   TerminalHost() = default;  // leaves the terminal alone until start()

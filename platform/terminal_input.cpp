@@ -1,13 +1,11 @@
 #include "platform/terminal_input.h"
 
 #include <poll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/machine.h"
 
@@ -22,13 +20,14 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 constexpr short kReadable = POLLIN | POLLHUP | POLLERR | POLLNVAL;
 
-}  // namespace
-
-uint64_t SystemMonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1'000'000;
+// The terminal's poll events after a wait of up to waitMs for input; 0
+// when nothing came.
+short TerminalEvents(int waitMs) {
+  pollfd terminal{STDIN_FILENO, POLLIN, 0};
+  return poll(&terminal, 1, waitMs) > 0 ? terminal.revents : 0;
 }
+
+}  // namespace
 
 std::string_view MouseReportsOff() {
   return {kMouseOff, sizeof kMouseOff - 1};
@@ -67,7 +66,7 @@ bool MouseMapper::map(const MouseReport& r, const ScreenPlacement& p, MouseAtCel
 
 void TerminalInput::begin(const Charset* charset, bool mouse) {
   mouse_ = mouse;
-  watchClock();
+  clockSet_.start();
   if (mouse_) WriteFully(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
   mouseMapper_.reset();
   decoder_ = InputDecoder{};
@@ -75,90 +74,59 @@ void TerminalInput::begin(const Charset* charset, bool mouse) {
 }
 
 void TerminalInput::end() {
-  unwatchClock();
+  clockSet_.stop();
   if (mouse_) WriteFully(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
 }
 
-// A timer on the system clock, armed for the far future, that the kernel
-// cancels whenever the clock is set: its descriptor turns readable, so a
-// wait for input also ends when the time jumps and the program reads the
-// clock again at once. Without it (an old kernel) waits end on time only.
-void TerminalInput::watchClock() {
-  if (clockFd_ < 0) clockFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (clockFd_ < 0) return;
-  itimerspec far{};
-  far.it_value.tv_sec = time(nullptr) + 10L * 366 * 24 * 3600;
-  if (timerfd_settime(clockFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) != 0)
-    unwatchClock();
-}
-
-void TerminalInput::unwatchClock() {
-  if (clockFd_ >= 0) close(clockFd_);
-  clockFd_ = -1;
+// The clock is watched so that a wait for input also ends when the time
+// jumps, and the program reads the clock again at once.
+short TerminalInput::waitForInput(int waitMs, bool withTerminal) {
+  pollfd fds[3] = {
+      {signals_.wakeFd(), POLLIN, 0}, {clockSet_.fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  if (poll(fds, withTerminal ? 3 : 2, waitMs) <= 0) return 0;
+  if (fds[1].revents & POLLIN) clockSet_.takeNotice();
+  if (fds[0].revents & POLLIN) signals_.drainWake();
+  return withTerminal ? fds[2].revents : 0;
 }
 
 bool TerminalInput::readAll(int waitMs) {
   if (decoder_.waiting()) waitMs = std::min(waitMs, decoder_.msUntilFlush(SystemMonotonicMs()));
-  pollfd fds[3] = {
-      {STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {clockFd_, POLLIN, 0}};
-  if (poll(fds, 3, waitMs) > 0) {
-    takeNotices(fds[1], fds[2]);
-    // Read what is there; a paste may fill several buffers.
-    for (int round = 0; round < 64 && (fds[0].revents & kReadable); ++round) {
-      char buf[4096];
-      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) break;
-      if (n <= 0) return false;
-      decoder_.feed(std::string_view(buf, size_t(n)), SystemMonotonicMs());
-      if (size_t(n) < sizeof buf) break;
-      pollfd more{STDIN_FILENO, POLLIN, 0};
-      if (poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
-    }
+  // Read what is there; a paste may fill several buffers.
+  short ready = waitForInput(waitMs, true);
+  for (int round = 0; round < 64 && (ready & kReadable); ++round) {
+    char buf[4096];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) break;
+    if (n <= 0) return false;
+    decoder_.feed(std::string_view(buf, size_t(n)), SystemMonotonicMs());
+    if (size_t(n) < sizeof buf) break;
+    ready = TerminalEvents(0) & POLLIN;
   }
   if (decoder_.waiting()) decoder_.flush(SystemMonotonicMs());
   return true;
 }
 
-void TerminalInput::takeNotices(const pollfd& wake, const pollfd& clock) {
-  if (clock.revents & POLLIN) {
-    // The clock was set: take the notice and arm the timer again.
-    uint64_t expiries;
-    ssize_t ignored = read(clockFd_, &expiries, sizeof expiries);
-    (void)ignored;
-    watchClock();
-  }
-  if (wake.revents & POLLIN) signals_.drainWake();
-}
-
 void TerminalInput::sleepLeavingInput(int waitMs) {
-  pollfd fds[2] = {{signals_.wakeFd(), POLLIN, 0}, {clockFd_, POLLIN, 0}};
-  if (poll(fds, 2, waitMs) > 0) takeNotices(fds[0], fds[1]);
+  waitForInput(waitMs, false);
 }
 
 // The terminal is in raw mode, so a read of one byte takes one byte: the
 // bytes after the event stay queued in the terminal.
 bool TerminalInput::readOneEvent(int waitMs) {
   if (decoder_.waiting()) waitMs = std::min(waitMs, decoder_.msUntilFlush(SystemMonotonicMs()));
-  pollfd fds[3] = {
-      {STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {clockFd_, POLLIN, 0}};
-  if (poll(fds, 3, waitMs) > 0) {
-    takeNotices(fds[1], fds[2]);
-    // A key is a few bytes at most; a longer run without one is noise.
-    for (int n = 0; n < 256 && (fds[0].revents & kReadable); ++n) {
-      char c;
-      ssize_t got = read(STDIN_FILENO, &c, 1);
-      if (got < 0 && errno == EINTR) break;
-      if (got <= 0) return false;
-      decoder_.feed(std::string_view(&c, 1), SystemMonotonicMs());
-      if (decoder_.eventCount() > 0) break;
-      // The rest of a sequence comes with its start, or within the wait
-      // for a lone Esc.
-      pollfd more{STDIN_FILENO, POLLIN, 0};
-      const int rest =
-          decoder_.waiting() ? std::max(decoder_.msUntilFlush(SystemMonotonicMs()), 0) : 0;
-      if (poll(&more, 1, rest) <= 0) break;
-      fds[0].revents = more.revents;
-    }
+  // A key is a few bytes at most; a longer run without one is noise.
+  short ready = waitForInput(waitMs, true);
+  for (int n = 0; n < 256 && (ready & kReadable); ++n) {
+    char c;
+    ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) break;
+    if (got <= 0) return false;
+    decoder_.feed(std::string_view(&c, 1), SystemMonotonicMs());
+    if (decoder_.eventCount() > 0) break;
+    // The rest of a sequence comes with its start, or within the wait
+    // for a lone Esc.
+    ready = TerminalEvents(
+        decoder_.waiting() ? std::max(decoder_.msUntilFlush(SystemMonotonicMs()), 0) : 0);
   }
   if (decoder_.waiting() && decoder_.msUntilFlush(SystemMonotonicMs()) <= 0)
     decoder_.flush(SystemMonotonicMs());

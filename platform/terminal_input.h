@@ -9,17 +9,13 @@
 
 #include "platform/charset.h"
 #include "platform/input_decoder.h"
+#include "platform/system_clock.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_signals.h"
-
-struct pollfd;
 
 namespace platform {
 
 class Machine;
-
-// Milliseconds of the system's monotonic clock (from an arbitrary start).
-uint64_t SystemMonotonicMs();
 
 // The bytes that turn the terminal's mouse reports on (press, release and
 // drag, in the SGR form) and off again.
@@ -63,7 +59,7 @@ class TerminalInput {
  public:
   // Reads standard input; wakes come from the pipe of signals.
   explicit TerminalInput(const TerminalSignals& signals) : signals_(signals) {}
-  ~TerminalInput() { unwatchClock(); }
+  ~TerminalInput() = default;
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
@@ -89,14 +85,15 @@ class TerminalInput {
   void deliver(Machine& m, const ScreenPlacement& p);
 
  private:
-  void watchClock();
-  void unwatchClock();
-  // Takes the notices of a wake-up: the wake pipe and the clock timer.
-  void takeNotices(const pollfd& wake, const pollfd& clock);
+  // Waits up to waitMs for a wake, a setting of the clock and, when
+  // withTerminal, input from the terminal; takes the notices of the first
+  // two. The terminal's poll events, 0 when it was not waited for or has
+  // nothing.
+  short waitForInput(int waitMs, bool withTerminal);
 
   const TerminalSignals& signals_;
   bool mouse_ = false;
-  int clockFd_ = -1;  // readable when the system clock was set
+  ClockSetWatch clockSet_;
   InputDecoder decoder_;
   MouseMapper mouseMapper_;
 };

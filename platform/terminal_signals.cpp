@@ -44,7 +44,9 @@ void CopyCut(char* to, size_t* len, std::string_view from) {
 
 }  // namespace
 
-TerminalSignals* TerminalSignals::installed_ = nullptr;
+std::atomic<TerminalSignals*> TerminalSignals::installed_{nullptr};
+static_assert(std::atomic<TerminalSignals*>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free);
 
 void WriteFully(int fd, const char* p, size_t n) {
   while (n > 0) {

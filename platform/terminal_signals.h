@@ -8,6 +8,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <string_view>
@@ -79,13 +80,16 @@ class TerminalSignals {
   // The one installed object, for the handlers: a handler gets only the
   // signal number, so this is how it reaches the state. Set by install()
   // before the first handler goes in, cleared by uninstall() after the last
-  // one is out.
-  static TerminalSignals* installed_;
+  // one is out. Atomic rather than blocking signals in other threads: the
+  // rig's worker thread runs with signals unblocked, so a handler may run
+  // there, and a lock-free atomic is safe to read in a handler.
+  static std::atomic<TerminalSignals*> installed_;
 
-  volatile sig_atomic_t active_ = 0;  // the terminal is ours and needs restoring
-  volatile sig_atomic_t breakIgnored_ = 0;
-  volatile sig_atomic_t resized_ = 0;
-  volatile sig_atomic_t resumed_ = 0;
+  // Atomic for the same reason: set in a handler that may run on any thread.
+  std::atomic<int> active_ = 0;  // the terminal is ours and needs restoring
+  std::atomic<int> breakIgnored_ = 0;
+  std::atomic<int> resized_ = 0;
+  std::atomic<int> resumed_ = 0;
   int fd_ = 0;         // the terminal whose settings are saved
   termios saved_{};    // the terminal as it was
   termios running_{};  // the terminal as we run it

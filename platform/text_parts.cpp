@@ -81,6 +81,10 @@ size_t PrintableAsciiRun(std::string_view s) {
   return at;
 }
 
+char AsciiUpperOf(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 std::string AsciiLower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -90,9 +94,51 @@ std::string AsciiLower(std::string_view s) {
 
 std::string AsciiUpper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  for (char& c : out) c = AsciiUpperOf(c);
   return out;
+}
+
+char32_t Latin1Small(char32_t c) {
+  const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+  return capital ? c + 0x20 : c;
+}
+
+Utf8Char DecodeUtf8Char(std::string_view s) {
+  const uint8_t b = uint8_t(s[0]);
+  if (b < 0x80) return {Utf8Char::kChar, b, 1};
+  const size_t len = b >= 0xC2 && b <= 0xDF   ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
+  if (len == 0) return {Utf8Char::kInvalid, 0, 1};
+  char32_t u = b & (0x7F >> len);
+  for (size_t n = 1; n < len; ++n) {
+    if (n >= s.size()) return {Utf8Char::kIncomplete, 0, s.size()};
+    const uint8_t c = uint8_t(s[n]);
+    if ((c & 0xC0) != 0x80) return {Utf8Char::kInvalid, 0, n};
+    u = u << 6 | (c & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool valid = u >= kLeast[len] && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+  return {valid ? Utf8Char::kChar : Utf8Char::kInvalid, valid ? u : 0, len};
+}
+
+void AppendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | (u >> 6));
+    out += char(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += char(0xE0 | (u >> 12));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xF0 | (u >> 18));
+    out += char(0x80 | ((u >> 12) & 0x3F));
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  }
 }
 
 }  // namespace platform

@@ -1,12 +1,13 @@
 // Small pieces of byte-string work that parsers across the program share:
-// cutting blanks off, splitting at a separator or at line ends, and the
-// plain A-Z case change. Each caller names the bytes it counts as blanks,
-// as the rules differ (a schedule field drops tabs, a record field only
-// spaces). Case folding that knows accented letters is not here: the
-// schedule's Latin-1 rule and the query's accent rule belong to their own
-// units.
+// cutting blanks off, splitting at a separator or at line ends, the plain
+// A-Z case change and the Latin-1 capital-to-small rule, and UTF-8 read
+// and written a character at a time. Each caller names the bytes it counts
+// as blanks, as the rules differ (a schedule field drops tabs, a record
+// field only spaces). The query's accent rule and the transliteration of
+// characters the code page lacks belong to their own units.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,36 @@ size_t PrintableAsciiRun(std::string_view s);
 // other byte, accented letters of any code page among them, stays as it is.
 std::string AsciiLower(std::string_view s);
 std::string AsciiUpper(std::string_view s);
+// c with a-z made A-Z; every other byte as it is.
+char AsciiUpperOf(char c);
+
+// A-Z and the Latin-1 capitals (À to Þ but ×) made small (+0x20); every
+// other character, small letters and ß among them, as it is.
+char32_t Latin1Small(char32_t c);
+
+// One UTF-8 character at the start of a text, and the bytes it takes.
+struct Utf8Char {
+  enum Kind {
+    kChar,        // ch, in `length` bytes
+    kInvalid,     // no character; `length` bytes to drop (below)
+    kIncomplete,  // the text ends inside what may still be a character
+  };
+  Kind kind = kInvalid;
+  char32_t ch = 0;
+  size_t length = 1;
+};
+
+// Reads the character at the start of s, which is not empty. A lead byte
+// must be 0x00-0x7F, 0xC2-0xDF, 0xE0-0xEF or 0xF0-0xF4, else kInvalid of
+// length 1. A byte that should continue the character and does not gives
+// kInvalid with the length of the bytes before it; a complete sequence
+// that is an overlong form, a surrogate or past U+10FFFF gives kInvalid of
+// its whole length. s ending before the character does, with every byte so
+// far in place, gives kIncomplete with length s.size(). A caller that
+// resynchronises byte by byte may step one byte past anything invalid.
+Utf8Char DecodeUtf8Char(std::string_view s);
+
+// Appends the UTF-8 form of u (at most U+10FFFF) to out.
+void AppendUtf8(std::string& out, char32_t u);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The PC text screen: video memory of character and attribute bytes, the
-// cursor, and the plain teletype output of the BIOS. The presenter shows it
-// in the terminal; nothing here knows about terminals.
+// cursor, and the plain teletype output of the BIOS. The terminal display
+// (platform/terminal_display.h) shows it in the terminal; nothing here
+// knows about terminals.
 #pragma once
 
 #include <cstdint>

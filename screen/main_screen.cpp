@@ -9,8 +9,8 @@ namespace screen {
 
 namespace {
 
-constexpr int16_t kFieldColour = 14;    // yellow on black
-constexpr int16_t kMessageColour = 15;  // white on black
+constexpr int16_t kFieldColour = colour::kYellowOnBlack;
+constexpr int16_t kMessageColour = colour::kWhiteOnBlack;
 constexpr int16_t kMessageRow = 18, kMessageCol = 17;
 constexpr int kScreenInsideLastCol = 79;
 
@@ -44,15 +44,6 @@ constexpr bool AllMessagesFit() {
   return true;
 }
 static_assert(AllMessagesFit(), "every message covers the panel's 51 characters");
-
-// The fields of the entry panel: row, column, width.
-struct Field {
-  int16_t row, col;
-  int width;
-};
-constexpr Field kDayField{9, 27, 9}, kTimeField{11, 27, 4}, kStationField{13, 38, 30},
-    kFrequencyField{15, 33, 30};
-constexpr std::array<Field, 4> kFormFields{kDayField, kTimeField, kStationField, kFrequencyField};
 
 // The status line: value places on the screen.
 constexpr int16_t kStatusRow = 4, kCountCol = 34, kCountWidth = 6, kMaxCol = 56, kMaxWidth = 8;
@@ -99,7 +90,7 @@ void DrawStatusLine(Program& p) {
 }
 
 void ClearFormFields(Program& p) {
-  for (const Field& f : kFormFields)
+  for (const PanelPlace& f : kPanelPlaces)
     Print(p, f.row, f.col, kFieldColour, std::string(size_t(f.width), ' '));
 }
 
@@ -107,11 +98,12 @@ void ShowFormFields(Program& p) {
   const logbook::LogRecord& r = p.log.currentRecord;
   // No day, and a day code without a name (a damaged log), show as blanks.
   const std::string& day = logbook::DayName(p.log.dayNames, r.day);
-  Print(p, kDayField.row, kDayField.col, kFieldColour,
-        day.empty() ? std::string(size_t(kDayField.width), ' ') : day.substr(0, 9));
-  Print(p, kTimeField.row, kTimeField.col, kFieldColour, logbook::FieldText(r.time));
-  Print(p, kStationField.row, kStationField.col, kFieldColour, logbook::FieldText(r.station));
-  Print(p, kFrequencyField.row, kFrequencyField.col, kFieldColour,
+  Print(p, kDayPlace.row, kDayPlace.col, kFieldColour,
+        day.empty() ? std::string(size_t(kDayPlace.width), ' ')
+                    : day.substr(0, size_t(kDayPlace.width)));
+  Print(p, kTimePlace.row, kTimePlace.col, kFieldColour, logbook::FieldText(r.time));
+  Print(p, kStationPlace.row, kStationPlace.col, kFieldColour, logbook::FieldText(r.station));
+  Print(p, kFrequencyPlace.row, kFrequencyPlace.col, kFieldColour,
         logbook::FieldText(r.frequencies));
 }
 

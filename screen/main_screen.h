@@ -1,13 +1,39 @@
-// The texts the program writes into the main screen: the message panel, the
-// status line and the four fields of the entry panel.
+// The main screen: the colours of the program's screens, where the entry
+// panel's fields sit, and the texts the program writes there: the message
+// panel, the status line and the four fields of the entry panel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "screen/program.h"
 
 namespace screen {
+
+// The colours of the program's screens, as attribute bytes: the text's
+// colour plus 16 times the background's.
+namespace colour {
+constexpr uint8_t kLightGreyOnBlack = 7;
+constexpr uint8_t kYellowOnBlack = 14;
+constexpr uint8_t kWhiteOnBlack = 15;
+constexpr uint8_t kRedOnBlue = 4 + 16 * 1;
+constexpr uint8_t kYellowOnBlue = 14 + 16 * 1;
+constexpr uint8_t kWhiteOnBlue = 15 + 16 * 1;
+constexpr uint8_t kLightCyanOnRed = 11 + 16 * 4;
+}  // namespace colour
+
+// Where a field of the entry panel sits: row and column (1-based), width.
+struct PanelPlace {
+  int16_t row, col, width;
+};
+// The entry panel's fields, in the form's order: day, time, station,
+// frequencies. Drawn here, edited by the entry form, typed into by the
+// search.
+constexpr PanelPlace kDayPlace{9, 27, 9}, kTimePlace{11, 27, 4}, kStationPlace{13, 38, 30},
+    kFrequencyPlace{15, 33, 30};
+constexpr std::array<PanelPlace, 4> kPanelPlaces{kDayPlace, kTimePlace, kStationPlace,
+                                                 kFrequencyPlace};
 
 constexpr int kMessageLength = 51;
 constexpr int kMessageCount = 14;
@@ -26,7 +52,7 @@ void ShowMessageNow(Program& p, int16_t n);
 void DrawStatusLine(Program& p);
 // Blanks the four fields of the entry panel.
 void ClearFormFields(Program& p);
-// Shows CurrentRecord in the entry panel.
+// Shows currentRecord in the entry panel.
 void ShowFormFields(Program& p);
 
 }  // namespace screen

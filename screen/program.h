@@ -14,11 +14,24 @@
 
 namespace screen {
 
-// The time zone of the run and the day codes of the UTC clock.
+// A day of the week as the clock gives it: 1 Sunday .. 7 Saturday (the
+// log's day codes for the same days), 0 when the date could not be read.
+// Made from a number only explicitly, so that a log day code (where 8 is
+// Weekdays) is never taken for one unawares; it reads as its number.
+class Weekday {
+ public:
+  constexpr Weekday() = default;
+  constexpr explicit Weekday(int16_t n) : n_(n) {}
+  constexpr operator int16_t() const { return n_; }
+
+ private:
+  int16_t n_ = 0;
+};
+
+// The time zone of the run and the UTC day of the clock's last reading.
 struct ClockState {
   std::string timeZoneName;
-  int16_t startDayCode = 0;
-  int16_t utcDayCode = 0;
+  Weekday utcDayCode;
 };
 
 // The receiver under control, when the command line names one, and where

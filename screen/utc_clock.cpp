@@ -45,9 +45,15 @@ void ReadLocalClock(platform::Machine& m, std::string* date, std::string* time) 
   } while (again != *date);
 }
 
+// The weekday after w, Saturday followed by Sunday; an unknown day (0) gives
+// Sunday.
+Weekday DayAfter(Weekday w) {
+  return Weekday(w == 7 ? int16_t(1) : int16_t(w + 1));
+}
+
 }  // namespace
 
-int16_t WeekdayOfDate(std::string_view date) {
+Weekday WeekdayOfDate(std::string_view date) {
   // Month, day and year in that order, at the non-digit separators.
   long parts[3] = {0, 0, 0};
   size_t digits[3] = {0, 0, 0};
@@ -56,16 +62,16 @@ int16_t WeekdayOfDate(std::string_view date) {
     while (i < date.size() && (date[i] < '0' || date[i] > '9')) ++i;
     if (i == date.size()) break;
     for (; i < date.size() && date[i] >= '0' && date[i] <= '9'; ++i) {
-      if (++digits[found] > 9) return 0;
+      if (++digits[found] > 9) return Weekday();
       parts[found] = parts[found] * 10 + (date[i] - '0');
     }
     ++found;
   }
   long month = parts[0], day = parts[1], year = parts[2];
-  if (found < 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < 1) return 0;
+  if (found < 3 || month < 1 || month > 12 || day < 1 || day > 31 || year < 1) return Weekday();
   if (digits[2] <= 2) year += year < 50 ? 2000 : 1900;
   const long n = JulianDayNumber(year, month, day);
-  return int16_t((n + 1) % 7 + 1);
+  return Weekday(int16_t((n + 1) % 7 + 1));
 }
 
 int ZoneOffsetHours(std::string_view zoneName) {
@@ -80,10 +86,10 @@ UtcReading UtcSlotAt(std::string_view date, std::string_view time, int offsetHou
   // The UTC day follows the local date of this reading, so it stays right
   // however many midnights the run has passed.
   UtcReading r;
-  r.dayCode = WeekdayOfDate(date);
+  r.weekday = WeekdayOfDate(date);
   if (hour > 23) {
     hour %= 24;
-    r.dayCode = int16_t(r.dayCode + 1);
+    r.weekday = DayAfter(r.weekday);
   }
   char text[16];
   std::snprintf(text, sizeof text, "%02d%02d", hour % 100, minute / 10 * 10 % 100);
@@ -95,7 +101,7 @@ std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
   std::string date, time;
   ReadLocalClock(m, &date, &time);
   UtcReading r = UtcSlotAt(date, time, ZoneOffsetHours(clock.timeZoneName));
-  clock.utcDayCode = r.dayCode;
+  clock.utcDayCode = r.weekday;
   return std::move(r.slot);
 }
 
@@ -103,11 +109,9 @@ void SetPcClockZone(platform::Machine& m, const ClockState& clock) {
   m.host.setClockBehindUtc(ZoneOffsetHours(clock.timeZoneName));
 }
 
-void SetDayCodesOfRun(platform::Machine& m, ClockState& clock) {
+void SetDayOfRun(platform::Machine& m, ClockState& clock) {
   if (clock.utcDayCode != 0) return;
-  const int16_t today = WeekdayOfDate(m.dateText());
-  clock.utcDayCode = today;
-  clock.startDayCode = today;
+  clock.utcDayCode = WeekdayOfDate(m.dateText());
 }
 
 }  // namespace screen

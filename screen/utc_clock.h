@@ -10,9 +10,8 @@
 
 namespace screen {
 
-// Day code (1 Sunday .. 7 Saturday) of a date "mm-dd-yyyy"; 0 when the text
-// is not a valid date.
-int16_t WeekdayOfDate(std::string_view date);
+// The weekday of a date "mm-dd-yyyy"; 0 when the text is not a valid date.
+Weekday WeekdayOfDate(std::string_view date);
 
 // Hours added to local time to get UTC for a zone name; 5 for any name not
 // in the table.
@@ -20,19 +19,19 @@ int ZoneOffsetHours(std::string_view zoneName);
 
 // The UTC slot and UTC day of one reading of the PC clock.
 struct UtcReading {
-  std::string slot;     // "hhmm", the minutes cut down to a multiple of ten
-  int16_t dayCode = 0;  // the local date's day code, plus one when the hour wraps
+  std::string slot;  // "hhmm", the minutes cut down to a multiple of ten
+  Weekday weekday;   // the local date's, the next day when the hour wraps
 };
 
 // The slot rule, pure: the local date "mm-dd-yyyy" and time "hh:mm:ss" of
-// the PC clock with offsetHours added give the UTC slot and the UTC day
-// code: the local date's day code, plus one while the local hour plus the
-// offset passes 23 (so Saturday gives 8, which Track Mode reads as Sunday).
-// A date that is not valid gives day code 0 (1 when the hour wraps).
+// the PC clock with offsetHours added give the UTC slot and the UTC
+// weekday: the local date's, the day after while the local hour plus the
+// offset passes 23 (Saturday is followed by Sunday). A date that is not
+// valid gives weekday 0 (Sunday when the hour wraps).
 UtcReading UtcSlotAt(std::string_view date, std::string_view time, int offsetHours);
 
 // The current UTC slot "hhmm" by UtcSlotAt from one reading of the PC
-// clock and the zone of the run; sets utcDayCode to the reading's day code.
+// clock and the zone of the run; sets utcDayCode to the reading's weekday.
 std::string UtcSlotTime(platform::Machine& m, ClockState& clock);
 inline std::string UtcSlotTime(Program& p) {
   return UtcSlotTime(p.machine, p.clock);
@@ -44,7 +43,7 @@ inline std::string UtcSlotTime(Program& p) {
 // by anything else that reads the UTC slot, before the first reading.
 void SetPcClockZone(platform::Machine& m, const ClockState& clock);
 
-// Start-up: both day codes from the system date, when not yet set.
-void SetDayCodesOfRun(platform::Machine& m, ClockState& clock);
+// Start-up: utcDayCode from the system date, when not yet set.
+void SetDayOfRun(platform::Machine& m, ClockState& clock);
 
 }  // namespace screen

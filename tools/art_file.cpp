@@ -11,24 +11,13 @@ namespace tools {
 
 namespace {
 
-// Decodes UTF-8; false on a malformed sequence.
+// Decodes UTF-8; false on a malformed or cut-off sequence.
 bool DecodeUtf8(std::string_view s, std::vector<char32_t>* out) {
   for (size_t i = 0; i < s.size();) {
-    const unsigned char b = uint8_t(s[i]);
-    const int extra = b < 0x80         ? 0
-                      : (b >> 5) == 6  ? 1
-                      : (b >> 4) == 14 ? 2
-                      : (b >> 3) == 30 ? 3
-                                       : -1;
-    if (extra < 0 || i + size_t(extra) >= s.size()) return false;
-    char32_t cp = extra == 0 ? b : char32_t(b & (0x3F >> extra));
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char c = uint8_t(s[i + size_t(k)]);
-      if ((c >> 6) != 2) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    out->push_back(cp);
-    i += size_t(extra) + 1;
+    const platform::Utf8Char c = platform::DecodeUtf8Char(s.substr(i));
+    if (c.kind != platform::Utf8Char::kChar) return false;
+    out->push_back(c.ch);
+    i += c.length;
   }
   return true;
 }

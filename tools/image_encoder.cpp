@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_parts.h"
 #include "tools/art_file.h"
 #include "ui/screen_image_codec.h"
 
@@ -25,7 +26,7 @@ std::string SymbolName(const std::string& name) {
       upper = true;
       continue;
     }
-    out += upper && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    out += upper ? platform::AsciiUpperOf(c) : c;
     upper = false;
   }
   return out + "Image";

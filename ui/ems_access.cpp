@@ -17,8 +17,6 @@ void DetectExpandedMemory(Toolkit& tk) {
   uint16_t segment = 0;
   if (ems.getPageFrame(&segment) != platform::ems::kOk) return;
   tk.pageFrameSegment = segment;
-  uint16_t free = 0, total = 0;
-  if (ems.getPageCounts(&free, &total) == platform::ems::kOk) tk.initialFreePages = free;
 }
 
 int32_t FreeExpandedPages(Toolkit& tk) {

@@ -80,10 +80,7 @@ class FieldEditor {
       const int shownPos = pos_;
       const bool ctrl = (k.shift & platform::kCtrl) != 0;
       if (ctrl && b_.auxB != 0) return finish(k, shownPos, /*byCtrlRule=*/true);
-      if (isBreak(k) || (ctrl && k.scan == kCtrlCScan)) {
-        beep();
-        continue;
-      }
+      if (isBreak(k) || (ctrl && k.scan == kCtrlCScan)) continue;  // Ctrl+Break, Ctrl+C: ignored
       const bool ends = k.ch == 0 ? extendedKey(k.scan) : character(k.ch);
       if (ends) return finish(k, shownPos, /*byCtrlRule=*/false);
     }
@@ -135,10 +132,6 @@ class FieldEditor {
       const long addr = address(p);
       if (addr >= 0) tk_.m.screen.set(int(addr / cols), int(addr % cols), {at(p), attr});
     }
-  }
-
-  void beep() {
-    if (tk_.soundSwitch) tk_.m.beep();
   }
 
   // Returns whether the key ends the edit.
@@ -200,10 +193,7 @@ class FieldEditor {
   }
 
   void type(uint8_t ch) {
-    if (pos_ > len_) {
-      beep();
-      return;
-    }
+    if (pos_ > len_) return;
     if (insert_) {
       buf_.insert(size_t(pos_ - 1), 1, char(ch));
       buf_.pop_back();
@@ -215,10 +205,7 @@ class FieldEditor {
   }
 
   void deleteAtCursor() {
-    if (pos_ > len_) {
-      beep();
-      return;
-    }
+    if (pos_ > len_) return;
     buf_.erase(size_t(pos_ - 1), 1);
     buf_.push_back(char(fill_));
     redraw();
@@ -233,10 +220,7 @@ class FieldEditor {
   }
 
   void moveRight() {
-    if (pos_ >= len_) {
-      beep();
-      return;
-    }
+    if (pos_ >= len_) return;
     ++pos_;
     blankFillAt(pos_);
   }
@@ -284,10 +268,7 @@ class FieldEditor {
   }
 
   void tab() {
-    if (pos_ > len_) {
-      beep();
-      return;
-    }
+    if (pos_ > len_) return;
     if (pos_ > lastTextPos()) return;
     const int width = std::max<int>(b_.tabWidth, 1);
     const int toStop = width - (pos_ - 1) % width;
@@ -331,6 +312,15 @@ class FieldEditor {
 
 std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b) {
   return FieldEditor(tk, text, b).run();
+}
+
+std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b,
+                      const EditFieldOptions& options) {
+  b.auxA = options.cursorKeysEnd ? 1 : 0;
+  b.auxB = options.ctrlKeysEnd ? 1 : 0;
+  b.auxC = options.typesControlChars ? 1 : 0;
+  b.auxD = options.startPosition;
+  return EditField(tk, text, b);
 }
 
 }  // namespace ui

@@ -20,4 +20,18 @@ constexpr int kMaxFieldLength = 1022;
 // cursor shapes.
 std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b);
 
+// What ends a field and where its cursor starts: the settings EditField
+// takes in auxA..auxD, by name.
+struct EditFieldOptions {
+  bool cursorKeysEnd = false;      // Home, End, arrows, Ctrl+arrows, Ctrl+End end it
+  bool ctrlKeysEnd = false;        // any key pressed with Ctrl ends it
+  bool typesControlChars = false;  // control characters are typed in
+  int16_t startPosition = 1;       // the cursor's first position (0: the first text one)
+};
+
+// EditField with auxA..auxD written from `options`; the cursor's position
+// when the field ended is left in auxD as above.
+std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b,
+                      const EditFieldOptions& options);
+
 }  // namespace ui

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "ui/scroll_bar.h"
 #include "ui/input_poll.h"
 #include "ui/screen_output.h"
+#include "ui/scroll_bar.h"
 
 namespace ui {
 
@@ -16,7 +16,6 @@ namespace scan = platform::scan;
 
 // What an empty list shows, in one full-width cell.
 constexpr std::string_view kNoneItem = " None";
-constexpr int kRefusedKeySound = 11;
 constexpr int16_t kBlinkBit = 0x80;
 // Items the highlight moves for one notch of the mouse wheel.
 constexpr int kItemsPerWheelNotch = 3;
@@ -332,9 +331,7 @@ class PickBoxRun {
         toggleTag(st_.highlighted);
         st_.highlighted = 0;  // drawn again in its new colour
       }
-    } else {
-      refuse();
-    }
+    }  // any other character is refused, silently
   }
 
   void navigate(uint8_t key) {
@@ -348,16 +345,12 @@ class PickBoxRun {
           sel = h - 1;
         else if (wrap)
           sel = n;
-        else
-          refuse();
         break;
       case scan::kDown:
         if (h < n)
           sel = h + 1;
         else if (wrap)
           sel = 1;
-        else
-          refuse();
         break;
       case scan::kLeft:
         sel = h == 1 && wrap ? n : std::max(h - rows, 1);
@@ -384,13 +377,8 @@ class PickBoxRun {
           sel = last + shown;
         break;
       default:
-        refuse();
-        break;
+        break;  // a key the box does not take: refused, silently
     }
-  }
-
-  void refuse() {
-    if (b_.quiet == 0) ErrorSound(tk_, kRefusedKeySound);
   }
 
   void finish() {

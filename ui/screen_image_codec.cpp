@@ -83,6 +83,7 @@ std::optional<size_t> DecodeStream(std::span<const uint8_t> bytes, uint8_t* out,
   if (bytes.size() - kStreamHeaderSize < n) return std::nullopt;
   std::span<const uint8_t> payload = bytes.subspan(kStreamHeaderSize, n);
   int left = cells;
+  // Any coding byte from 2 up is marker runs.
   bool ok = method == 0   ? DecodePlain(payload, out, stride, left)
             : method == 1 ? DecodeHighBitRuns(payload, out, stride, left)
                           : DecodeMarkerRuns(payload, out, stride, left);

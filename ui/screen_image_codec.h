@@ -18,6 +18,8 @@ constexpr int kMaxImageCells = 6130;
 constexpr size_t kImageHeaderSize = 5;
 constexpr size_t kAttributeTableSize = 20;
 
+// A stream's coding byte. Every value from 2 up reads as kMarkerRuns (stored
+// pictures use 3 as well); the marker's length comes from the stream itself.
 enum class ImageCoding : uint8_t {
   kPlain = 0,        // one byte a cell
   kHighBitRuns = 1,  // v < 128 one cell; v | 128, count: count cells of v
@@ -31,9 +33,10 @@ struct DecodedImage {
 };
 
 // Unpacks one stream at the start of `bytes` into `cells` values written
-// `stride` bytes apart from `out`. Returns the bytes the stream took, or
-// nothing when it is malformed (truncated, an unknown run layout, a value
-// count other than `cells`); then `out` may be partly written.
+// `stride` bytes apart from `out`. Every coding byte is taken (2 to 255 as
+// marker runs, see ImageCoding). Returns the bytes the stream took, or
+// nothing when it is malformed (truncated, a run cut short, a value count
+// other than `cells`); then `out` may be partly written.
 std::optional<size_t> DecodeStream(std::span<const uint8_t> bytes, uint8_t* out, size_t stride,
                                    int cells);
 

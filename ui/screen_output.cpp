@@ -270,9 +270,4 @@ std::string Trim(std::string_view text) {
   return std::string(platform::TrimBlanks(text, std::string_view(" \t\0", 3)));
 }
 
-void ErrorSound(Toolkit& tk, int n) {
-  (void)n;
-  if (tk.soundSwitch) tk.m.beep();
-}
-
 }  // namespace ui

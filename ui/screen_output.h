@@ -64,8 +64,6 @@ uint8_t ReadScreenChar(Toolkit& tk, int row, int col);
 uint8_t ReadScreenAttr(Toolkit& tk, int row, int col);
 // text without leading and trailing spaces, tabs and NULs.
 std::string Trim(std::string_view text);
-// Plays tone sequence n; silent while the toolkit's sound switch is off.
-void ErrorSound(Toolkit& tk, int n);
 
 // Size in bytes of a saved-window buffer for a rectangle: the header and two
 // bytes a cell, rounded up to 16.

@@ -8,11 +8,6 @@ namespace ui {
 
 namespace {
 
-// Adapter bits: a VGA, with a colour display or with video memory for a
-// monochrome one.
-constexpr int16_t kAdapterMonoMemory = 0x02;
-constexpr int16_t kAdapterVga = 0x10;
-constexpr int16_t kAdapterColourDisplay = 0x80;
 constexpr int16_t kTextMode80x25Colour = 3;
 constexpr int16_t kTextModeMonochrome = 7;
 constexpr int16_t kTextMode80x25Grey = 2;
@@ -28,13 +23,10 @@ constexpr ColourSet kMonochromeSet = {0x07, 0x07, 0x70, 0x0F};
 // machine's rows.
 void DetectVideo(Toolkit& tk, UiBlock& b) {
   const bool mono = tk.m.monochromeDisplay();
-  b.adapterFlags = mono ? int16_t(kAdapterVga | kAdapterMonoMemory)
-                        : int16_t(kAdapterColourDisplay | kAdapterVga);
   b.screenRows = int16_t(tk.m.screen.rows());
   b.screenCols = int16_t(tk.m.screen.cols());
   b.videoMode = mono ? kTextModeMonochrome : kTextMode80x25Colour;
   b.videoSegment = mono ? kMonoVideoSegment : kColourVideoSegment;
-  b.snowCheck = 0;
 }
 
 }  // namespace
@@ -57,7 +49,6 @@ void InitToolkit(Toolkit& tk, UiBlock& b) {
   b.shadowHeight = 1;
   b.tabWidth = 8;
   b.fillChar = 176;
-  b.quiet = 11;
   b.rightClickChar = platform::kEscChar;
   b.rightClickScan = platform::scan::kEsc;
   b.shadowColor = 8;

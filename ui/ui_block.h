@@ -39,8 +39,7 @@ struct UiBlock {
   int16_t insCursorStart = 0, insCursorEnd = 0;
 
   // --- Video facts found by InitToolkit (callers only read them).
-  int16_t videoSegment = 0;  // kColourVideoSegment or kMonoVideoSegment
-  int16_t adapterFlags = 0;
+  int16_t videoSegment = 0;                // kColourVideoSegment or kMonoVideoSegment
   int16_t screenRows = 0, screenCols = 0;  // the text screen's size; calls clip to it
   int16_t videoMode = 0;
   int16_t mouseButtons = 0;  // buttons of the mouse, 0 without one
@@ -68,9 +67,11 @@ struct UiBlock {
   // restores it.
   int32_t saveBuffer = 0;
   int16_t fillChar = 0;  // EditField: shown in the unused positions of a field
-  int16_t quiet = 0;     // PickBox: 0 beeps at a key it refuses
 
-  // --- The aux words: each call's own arguments and results.
+  // --- The aux words: each call's own arguments and results. EditField,
+  // ArrayManager::create, SortStore and FindNextMatch also take them by name
+  // (EditFieldOptions, ArrayShape, the store's SortRequest and RecordKey)
+  // and write them here.
   //   SaveWindow      auxA kept with the window.
   //   RestoreWindow   auxA 0 frees the window, else keeps it; auxB non-zero
   //                   puts it at row auxC, column auxD instead of its place.
@@ -91,7 +92,6 @@ struct UiBlock {
   //                   auxLongB the range of elements.
   int16_t auxA = 0, auxB = 0, auxC = 0, auxD = 0;
   int16_t shadowWidth = 0, shadowHeight = 0;  // columns and rows of the shadow bands
-  int16_t snowCheck = 0;                      // always 0: no adapter here needs it
   int16_t mouseRaw = 0;        // the mouse driver's button bits (ScrollBar: the arrow hit)
   int16_t closeOnOutside = 0;  // PickBox: a click outside the box ends it
   int16_t arrayHandle = 0;     // SortStore, FindNextMatch: the array
@@ -142,12 +142,9 @@ class Toolkit {
   // The toolkit-wide error word: kUiOk or one of the kUi* errors below, or
   // the expanded-memory manager's status after FreeExpandedPages.
   int16_t lastError = 0;
-  // The toolkit's beeps sound only while this is on; nothing turns it on.
-  bool soundSwitch = false;
 
   // Expanded memory as found by InitToolkit.
   uint16_t pageFrameSegment = 0;
-  uint16_t initialFreePages = 0;
   std::vector<uint16_t> emsHandles;  // allocations the toolkit holds
 
   // Mouse state: found once, by the first ResetMouse.

@@ -17,7 +17,7 @@
 #include "ops/sort_log.h"
 #include "ops/tag_screen.h"
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/file_error.h"
 #include "platform/journal.h"
 #include "support/headless.h"
 
@@ -40,12 +40,12 @@ void Append(Started& s) {
   logbook::LogBook& lb = s.lb();
   lb.currentRecord = SampleEntry(90);
   ++lb.recordCount;
-  logbook::WriteRecord(lb, lb.recordCount);
+  logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
 }
 
 void Overwrite(Started& s) {
   s.lb().currentRecord = SampleEntry(91);
-  logbook::WriteRecord(s.lb(), 2);
+  logbook::WriteRecord(s.lb(), 2, s.lb().currentRecord);
 }
 
 void SortByStation(Started& s) {  // "Station 1", "Station 10", ...: a new order

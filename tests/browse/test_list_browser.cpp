@@ -105,12 +105,15 @@ TEST(ListBrowser, EscRestoresTheWholeScreen) {
 
 TEST(ListBrowser, WindowsOf1200Records) {
   Started s(1200);
+  const logbook::LogRecord form = SampleEntry(5);
+  s.lb().currentRecord = form;
   Key(s, kLeft);  // 201..700
   Key(s, kHome);
   Key(s, kDown, 9);
   Key(s, kEnter);
   EXPECT_EQ(browse::BrowseEntries(s.h.program), 210);
-  EXPECT_EQ(s.lb().currentRecord.day, SampleEntry(700).day);  // last record of the window
+  // The windows are built without the form's record.
+  EXPECT_EQ(testing_support::RecordBytes(s.lb().currentRecord), testing_support::RecordBytes(form));
 }
 
 TEST(ListAndEdit, ChosenEntryIsEditedAndWrittenAtItsNumber) {

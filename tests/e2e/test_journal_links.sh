@@ -176,12 +176,13 @@ for how in restored-in-place restored-new-file edited; do
   e2e_assert_eq "$code" 0 "exit code of a query after the log was $how"
 done
 
-# 4. Queries during a copy slowed to 0.7 s a write: each one is the old or
+# 4. Queries during a copy slowed to 1.5 s a write (its three writes last
+# well past a query's 2 s wait for the lock): each one is the old or
 # the new listing, or exit 2 "being rewritten"; at least one came during
 # the copy.
 fresh
-sort_under "$A" "-e inject=pwrite64:delay_enter=700000"
-deadline=$(($(e2e_now_ms) + 30000))
+sort_under "$A" "-e inject=pwrite64:delay_enter=1500000"
+deadline=$(($(e2e_now_ms) + 30000 * E2E_SLACK))
 until (($(journals) > 0)); do
   (($(e2e_now_ms) > deadline)) && e2e_fail "no journal during the slowed sort"
   sleep 0.01

@@ -49,13 +49,15 @@ struct SearchFixture : ::testing::Test {
     lb.ui.auxLongA = first;
     lb.ui.auxLongB = last;
   }
-  // Every match from record 1 on, each search resuming after the last match.
+  // The search on the request set in lb.ui.
+  int32_t find(const LogRecord& key) { return FindNextMatch(lb.arrays, &key, lb.ui); }
+  // Every match from record 1 on, each search resuming after the last match,
+  // through the store's named request as F2 and Track Mode ask.
   std::vector<int32_t> matches(const LogRecord& key, int16_t position, int16_t length,
                                int16_t kind) {
     std::vector<int32_t> found;
     for (int32_t from = 1;;) {
-      request(position, length, kind, from, lb.recordCount);
-      const int32_t r = FindNextMatch(lb, key);
+      const int32_t r = FindNextMatch(lb, key, {position, length, kind}, from);
       if (r < 0) break;
       found.push_back(r);
       from = r + 1;
@@ -99,7 +101,7 @@ TEST_F(SearchFixture, EmptyValueMatchesNothing) {
   // equal the blanks of a stored entry.
   for (int16_t position : {int16_t(3), int16_t(7)}) {
     request(position, 0, kKeyText, 1, lb.recordCount);
-    EXPECT_EQ(FindNextMatch(lb, ZeroKey()), -2) << position;
+    EXPECT_EQ(find(ZeroKey()), -2) << position;
   }
 }
 
@@ -120,18 +122,18 @@ TEST_F(SearchFixture, RangeAndItsAdjustments) {
   };
   for (const Case& c : cases) {
     request(1, 2, kKeyInteger, c.first, c.last);
-    EXPECT_EQ(FindNextMatch(lb, day2), c.expected) << c.name;
+    EXPECT_EQ(find(day2), c.expected) << c.name;
   }
 
   // The whole store: element 0 and the elements past the log are zero.
   request(1, 0, kKeyText, -7, 100000);
-  EXPECT_EQ(FindNextMatch(lb, ZeroKey()), 0);
+  EXPECT_EQ(find(ZeroKey()), 0);
   request(1, 0, kKeyText, 1, 100000);
-  EXPECT_EQ(FindNextMatch(lb, ZeroKey()), 7);
+  EXPECT_EQ(find(ZeroKey()), 7);
   LogRecord last = Entry(4, "0900", "Last");
   StoreRecord(lb, lb.maxRecords, last);
   request(7, 4, kKeyText, 7, 100000);
-  EXPECT_EQ(FindNextMatch(lb, last), lb.maxRecords);
+  EXPECT_EQ(find(last), lb.maxRecords);
 }
 
 TEST_F(SearchFixture, StatusCodes) {
@@ -149,11 +151,11 @@ TEST_F(SearchFixture, StatusCodes) {
   for (const Case& c : cases) {
     request(c.position, c.length, c.kind, 1, lb.recordCount);
     if (c.handle != -1) lb.ui.arrayHandle = c.handle;
-    EXPECT_EQ(FindNextMatch(lb, ZeroKey()), c.expected) << c.name;
+    EXPECT_EQ(find(ZeroKey()), c.expected) << c.name;
   }
   h.machine.ems.deallocatePages(lb.arrays.slotOf(lb.storeHandle)->memoryHandle);
   request(1, 2, kKeyInteger, 1, lb.recordCount);
-  EXPECT_EQ(FindNextMatch(lb, ZeroKey()), -3);
+  EXPECT_EQ(find(ZeroKey()), -3);
 }
 
 // Matches across the store's pages, each search picking up the mapping anew.

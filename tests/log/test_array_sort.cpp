@@ -120,9 +120,10 @@ struct SortFixture : ::testing::Test {
     lb.ui.auxC = kind;
     lb.ui.auxD = order;
     lb.ui.caseSensitive = 0;
-    return SortStore(lb);
+    return SortStore(lb.arrays, lb.ui);
   }
-  int16_t sortByDays() { return sort(1, 2, kKeyInteger); }
+  // The same through the store's named request, as F4 asks.
+  int16_t sortByDays() { return SortStore(lb, {{1, 2, kKeyInteger}}); }
 
   Headless h;
   LogBook& lb = h.program.log;
@@ -233,7 +234,7 @@ TEST_F(SortFixture, TimeAndStationTextOrder) {
   lb.ui.length = 0;  // to the end of the element
   lb.ui.auxC = kKeyText;
   lb.ui.auxD = 0;
-  EXPECT_EQ(SortStore(lb), 0);
+  EXPECT_EQ(SortStore(lb.arrays, lb.ui), 0);
   EXPECT_EQ(Stations(stored()), (std::vector<std::string>{"ABC", "[X]", "abc"}));
 }
 
@@ -373,7 +374,7 @@ TEST_F(SortFixture, StatusCodes) {
     lb.ui.length = c.length;
     lb.ui.auxC = c.kind;
     lb.ui.auxD = 0;
-    EXPECT_EQ(SortStore(lb), c.status) << c.name;
+    EXPECT_EQ(SortStore(lb.arrays, lb.ui), c.status) << c.name;
     EXPECT_TRUE(SameBytes(stored(), log)) << c.name;
   }
 
@@ -386,7 +387,7 @@ TEST_F(SortFixture, StatusCodes) {
   lb.ui.length = 2;
   lb.ui.auxC = kKeyInteger;
   lb.ui.auxD = 1;  // descending: A (3), B (1), then the zeros
-  EXPECT_EQ(SortStore(lb), 0);
+  EXPECT_EQ(SortStore(lb.arrays, lb.ui), 0);
   LogRecord r = BlankRecord();
   FetchRecord(lb, 0, r);
   EXPECT_EQ(Station(r), "A");

@@ -62,7 +62,7 @@ TEST_F(LogIo, ALogThatIsOnlyReadIsNeverFlushed) {
   LoadLog(lb);
   EXPECT_EQ(lb.disk.calls(platform::DiskOp::kFlush), 0);
   lb.currentRecord = SampleEntry(9);
-  WriteRecord(lb, 4);
+  WriteRecord(lb, 4, lb.currentRecord);
   EXPECT_EQ(lb.disk.calls(platform::DiskOp::kFlush), 1);
 }
 
@@ -98,18 +98,18 @@ TEST_F(LogIo, WriteRecordAppendsOrReplacesOnlyItsBytes) {
   LoadLog(lb);
   lb.currentRecord = SampleEntry(40);
   lb.recordCount = 4;
-  WriteRecord(lb, 4);
+  WriteRecord(lb, 4, lb.currentRecord);
   EXPECT_EQ(ReadFile(lb.logPath), SampleLog(3) + RecordBytes(SampleEntry(40)));
   EXPECT_EQ(stored(4), RecordBytes(SampleEntry(40)));
 
   lb.currentRecord = SampleEntry(20);
-  WriteRecord(lb, 2);
+  WriteRecord(lb, 2, lb.currentRecord);
   std::string expect = SampleLog(3) + RecordBytes(SampleEntry(40));
   expect.replace(66, 66, RecordBytes(SampleEntry(20)));
   EXPECT_EQ(ReadFile(lb.logPath), expect);
   EXPECT_EQ(stored(2), RecordBytes(SampleEntry(20)));
 
-  WriteRecord(lb, 0);  // no such record: nothing written
+  WriteRecord(lb, 0, lb.currentRecord);  // no such record: nothing written
   EXPECT_EQ(ReadFile(lb.logPath), expect);
 }
 
@@ -124,7 +124,7 @@ TEST_F(LogIo, DamagedLogLoadsWithoutHarm) {
   // Appending after it fills the gap with the same blanks, so file and store agree.
   lb.currentRecord = SampleEntry(5);
   lb.recordCount = 5;
-  WriteRecord(lb, 5);
+  WriteRecord(lb, 5, lb.currentRecord);
   EXPECT_EQ(ReadFile(lb.logPath), SampleLog(3) + fourth + RecordBytes(SampleEntry(5)));
 
   // 20 bytes of a fourth round down to 3 records; a new fourth overwrites them.
@@ -151,7 +151,7 @@ TEST_F(SmallStore, RecordsPastMaxRecordsStayInTheFile) {
   EXPECT_EQ(ReadFile(lb.logPath), file);
   // Editing one of them writes the file; the store has no element for it.
   lb.currentRecord = SampleEntry(7);
-  WriteRecord(lb, 1149);
+  WriteRecord(lb, 1149, lb.currentRecord);
   std::string expect = file;
   expect.replace(1148 * 66, 66, RecordBytes(SampleEntry(7)));
   EXPECT_EQ(ReadFile(lb.logPath), expect);

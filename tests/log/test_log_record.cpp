@@ -59,3 +59,31 @@ TEST(LogFile, RecordCountRoundsToNearestTiesToEven) {
   } cases[] = {{0, 0}, {132, 2}, {32, 0}, {33, 0}, {34, 1}, {99, 2}, {165, 2}, {166, 3}, {198, 3}};
   for (const Case& c : cases) EXPECT_EQ(RecordCountForLength(c.bytes), c.records) << c.bytes;
 }
+
+// The bytes past the whole records make a last record, blank-completed,
+// exactly when RecordCountForLength counts it; every length of the table
+// above holds for the record count the bytes give.
+TEST(LogFile, PartialLastRecordCompletedOnlyWhenCounted) {
+  struct Case {
+    int64_t bytes;
+    bool kept;
+  } cases[] = {{0, false},  {1, false}, {33, false},       {34, true},      {65, true},
+               {66, false}, {99, true}, {132 + 33, false}, {132 + 34, true}};
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (int64_t i = 0; i < c.bytes; ++i) bytes += char('a' + i % 26);
+    const size_t whole = size_t(c.bytes / kRecordSize * kRecordSize);
+    const std::optional<LogRecord> last =
+        PartialLastRecord(std::string_view(bytes).substr(whole), c.bytes);
+    ASSERT_EQ(last.has_value(), c.kept) << c.bytes;
+    const std::string completed = WholeRecordBytes(bytes);
+    ASSERT_EQ(int64_t(completed.size()), int64_t(RecordCountForLength(c.bytes)) * kRecordSize)
+        << c.bytes;
+    EXPECT_EQ(completed.substr(0, whole), bytes.substr(0, whole)) << c.bytes;
+    if (!c.kept) continue;
+    const std::string tail = bytes.substr(whole);
+    const std::string expect = tail + std::string(size_t(kRecordSize) - tail.size(), ' ');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&*last), kRecordSize), expect) << c.bytes;
+    EXPECT_EQ(completed.substr(whole), expect) << c.bytes;
+  }
+}

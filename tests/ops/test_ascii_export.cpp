@@ -57,6 +57,8 @@ TEST_F(Export, LinesAreEntryLinesWithCrLfAndNoConversion) {
   load({Entry(10, "0100", "Vatican - Radio", "9645 11625"), Entry(4, "2330", full, "6000"),
         Entry(0, "", "", ""), Entry(1, "\x82\xB0\t\x01", "Caf\x82 \xCD", "\x7F"), odd});
   const std::string log = ReadFile(lb.logPath);
+  const LogRecord form = Entry(3, "1200", "In the form", "");
+  lb.currentRecord = form;
   ops::ExportLog(h.program);
   const std::string out = ReadFile(lb.exportPath);
   ASSERT_EQ(out.size(), 5u * 78);
@@ -72,7 +74,7 @@ TEST_F(Export, LinesAreEntryLinesWithCrLfAndNoConversion) {
   EXPECT_EQ(line(4).substr(15, 6), "Caf\x82 \xCD");
   EXPECT_EQ(line(5).substr(0, 15), std::string(10, ' ') + "x    ");  // a day without a name
   EXPECT_EQ(ReadFile(lb.logPath), log);
-  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(odd));
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(form));  // read into its own record
 }
 
 TEST_F(Export, ShowsMessageFiveAndFollowsTheStoreOrder) {

@@ -48,10 +48,12 @@ TEST_F(Search, MatchLinesCarryTheRecordNumberInAHiddenTail) {
   k.key.day = 3;
   k.position = 1;
   k.length = 2;
+  s.lb().currentRecord = kLog[0];
   const ops::MatchList l = ops::CollectMatches(s.h.program, k);
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(l[0], logbook::EntryLine(kLog[4], s.lb().dayNames) + std::string(14, ' ') + " 5");
-  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station), logbook::FieldText(kLog[4].station));
+  // The scan reads into its own record, never the form's.
+  EXPECT_EQ(logbook::FieldText(s.lb().currentRecord.station), logbook::FieldText(kLog[0].station));
 }
 
 TEST_F(Search, DaysListOnlyThatDayCode) {

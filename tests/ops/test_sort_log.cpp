@@ -90,7 +90,7 @@ TEST(SortLog, AnEditAfterTheSortLandsOnTheRightEntry) {
   ops::SortLog(s.h.program);
   logbook::FetchRecord(s.lb(), 1, s.lb().currentRecord);
   logbook::SetField(s.lb().currentRecord.frequencies, "9999");
-  logbook::WriteRecord(s.lb(), 1);
+  logbook::WriteRecord(s.lb(), 1, s.lb().currentRecord);
   const std::string file = s.logBytes();
   EXPECT_EQ(FieldText(RecordAt(file, 1).station), FieldText(kLog[1].station));
   EXPECT_EQ(FieldText(RecordAt(file, 1).frequencies).substr(0, 4), "9999");

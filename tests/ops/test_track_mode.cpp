@@ -41,7 +41,8 @@ TEST(DayMatches, DayTable) {
                {9, 7, true},  {9, 2, false}, {8, 2, true},  {8, 6, true},   {8, 7, false},
                {8, 1, false}, {0, 0, true},  {0, 3, false}, {11, 3, false}, {9, 0, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(ops::DayMatches(c.entry, c.day), c.shown) << c.entry << " on " << c.day;
+    EXPECT_EQ(ops::DayMatches(c.entry, screen::Weekday(c.day)), c.shown)
+        << c.entry << " on " << c.day;
 }
 
 TEST_F(Track, ASlotMatchesOnTheFirstThreeCharactersOfTheTime) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 #include "support/headless.h"
 
 using testing_support::ReadFile;

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
 #include "platform/journal.h"
+#include "platform/replacement_file.h"
 #include "support/headless.h"
 
 using platform::DosError;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 #include "platform/run_lock.h"
 #include "support/headless.h"
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text_parts.h"
@@ -97,6 +99,82 @@ TEST(TextParts, AsciiCaseChangesOnlyTheTwentySixLetters) {
   EXPECT_EQ(AsciiLower("AZaz@[`{09 \xC9\x90"), "azaz@[`{09 \xC9\x90");
   EXPECT_EQ(AsciiUpper("AZaz@[`{09 \xE9\x82"), "AZAZ@[`{09 \xE9\x82");
   EXPECT_EQ(AsciiLower(""), "");
+}
+
+// Each way a sequence goes wrong has its own length to drop, so a stream
+// decoder and a byte-by-byte one both find the next character.
+TEST(TextParts, Utf8CharTellsEachKindOfSequenceAndItsLength) {
+  using K = Utf8Char::Kind;
+  const struct {
+    std::string bytes;
+    K kind;
+    char32_t ch;
+    size_t length;
+  } cases[] = {
+      {"A!", K::kChar, 'A', 1},
+      {"\0"s, K::kChar, 0, 1},
+      {"\xC3\xA9x", K::kChar, 0xE9, 2},            // é
+      {"\xE2\x82\xAC", K::kChar, 0x20AC, 3},       // €
+      {"\xF0\x9F\x93\xBB", K::kChar, 0x1F4FB, 4},  // the radio
+      {"\xF4\x8F\xBF\xBF", K::kChar, 0x10FFFF, 4},
+      {"\x80", K::kInvalid, 0, 1},  // a continuation byte as a lead
+      {"\xC0\x80", K::kInvalid, 0, 1},
+      {"\xC1\xBF", K::kInvalid, 0, 1},
+      {"\xF5\x80\x80\x80", K::kInvalid, 0, 1},
+      {"\xFF", K::kInvalid, 0, 1},
+      {"\xC3"
+       "A",
+       K::kInvalid, 0, 1},  // broken off: the bytes before the break
+      {"\xE2\x82"
+       "A",
+       K::kInvalid, 0, 2},
+      {"\xF0\x9F\x93"
+       "A",
+       K::kInvalid, 0, 3},
+      {"\xE0\x80\x80", K::kInvalid, 0, 3},  // overlong: the whole form
+      {"\xF0\x8F\xBF\xBF", K::kInvalid, 0, 4},
+      {"\xED\xA0\x80", K::kInvalid, 0, 3},      // a surrogate
+      {"\xF4\x90\x80\x80", K::kInvalid, 0, 4},  // past U+10FFFF
+      {"\xC3", K::kIncomplete, 0, 1},
+      {"\xF0\x9F\x93", K::kIncomplete, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const Utf8Char u = DecodeUtf8Char(c.bytes);
+    EXPECT_EQ(u.kind, c.kind);
+    EXPECT_EQ(u.length, c.length);
+    if (c.kind == K::kChar) {
+      EXPECT_EQ(uint32_t(u.ch), uint32_t(c.ch));
+    }
+  }
+}
+
+// Every length of form, at both ends of its range, reads back as written.
+TEST(TextParts, AppendUtf8WritesWhatDecodeUtf8CharReads) {
+  for (const char32_t u :
+       {0x00u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFDu, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+    SCOPED_TRACE(uint32_t(u));
+    std::string out = "x";
+    AppendUtf8(out, u);
+    const Utf8Char back = DecodeUtf8Char(std::string_view(out).substr(1));
+    EXPECT_EQ(back.kind, Utf8Char::kChar);
+    EXPECT_EQ(uint32_t(back.ch), uint32_t(u));
+    EXPECT_EQ(back.length, out.size() - 1);
+  }
+}
+
+// The capitals are A-Z and À to Þ; ×, the small letters, ß and ÿ stay.
+TEST(TextParts, Latin1SmallMakesOnlyCapitalsSmall) {
+  const std::pair<char32_t, char32_t> cases[] = {
+      {'A', 'a'},   {'Z', 'z'},   {0xC0, 0xE0}, {0xC9, 0xE9},  {0xDE, 0xFE},
+      {0xD7, 0xD7}, {'a', 'a'},   {'@', '@'},   {'[', '['},    {0xDF, 0xDF},
+      {0xE9, 0xE9}, {0xFF, 0xFF}, {0xBF, 0xBF}, {0x178, 0x178}};
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(uint32_t(Latin1Small(in)), uint32_t(out)) << uint32_t(in);
+  EXPECT_EQ(AsciiUpperOf('a'), 'A');
+  EXPECT_EQ(AsciiUpperOf('z'), 'Z');
+  EXPECT_EQ(AsciiUpperOf('_'), '_');
+  EXPECT_EQ(AsciiUpperOf('\xE9'), '\xE9');
 }
 
 }  // namespace

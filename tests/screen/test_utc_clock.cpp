@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/disk.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
@@ -36,6 +38,9 @@ TEST(UtcClock, WeekdayOfDate) {
   for (const Case& c : cases) EXPECT_EQ(screen::WeekdayOfDate(c.date), c.day) << c.date;
 }
 
+// A log day code (8 is Weekdays there) never passes for a clock weekday.
+static_assert(!std::is_convertible_v<int16_t, screen::Weekday>);
+
 TEST(UtcClock, ZoneTable) {
   struct Case {
     const char* name;
@@ -45,7 +50,7 @@ TEST(UtcClock, ZoneTable) {
   for (const Case& c : cases) EXPECT_EQ(screen::ZoneOffsetHours(c.name), c.hours) << c.name;
 }
 
-// Slots and the day codes they leave, from a start on Saturday 12-19-2026.
+// Slots and the UTC days they leave, from a start on Saturday 12-19-2026.
 TEST(UtcClock, SlotsAndTheFirstWrap) {
   struct Step {
     int hour, minute;
@@ -56,36 +61,34 @@ TEST(UtcClock, SlotsAndTheFirstWrap) {
     const char* zone;
     std::vector<Step> steps;
   } cases[] = {
-      {"EST", {{18, 59, "2350", 7}, {19, 0, "0000", 8}, {19, 5, "0000", 8}, {23, 59, "0450", 8}}},
-      {"PST", {{23, 45, "0740", 8}}},
+      {"EST", {{18, 59, "2350", 7}, {19, 0, "0000", 1}, {19, 5, "0000", 1}, {23, 59, "0450", 1}}},
+      {"PST", {{23, 45, "0740", 1}}},
       {"DST", {{9, 9, "1300", 7}, {9, 10, "1310", 7}, {9, 59, "1350", 7}, {0, 0, "0400", 7}}},
-      {"GMT", {{3, 7, "0800", 7}, {19, 0, "0000", 8}}},
+      {"GMT", {{3, 7, "0800", 7}, {19, 0, "0000", 1}}},
   };
   for (const Case& c : cases) {
     Headless h;
     h.program.clock.timeZoneName = c.zone;
     h.host.setNow({2026, 12, 19, 8, 0, 0});
-    screen::SetDayCodesOfRun(h.machine, h.program.clock);
-    EXPECT_EQ(h.program.clock.startDayCode, 7);
+    screen::SetDayOfRun(h.machine, h.program.clock);
+    EXPECT_EQ(h.program.clock.utcDayCode, 7);
     for (const Step& s : c.steps) {
       h.host.setNow({2026, 12, 19, s.hour, s.minute, 30});
       EXPECT_EQ(screen::UtcSlotTime(h.program), s.slot)
           << c.zone << " " << s.hour << ":" << s.minute;
       EXPECT_EQ(h.program.clock.utcDayCode, s.utcDay) << c.zone << " " << s.hour;
-      EXPECT_EQ(h.program.clock.startDayCode, 7);
     }
   }
 }
 
-TEST(UtcClock, DayCodesOfTheRunAreSetOnce) {
+TEST(UtcClock, TheDayOfTheRunIsSetOnce) {
   Headless h;
   h.host.setNow({2000, 1, 2, 12, 0, 0});
-  screen::SetDayCodesOfRun(h.machine, h.program.clock);
-  EXPECT_EQ(h.program.clock.startDayCode, 1);
+  screen::SetDayOfRun(h.machine, h.program.clock);
   EXPECT_EQ(h.program.clock.utcDayCode, 1);
   h.host.setNow({2000, 1, 4, 12, 0, 0});
-  screen::SetDayCodesOfRun(h.machine, h.program.clock);  // already set: kept
-  EXPECT_EQ(h.program.clock.startDayCode, 1);
+  screen::SetDayOfRun(h.machine, h.program.clock);  // already set: kept
+  EXPECT_EQ(h.program.clock.utcDayCode, 1);
 }
 
 // Track Mode asks once a poll; over a run of three days the UTC day must
@@ -97,12 +100,11 @@ TEST(UtcClock, ARunOfThreeDaysKeepsTheUtcDay) {
     clock.timeZoneName = zone;
     const int offset = screen::ZoneOffsetHours(zone);
     h.host.setNow({2026, 12, 19, 15, 0, 0});  // Saturday
-    screen::SetDayCodesOfRun(h.machine, clock);
+    screen::SetDayOfRun(h.machine, clock);
     const int startMinute = 15 * 60;
     int wraps = 0;
     for (int elapsed = 0; elapsed <= 3 * 24 * 60; elapsed += 5) {
       const std::string slot = screen::UtcSlotTime(h.program);
-      if (clock.utcDayCode == 8) clock.utcDayCode = 1;  // as Track Mode reads it
       const int utc = startMinute + elapsed + offset * 60;
       const int utcDayIndex = utc / 1440, minuteOfDay = utc % 1440;
       const int16_t expectDay = int16_t((7 - 1 + utcDayIndex) % 7 + 1);
@@ -142,8 +144,8 @@ TEST(UtcClock, AMidnightBetweenTheReadingsGivesOneInstant) {
     std::string slotAfter;
     int16_t dayAfter;
   } kCases[] = {
-      // Saturday into Sunday: UTC is already Sunday (8) before, Sunday (1) after.
-      {{2026, 12, 19, 23, 59, 59, 999}, "0450", 8, "0500", 1},
+      // Saturday into Sunday: UTC is already Sunday before and after.
+      {{2026, 12, 19, 23, 59, 59, 999}, "0450", 1, "0500", 1},
       // The year's last day (a Thursday) into the first of the next.
       {{2026, 12, 31, 23, 59, 59, 999}, "0450", 6, "0500", 6},
   };
@@ -165,7 +167,7 @@ TEST(UtcClock, AMidnightBetweenTheReadingsGivesOneInstant) {
       }
       const bool before = slot == c.slotBefore && clock.utcDayCode == c.dayBefore;
       const bool after = slot == c.slotAfter && clock.utcDayCode == c.dayAfter;
-      EXPECT_TRUE(before || after) << "slot " << slot << ", day code " << clock.utcDayCode;
+      EXPECT_TRUE(before || after) << "slot " << slot << ", weekday " << clock.utcDayCode;
     }
   }
 }

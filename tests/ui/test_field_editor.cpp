@@ -207,6 +207,34 @@ TEST_F(FieldEditor, OptionWords) {
   EXPECT_EQ(ui::LastError(h.tk()), 0);
 }
 
+// The settings by name land in the option words: each changes what the same
+// keys do, as its word does.
+TEST_F(FieldEditor, NamedOptionsSetTheOptionWords) {
+  const KeyEvent ctrlC{0x2E, 3, platform::kCtrl}, ctrlG{0x22, 7, platform::kCtrl};
+  const KeyEvent x{0x2D, 'x', 0}, end{kEnd, 0, 0};
+  struct Case {
+    const char* name;
+    ui::EditFieldOptions options;
+    std::vector<KeyEvent> keys;
+    std::string result;
+    int16_t endScan;
+  } cases[] = {
+      {"none: End moves, Ctrl+C is ignored", {}, {ctrlC, end, x, kEnterKey}, "ABCx", kEnter},
+      {"cursor keys end it", {.cursorKeysEnd = true}, {end}, "ABC", kEnd},
+      {"Ctrl keys end it", {.ctrlKeysEnd = true}, {ctrlC}, "ABC", 0x2E},
+      {"control characters typed", {.typesControlChars = true}, {ctrlG, kEnterKey}, "\aBC", kEnter},
+      {"cursor starts at 3", {.startPosition = 3}, {x, kEnterKey}, "ABx", kEnter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    field(10);
+    b.auxA = b.auxB = b.auxC = 7;  // overwritten by the options
+    keys(c.keys);
+    EXPECT_EQ(ui::EditField(h.tk(), "ABC", b, c.options), c.result);
+    EXPECT_EQ(b.keyScan, c.endScan);
+  }
+}
+
 TEST_F(FieldEditor, CtrlCAndCtrlBreakAreRefusedUnlessCtrlEndsTheEdit) {
   const KeyEvent ctrlC{0x2E, 3, platform::kCtrl}, ctrlBreak{0, 0, platform::kCtrl};
   field(10);

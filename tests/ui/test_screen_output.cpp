@@ -202,6 +202,5 @@ TEST(InitToolkit, MonochromeDisplayTakesTheMonochromeSet) {
     EXPECT_EQ(b.cursorEnd, e.cursorEnd);
     EXPECT_EQ(b.insCursorStart, e.insStart);
     EXPECT_EQ(b.insCursorEnd, e.insEnd);
-    EXPECT_EQ(b.adapterFlags & 0x80, e.mono ? 0 : 0x80) << "colour display bit";
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/terminal_host.h"
+#include "platform/system_clock.h"
 #include "screen/utc_clock.h"
 
 using platform::LocalDateTime;
@@ -87,10 +87,9 @@ TEST(PcClock, EveryZoneNameGivesTheTrueUtcSlotAndDay) {
         char date[16], time[16];
         std::snprintf(date, sizeof date, "%02d-%02d-%04d", t.month, t.day, t.year);
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-        screen::UtcReading r = screen::UtcSlotAt(date, time, screen::ZoneOffsetHours(name));
-        if (r.dayCode == 8) r.dayCode = 1;
+        const screen::UtcReading r = screen::UtcSlotAt(date, time, screen::ZoneOffsetHours(name));
         EXPECT_EQ(r.slot, slot) << tz << " zone \"" << name << "\"";
-        EXPECT_EQ(r.dayCode, day) << tz << " zone \"" << name << "\"";
+        EXPECT_EQ(r.weekday, day) << tz << " zone \"" << name << "\"";
       }
     }
   }

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "platform/disk.h"
-#include "platform/dos_file.h"
 #include "platform/journal.h"
+#include "platform/random_file.h"
+#include "platform/replacement_file.h"
 #include "support/disk_full.h"
 #include "support/headless.h"
 
