@@ -111,22 +111,29 @@ void TerminalInput::sleepLeavingInput(int waitMs) {
 }
 
 // The terminal is in raw mode, so a read of one byte takes one byte: the
-// bytes after the event stay queued in the terminal.
+// bytes after the event stay queued in the terminal. Bytes that were
+// already queued when a wait ended count as arriving at that moment,
+// however long the reads of one byte take (a loaded machine), so that a
+// key's sequence is never cut into a lone Esc and the rest.
 bool TerminalInput::readOneEvent(int waitMs) {
   if (decoder_.waiting()) waitMs = std::min(waitMs, decoder_.msUntilFlush(SystemMonotonicMs()));
   // A key is a few bytes at most; a longer run without one is noise.
   short ready = waitForInput(waitMs, true);
+  uint64_t arrived = SystemMonotonicMs();
   for (int n = 0; n < 256 && (ready & kReadable); ++n) {
     char c;
     ssize_t got = read(STDIN_FILENO, &c, 1);
     if (got < 0 && errno == EINTR) break;
     if (got <= 0) return false;
-    decoder_.feed(std::string_view(&c, 1), SystemMonotonicMs());
+    decoder_.feed(std::string_view(&c, 1), arrived);
     if (decoder_.eventCount() > 0) break;
-    // The rest of a sequence comes with its start, or within the wait
-    // for a lone Esc.
-    ready = TerminalEvents(
-        decoder_.waiting() ? std::max(decoder_.msUntilFlush(SystemMonotonicMs()), 0) : 0);
+    ready = TerminalEvents(0);
+    if (!(ready & kReadable) && decoder_.waiting()) {
+      // The rest of a sequence may still come within the wait for a lone
+      // Esc, counted from when its start arrived.
+      ready = TerminalEvents(std::max(decoder_.msUntilFlush(SystemMonotonicMs()), 0));
+      arrived = SystemMonotonicMs();
+    }
   }
   if (decoder_.waiting() && decoder_.msUntilFlush(SystemMonotonicMs()) <= 0)
     decoder_.flush(SystemMonotonicMs());
