@@ -21,10 +21,10 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
        orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
                           [--khz LOW-HIGH] [--dry-run]
        orlx [--list] [--now | --at HHMM [--day DAY]] [--find TEXT] [--khz N]
-            [--csv]
+            [--csv] [--tuned --rig-model N ...]
        orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
             [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
-            [--khz N|LOW-HIGH] [--csv]
+            [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...]
        orlx -h | --help | --version
 Each form but the last may begin with -C DIR (--directory=DIR): ORLX then
 works in DIR, as make and git do; ORLX.LOG, ORLX.TXT and a relative
@@ -95,12 +95,19 @@ an entry is shown when all of them hold.
                    the import's LOW-HIGH filter instead
   --csv            CSV for a spreadsheet instead: a header day,time,station,
                    khz and one row per entry, UTF-8, CR LF line ends
+  --tuned          whose frequencies list a number within 1 kHz of what the
+                   receiver is on, read once through the rig options
+                   (--rig-model N ...); standard error's first line says
+                   it ("Receiver on 9580.0 kHz"); a rig that does not tell
+                   is exit 2 with the reason. Not with --khz.
 Exit status: 0 when an entry was shown, 1 when none was found, 2 for a
 mistake on the command line, no ORLX.LOG in the folder ("orlx: no ORLX.LOG
 in this folder") or a log that cannot be read. For example:
   orlx --now                   what starts in this ten-minute slot
   orlx --khz 9580              what is on 9580 kHz
   orlx --csv > log.csv         the whole log for a spreadsheet
+  orlx --now --tuned --rig-model 2 --rig-port localhost:4532
+                               what starts now on the receiver's frequency
 
 --sked FILE asks a schedule (the file --import reads) instead of ORLX.LOG:
 one line per line of the schedule, not merged, in the terminal's character
@@ -120,6 +127,7 @@ combine, and with no time asked every line is shown:
   --lang, --target, --station   as --import has them
   --find TEXT      "ITU - Station" holds TEXT, as the log query's --find
   --khz N          on N kHz exactly; --khz LOW-HIGH from LOW to HIGH
+  --tuned          within 1 kHz of the receiver's frequency, as for the log
   --csv            every column of the lines and the mark, UTF-8, CR LF
 A "*" before a line: ORLX.LOG (none: no marks) holds the entry --import
 makes of it (day, start, "ITU - Station"). Exit status as the queries';
@@ -127,6 +135,8 @@ a FILE that cannot be read or is not a schedule is exit 2; malformed
 lines are skipped and counted on standard error. For example:
   orlx --sked sked-a25.csv --now --lang E      what can be heard now
   orlx --sked sked-a25.csv --next 30 --target Eu   what is coming up
+  orlx --sked sked-a25.csv --now --tuned \
+       --rig-model 2 --rig-port localhost:4532     what am I hearing
 
 Environment:
   ORLX_SKED       the schedule of --sked given without FILE.
@@ -186,6 +196,7 @@ struct Seen {
   bool sked = false;       // --sked, with or without FILE
   bool skedGiven = false;  // --sked is somewhere on the line
   bool nextGiven = false;
+  bool khzGiven = false;  // --khz, whatever it is taken for
 };
 
 // A whole number from 1 to 2^31 - 1, digits only.
@@ -272,6 +283,7 @@ const OptionRow kOptions[] = {
     // range or one number as the range N-N; else the query's one number.
     {{"khz", true},
      [](Seen& s, const std::string& v) {
+       s.khzGiven = true;
        if (s.skedGiven && v.find('-') == std::string::npos) {
          double n = 0;
          if (!ops::ParseKhz(v, &n))
@@ -412,6 +424,17 @@ const OptionRow kOptions[] = {
      nullptr,
      false,
      true},
+    // The receiver's frequency as the kHz filter; the rig options say how
+    // to reach it.
+    {{"tuned"},
+     [](Seen& s, const std::string&) {
+       s.c.query.tuned = true;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
     // The schedule's query; its FILE may be left to ORLX_SKED (a missing
     // value is taken as that, below).
     {{"sked", true},
@@ -509,8 +532,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (problem.empty() && !s.import && !filterOption.empty()) problem = filterOption;
   if (problem.empty() && !s.rigOption.empty() && s.import)
     problem = s.rigOption + " does not go with --import";
-  if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty())
-    problem = s.rigOption + " does not go with a query such as " + s.queryOption;
+  if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty() && !c.query.tuned)
+    problem = s.rigOption + " does not go with a query such as " + s.queryOption +
+              " (only --tuned reads the receiver)";
+  if (problem.empty() && c.query.tuned && c.rig.model == 0)
+    problem = "--tuned reads the receiver's frequency and needs --rig-model N";
   if (problem.empty() && !s.rigOption.empty() && c.rig.model == 0)
     problem = s.rigOption + " goes only with --rig-model N";
   if (problem.empty() && s.import && !zone.empty())
@@ -523,6 +549,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   if (problem.empty() && query && !zone.empty())
     problem = "a query takes no time zone, nor any other word: \"" + zone + "\"";
   if (problem.empty() && s.dayGiven && !c.query.slot) problem = "--day goes only with --at HHMM";
+  if (problem.empty() && c.query.tuned && s.khzGiven)
+    problem = "--tuned and --khz both name the kHz: give one of them";
   if (problem.empty() && c.query.now && c.query.slot)
     problem = "--now and --at both name the slot: give one of them";
   if (problem.empty() && s.nextGiven && !s.sked) problem = "--next goes only with --sked FILE";

@@ -23,6 +23,11 @@ struct LogQueryWords {
   std::optional<std::string> station;  // --find TEXT, as typed
   std::optional<double> khz;           // --khz N
   bool csv = false;                    // --csv
+  // --tuned: the receiver's frequency is the kHz filter, within 1 kHz.
+  // What the receiver was on is set by the caller, who reads the rig
+  // (ReadTunedFrequency), before the query runs.
+  bool tuned = false;
+  std::optional<int64_t> tunedHz;
 };
 
 // What a query of a published schedule asks beyond the log query's words
@@ -62,14 +67,16 @@ struct CommandLine {
 // --import FILE with --lang CODES, --target CODES, --station TEXT,
 // --khz LOW-HIGH and --dry-run; --rig-model N with --rig-port DEVICE,
 // --rig-speed BAUD and --rig-mode MODE; or a query: --list, --now,
-// --at HHMM with --day DAY, --find TEXT, --khz N and --csv (--khz is the
-// import's range with --import, the query's number without); a query of a
+// --at HHMM with --day DAY, --find TEXT, --khz N, --csv and --tuned (--khz
+// is the import's range with --import, the query's number without); a query of a
 // schedule, --sked [FILE], with the log query's options, --next MIN, the
 // import's filters and --khz N or LOW-HIGH; and with any of those -C DIR
 // (--directory DIR), which may be repeated. A long name may be cut to a
 // unique prefix. An option's value is the next word, unless that begins
 // with "--", or follows an '=' ("--lang=E"); --sked alone has none. The
 // filters go only with --import or --sked (--dry-run with --import alone);
+// the rig options go with a query only beside --tuned, which needs
+// --rig-model and takes the place of --khz;
 // neither an import nor a query takes a time zone, nor do they go together. Every other word is the
 // zone's. An unknown option comes before --help and --version, and they before a usage problem (the
 // first one typed). Never fails: a mistake is an action of its own.

@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/query_command.h"
 #include "app/sked_command.h"
+#include "app/tuned_frequency.h"
 #include "log/log_file.h"
 #include "platform/charset.h"
 #include "platform/disk.h"
@@ -98,6 +99,18 @@ int ReadyProcess() {
   return 2;
 }
 
+// The command line with, for --tuned, what the receiver is on, read once
+// through Hamlib before the query; false when the rig did not tell (the
+// reason said).
+bool WithTunedFrequency(app::CommandLine& line) {
+  if (!line.query.tuned) return true;
+  // A library that cannot be loaded makes the reading fail with its words.
+  platform::HamlibLibrary hamlib;
+  hamlib.load();
+  platform::HamlibRig rig(hamlib, line.rig, nullptr);
+  return app::ReadTunedFrequency(rig, line, stderr);
+}
+
 // An answer lost on the way out (a full disk, a closed pipe) is exit 2,
 // said on standard error; else the code as it was.
 int WithOutputWritten(int code) {
@@ -110,7 +123,7 @@ int WithOutputWritten(int code) {
 
 int main(int argc, char** argv) {
   if (int code = ReadyProcess(); code >= 0) return code;
-  const app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
+  app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
   if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0)
     return WithOutputWritten(code);
   // -C DIR: every mode works as if started in DIR, so every path after
@@ -126,6 +139,9 @@ int main(int argc, char** argv) {
   // A query only reads the log: no lock, no expanded memory, no terminal.
   // The machine is there for its clock, which the terminal host reads from
   // the system without taking the terminal.
+  const bool query =
+      line.action == app::CommandLine::kQuery || line.action == app::CommandLine::kSked;
+  if (query && !WithTunedFrequency(line)) return 2;
   if (line.action == app::CommandLine::kQuery) {
     platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
     platform::Machine machine(clockHost, disk, 0);

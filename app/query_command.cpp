@@ -270,6 +270,7 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
   if (q.day != 0) f.day = q.day;
   if (q.station) f.station = ops::FoldedText(cs.cp437Of(*q.station, true));
   f.khz = q.khz;
+  if (q.tunedHz) f.khzWithin = ops::WithinOneKhz(*q.tunedHz);
   return f;
 }
 

@@ -1,6 +1,6 @@
 // The queries of the log from the shell (orlx --list, --now, --at, --find,
-// --khz, --csv): the entries that pass the filters, printed one a line, and
-// no full-screen run.
+// --khz, --csv, --tuned with the rig read): the entries that pass the
+// filters, printed one a line, and no full-screen run.
 #pragma once
 
 #include <cstdio>

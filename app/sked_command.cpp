@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "log/log_record.h"
+#include "ops/frequencies.h"
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/limited_read.h"
+#include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
 namespace app {
@@ -23,6 +27,7 @@ using std::chrono::days;
 using std::chrono::sys_days;
 
 constexpr size_t kMalformedShown = 20;
+constexpr size_t kBlock = 64 * 1024;  // bytes of the answer written at once
 constexpr int kDayMinutes = 24 * 60;
 
 // The columns of a line, in their order; the rest of the schedule's
@@ -60,13 +65,39 @@ class Latin1Texts {
                                      : text.size();
       plain_[size_t(c)] = text.size() == 1 && uint8_t(text[0]) == c;
     }
+    oneWide_ = std::all_of(widths_.begin(), widths_.end(), [](size_t w) { return w == 1; });
+    for (const std::string& text : texts_) longest_ = std::max(longest_, text.size());
+  }
+  // The most bytes the text of one byte takes.
+  size_t longest() const { return longest_; }
+  // Writes the text at `to`, which has room for longest() bytes for each
+  // byte of it, and moves `to` past it; returns its width. Runs of bytes
+  // that stay as they are are copied at once.
+  size_t put(char*& to, std::string_view latin1) const {
+    size_t width = 0;
+    for (size_t at = 0; at < latin1.size();) {
+      // Printable ASCII stays as it is in every set.
+      size_t end = at + platform::PrintableAsciiRun(latin1.substr(at));
+      while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
+      std::memcpy(to, latin1.data() + at, end - at);
+      to += end - at;
+      width += end - at;
+      if (end < latin1.size()) {
+        const uint8_t c = uint8_t(latin1[end++]);
+        std::memcpy(to, texts_[c].data(), texts_[c].size());
+        to += texts_[c].size();
+        width += widths_[c];
+      }
+      at = end;
+    }
+    return width;
   }
   // Appends the text; returns its width. Runs of bytes that stay as they
   // are go out at once.
   size_t append(std::string& out, std::string_view latin1) const {
     size_t width = 0;
     for (size_t at = 0; at < latin1.size();) {
-      size_t end = at;
+      size_t end = at + platform::PrintableAsciiRun(latin1.substr(at));
       while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
       out.append(latin1.data() + at, end - at);
       width += end - at;
@@ -79,6 +110,7 @@ class Latin1Texts {
     return width;
   }
   size_t width(std::string_view latin1) const {
+    if (oneWide_) return latin1.size();  // UTF-8: every character one wide
     size_t w = 0;
     for (const char byte : latin1) w += widths_[uint8_t(byte)];
     return w;
@@ -88,6 +120,8 @@ class Latin1Texts {
   std::array<std::string, 256> texts_;
   std::array<size_t, 256> widths_{};
   std::array<bool, 256> plain_{};  // the byte is its own text
+  bool oneWide_ = false;           // every byte gives one character
+  size_t longest_ = 1;
 };
 
 // Appends one CSV field of Latin-1 text in UTF-8: quoted when it holds a
@@ -107,8 +141,8 @@ void AppendCsvField(std::string& line, std::string_view latin1, const Latin1Text
 }
 
 void AppendCsvRow(std::string& text, const ops::SkedRow& r, const Latin1Texts& utf8) {
-  for (const std::string_view column : r.columns) {
-    AppendCsvField(text, column, utf8);
+  for (size_t i = 0; i < r.columns.size(); ++i) {
+    AppendCsvField(text, r.columns[i], utf8);
     text += ',';
   }
   text += r.marked ? "*\r\n" : "\r\n";
@@ -128,26 +162,34 @@ ShownWidths ColumnWidths(const std::vector<ops::SkedRow>& rows, const Latin1Text
 // The mark, the kHz right-aligned, then the other columns left-aligned,
 // two blanks apart; a column empty on every row is left out, and the
 // line's trailing blanks.
+// The line is written in place, into room made for the most it can take.
 void AppendLine(std::string& text, const ops::SkedRow& r, const ShownWidths& widths,
                 const Latin1Texts& texts) {
+  size_t most = 3;  // the mark, its blank and the line end
+  for (size_t i = 0; i < std::size(kShown); ++i)
+    most += 2 + widths[i] + r.columns[kShown[i]].size() * texts.longest();
   const size_t start = text.size();
-  text += r.marked ? '*' : ' ';
-  text += ' ';
+  text.resize(start + most);
+  char* const begin = text.data() + start;
+  char* to = begin;
+  *to++ = r.marked ? '*' : ' ';
+  *to++ = ' ';
   for (size_t i = 0; i < std::size(kShown); ++i) {
     if (widths[i] == 0) continue;
     const std::string_view column = r.columns[kShown[i]];
     if (i == 0) {  // digits, as ParseScheduleLine checked
-      text.append(widths[i] - column.size(), ' ');
-      text += column;
+      to = std::fill_n(to, widths[i] - column.size(), ' ');
+      to = std::copy(column.begin(), column.end(), to);
     } else {
-      text += "  ";
-      text.append(widths[i] - texts.append(text, column), ' ');
+      *to++ = ' ';
+      *to++ = ' ';
+      const size_t width = texts.put(to, column);
+      to = std::fill_n(to, widths[i] - width, ' ');
     }
   }
-  size_t end = text.size();
-  while (end > start && text[end - 1] == ' ') --end;
-  text.resize(end);
-  text += '\n';
+  while (to > begin && to[-1] == ' ') --to;
+  *to++ = '\n';
+  text.resize(size_t(to - text.data()));
 }
 
 // The UTC instant, to the minute, as the log's queries read the clock:
@@ -170,6 +212,12 @@ ops::SkedInstant UtcNow(platform::Machine& m) {
 ops::SkedFilter FilterOf(const CommandLine& c, platform::Machine& m, const platform::Charset& cs) {
   ops::SkedFilter f;
   f.chosen = c.filter;
+  if (c.query.tunedHz) {
+    const ops::KhzRange near = ops::WithinOneKhz(*c.query.tunedHz);
+    f.chosen.khzRange = true;
+    f.chosen.lowKhz = near.low;
+    f.chosen.highKhz = near.high;
+  }
   if (c.query.station) f.find = ops::FoldedText(cs.cp437Of(*c.query.station, true));
   if (c.query.now || c.sked.atMinute >= 0 || c.sked.next > 0) {
     f.at = UtcNow(m);
@@ -197,15 +245,17 @@ void ReportMalformed(const std::string& file, const std::vector<ops::MalformedLi
                  malformed.size() == 1 ? "" : "s");
 }
 
-// The log's records for the marks: none when there is no log. False, with
+// The log's bytes for the marks: none when there is no log. False, with
 // the reason said, when it cannot be read whole.
-bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath,
-                     std::vector<logbook::LogRecord>* records, std::FILE* err) {
-  std::string bytes, notAFile;
+bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::string* bytes,
+                     std::FILE* err) {
+  std::string notAFile;
   platform::PendingRewrite pending;
-  const platform::DosError e =
-      platform::ReadSettledFile(disk, logPath, &bytes, &notAFile, &pending);
-  if (e == platform::DosError::kFileNotFound) return true;
+  const platform::DosError e = platform::ReadSettledFile(disk, logPath, bytes, &notAFile, &pending);
+  if (e == platform::DosError::kFileNotFound) {
+    bytes->clear();
+    return true;
+  }
   if (e != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
@@ -220,7 +270,6 @@ bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath,
                  pending.folder.c_str());
     return false;
   }
-  *records = ops::RecordsOfLog(bytes);
   return true;
 }
 
@@ -248,7 +297,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
                  unsigned(ops::kMaxScheduleBytes >> 20));
     return 2;
   }
-  std::vector<logbook::LogRecord> log;
+  std::string log;
   if (!ReadLogForMarks(m.disk, logPath, &log, err)) return 2;
 
   const ops::SkedAnswer answer = ops::QuerySchedule(schedule, FilterOf(c, m, cs), log);
@@ -259,17 +308,28 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
   }
   ReportMalformed(file, answer.malformed, err);
 
+  // The lines go out in blocks through one buffer, which stays small.
   std::string text;
+  text.reserve(kBlock + 1024);
+  const auto lineDone = [&] {
+    if (text.size() < kBlock) return;
+    std::fwrite(text.data(), 1, text.size(), out);
+    text.clear();
+  };
   if (c.query.csv) {
     const Latin1Texts utf8{platform::Charset()};
-    text.reserve(answer.rows.size() * 96 + sizeof kCsvHeader);
     text += kCsvHeader;
-    for (const ops::SkedRow& r : answer.rows) AppendCsvRow(text, r, utf8);
+    for (const ops::SkedRow& r : answer.rows) {
+      AppendCsvRow(text, r, utf8);
+      lineDone();
+    }
   } else {
     const Latin1Texts texts(cs);
     const ShownWidths widths = ColumnWidths(answer.rows, texts);
-    text.reserve(answer.rows.size() * 80);
-    for (const ops::SkedRow& r : answer.rows) AppendLine(text, r, widths, texts);
+    for (const ops::SkedRow& r : answer.rows) {
+      AppendLine(text, r, widths, texts);
+      lineDone();
+    }
   }
   std::fwrite(text.data(), 1, text.size(), out);
   if (std::fflush(out) != 0 || std::ferror(out)) {

@@ -18,7 +18,8 @@ namespace app {
 // import's parser, and the log at logPath for the marks (a missing log
 // marks nothing). The clock of m gives the UTC instant of --now, --next
 // and --at (its date; --day DAY is the next such day from today, today
-// included). Lines go to out in cs, or as CSV in UTF-8; malformed lines
+// included). With c.query.tunedHz (--tuned, the rig read), only lines
+// within 1 kHz of it. Lines go to out in cs, or as CSV in UTF-8; malformed lines
 // are counted on err. Returns 0 when a line was printed, 1 when none
 // passed, 2 when the schedule cannot be read or is not one, the log
 // cannot be read, or the output cannot be written (the reason on err).

@@ -3,6 +3,7 @@
 // command-line queries read the field through this one rule.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,24 @@ std::vector<Frequency> FrequenciesOf(std::string_view field);
 // Whether the field lists `khz` as one of its numbers, compared by value:
 // 9580 matches "9580 11945" and "9580.0", not "19580" or "958".
 bool ListsFrequency(std::string_view field, double khz);
+
+// kHz from low to high, both included.
+struct KhzRange {
+  double low = 0, high = 0;
+};
+
+// Whether the field lists a number within the range, by value as
+// ListsFrequency compares ("9579.5 11945" is within 9579.5 to 9581.5).
+bool ListsFrequencyWithin(std::string_view field, KhzRange range);
+
+// The kHz within 1 kHz of a frequency of hz (0 or more), both ends
+// included: 9579 to 9581 for 9580000; for 9580123, 9579.123 to 9581.123,
+// each end the value its text parses to, so that a number written so is
+// within.
+KhzRange WithinOneKhz(int64_t hz);
+
+// A frequency of hz (0 or more) in kHz, to the Hz with at least one
+// decimal and no trailing zeros past it: 9580.0, 9580.5, 9581.049.
+std::string KhzText(int64_t hz);
 
 }  // namespace ops

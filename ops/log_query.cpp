@@ -124,6 +124,9 @@ bool Matches(const logbook::LogRecord& r, const LogFilter& f) {
   if (f.station && !StationHolds(r, *f.station)) return false;
   if (f.khz && !ListsFrequency(std::string_view(r.frequencies, sizeof r.frequencies), *f.khz))
     return false;
+  if (f.khzWithin &&
+      !ListsFrequencyWithin(std::string_view(r.frequencies, sizeof r.frequencies), *f.khzWithin))
+    return false;
   return true;
 }
 

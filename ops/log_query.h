@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "log/log_record.h"
+#include "ops/frequencies.h"
 #include "ops/search.h"
 
 namespace ops {
@@ -55,11 +56,13 @@ struct LogFilter {
   int16_t day = 0;                     // with a slot: the UTC weekday, 1..7
   std::optional<std::string> station;  // folded
   std::optional<double> khz;
+  std::optional<KhzRange> khzWithin;  // --tuned: a number within the range
 };
 
 // Whether the entry passes every filter: its time is in the slot and its
 // day covers `day` (DayMatches, Track Mode's day table), its station holds
-// the text, its frequency field lists the number (ListsFrequency).
+// the text, its frequency field lists the number (ListsFrequency) and one
+// within the range (ListsFrequencyWithin).
 bool Matches(const logbook::LogRecord& r, const LogFilter& f);
 
 // The records of a stretch of ORLX.LOG's bytes that may pass a filter,

@@ -143,19 +143,52 @@ std::string_view EntryKey(const logbook::LogRecord& r) {
                           offsetof(logbook::LogRecord, frequencies));
 }
 
+namespace {
+
+// The bytes of the entry's station text, kTextWidth at most, put in runs:
+// "ITU - Station" read in its three parts, so that nothing is joined.
+template <class Put>
+void PutEntryStation(const Broadcast& b, std::optional<platform::Transliterator>& rules,
+                     TextChanges* changes, Put put) {
+  const std::string_view parts[] = {b.itu, b.itu.empty() ? "" : " - ", b.station};
+  size_t width = 0;
+  for (const std::string_view part : parts) {
+    for (size_t i = 0; i < part.size() && width < kTextWidth;) {
+      // Printable ASCII is the same in the code page: a run of it at once.
+      const size_t end = i + platform::PrintableAsciiRun(
+                                 part.substr(i, std::min(part.size() - i, kTextWidth - width)));
+      if (end > i) {
+        put(part.substr(i, end - i));
+        width += end - i;
+        i = end;
+        continue;
+      }
+      // A form is counted whole, though its end may be cut.
+      const std::string form = CodePageForm(uint8_t(part[i++]), rules, changes);
+      const size_t kept = std::min(form.size(), kTextWidth - width);
+      put(std::string_view(form).substr(0, kept));
+      width += kept;
+    }
+  }
+}
+
+}  // namespace
+
 std::string EntryStationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
                              TextChanges* changes) {
-  const std::string latin1 = b.itu.empty() ? b.station : b.itu + " - " + b.station;
   std::string cp437;
-  for (size_t i = 0; i < latin1.size() && cp437.size() < kTextWidth; ++i) {
-    const uint8_t c = uint8_t(latin1[i]);
-    if (c >= 0x20 && c < 0x7F)
-      cp437 += char(c);  // printable ASCII is the same in the code page
-    else
-      cp437 += CodePageForm(c, rules, changes);
-  }
-  if (cp437.size() > kTextWidth) cp437.resize(kTextWidth);
+  PutEntryStation(b, rules, changes, [&cp437](std::string_view run) { cp437 += run; });
   return cp437;
+}
+
+void SetEntryStation(logbook::LogRecord& r, const Broadcast& b,
+                     std::optional<platform::Transliterator>& rules, TextChanges* changes) {
+  size_t at = 0;
+  PutEntryStation(b, rules, changes, [&](std::string_view run) {
+    std::memcpy(r.station + at, run.data(), run.size());
+    at += run.size();
+  });
+  std::fill(r.station + at, r.station + sizeof r.station, ' ');
 }
 
 bool ParseKhz(std::string_view s, double* value) {

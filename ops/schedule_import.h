@@ -98,6 +98,10 @@ bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why);
 // nearest form; one set serves many calls.
 std::string EntryStationText(const Broadcast& b, std::optional<platform::Transliterator>& rules,
                              TextChanges* changes);
+// The same text in r's station field, padded with blanks, and no string
+// made for it.
+void SetEntryStation(logbook::LogRecord& r, const Broadcast& b,
+                     std::optional<platform::Transliterator>& rules, TextChanges* changes);
 
 // What makes an entry the same one to the import: its day code, time and
 // station fields as stored (the record's bytes before the frequencies), so

@@ -1,10 +1,13 @@
 #include "ops/schedule_query.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <unordered_set>
+#include <cstring>
 #include <utility>
 
+#include "log/log_file.h"
 #include "ops/log_query.h"
 #include "platform/text_parts.h"
 
@@ -48,26 +51,119 @@ bool SameAscii(std::string_view a, std::string_view b) {
   return platform::AsciiLower(a) == platform::AsciiLower(b);
 }
 
-// The rows by minutes ahead (byStart), kHz, start, then as they were:
-// their keys are sorted, and the rows moved into that order in place,
-// cycle by cycle, so that no second copy of them is made.
-void SortRows(std::vector<SkedRow>& rows, bool byStart) {
-  struct Key {
-    int ahead;
-    double khz;
-    int start;
-    uint32_t row;
-    bool operator<(const Key& k) const {
-      if (ahead != k.ahead) return ahead < k.ahead;
-      if (khz != k.khz) return khz < k.khz;
-      if (start != k.start) return start < k.start;
-      return row < k.row;
+// The EntryKey of each record of the log, for the marks, read from the
+// log's bytes where they are: an open-addressed table of the records'
+// numbers, made in one allocation and none per record. A partial last
+// record counts as the program loads it (PartialLastRecord).
+class LoggedKeys {
+ public:
+  explicit LoggedKeys(std::string_view bytes) {
+    const size_t whole = bytes.size() / kRecord;
+    bytes_ = bytes.substr(0, whole * kRecord);
+    const std::optional<logbook::LogRecord> last =
+        logbook::PartialLastRecord(bytes.substr(whole * kRecord), int64_t(bytes.size()));
+    if (last) partial_ = *last;
+    const uint32_t count = uint32_t(whole + (last ? 1 : 0));
+    if (count == 0) return;
+    count_ = count;
+    size_t size = 16;
+    while (size < count * 2) size <<= 1;
+    slots_.assign(size, kFree);
+    mask_ = size - 1;
+    for (uint32_t n = 0; n < count; ++n) {
+      size_t at = HashOf(keyOf(n)) & mask_;
+      while (slots_[at] != kFree) at = (at + 1) & mask_;
+      slots_[at] = n;
     }
-  };
-  std::vector<Key> keys;
-  keys.reserve(rows.size());
-  for (const SkedRow& r : rows)
-    keys.push_back({byStart ? r.minutesAhead : 0, r.khz, r.start, uint32_t(keys.size())});
+  }
+  bool empty() const { return slots_.empty(); }
+  // Whether a record's EntryKey is key (an EntryKey too), byte for byte.
+  // The record found last and the one after it are tried first: a log the
+  // import made holds the entries in the schedule's order, so that the
+  // lines' keys come up record after record, with no look into the table.
+  bool holds(std::string_view key) {
+    if (slots_.empty()) return false;
+    for (const uint32_t n : {next_ - 1, next_})
+      if (n < count_ && same(n, key)) return found(n);
+    for (size_t at = HashOf(key) & mask_; slots_[at] != kFree; at = (at + 1) & mask_)
+      if (same(slots_[at], key)) return found(slots_[at]);
+    return false;
+  }
+
+ private:
+  static constexpr uint32_t kFree = UINT32_MAX;
+  // The key's 36 bytes as four words and the rest, each multiplied on its
+  // own so that the products are made side by side, then mixed.
+  static size_t HashOf(std::string_view key) {
+    static_assert(offsetof(logbook::LogRecord, frequencies) == 36);
+    uint64_t w[4];
+    uint32_t rest;
+    std::memcpy(w, key.data(), sizeof w);
+    std::memcpy(&rest, key.data() + sizeof w, sizeof rest);
+    uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full ^
+                 w[2] * 0x165667B19E3779F9ull ^ w[3] * 0xD6E8FEB86659FD93ull ^
+                 rest * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return size_t(h ^ (h >> 29));
+  }
+  bool same(uint32_t n, std::string_view key) const {
+    return std::memcmp(keyOf(n).data(), key.data(), kKeySize) == 0;
+  }
+  bool found(uint32_t n) {
+    next_ = n + 1;
+    return true;
+  }
+  static constexpr size_t kRecord = sizeof(logbook::LogRecord);
+  std::string_view keyOf(uint32_t n) const {
+    return size_t(n) * kRecord < bytes_.size() ? bytes_.substr(size_t(n) * kRecord, kKeySize)
+                                               : EntryKey(partial_);
+  }
+  static constexpr size_t kKeySize = offsetof(logbook::LogRecord, frequencies);
+  std::string_view bytes_;        // the whole records
+  logbook::LogRecord partial_{};  // the partial last one, when it counts
+  std::vector<uint32_t> slots_;   // a record's number, or kFree
+  size_t mask_ = 0;
+  uint32_t count_ = 0;
+  uint32_t next_ = 0;  // the record after the one found last
+};
+
+// DayCodesOfSet of each week a query meets, made once.
+class WeekCodes {
+ public:
+  const std::vector<int16_t>& of(WeekSet week) {
+    const size_t n = week & kWholeWeek;
+    if (!made_[n]) {
+      codes_[n] = DayCodesOfSet(WeekSet(n));
+      made_[n] = true;
+    }
+    return codes_[n];
+  }
+
+ private:
+  std::array<std::vector<int16_t>, kWholeWeek + 1> codes_;
+  std::array<bool, kWholeWeek + 1> made_{};
+};
+
+// Where a row goes: by minutes ahead (kStarting; else 0), kHz, start,
+// then as they were.
+struct RowKey {
+  int ahead;
+  double khz;
+  int start;
+  uint32_t row;
+  bool operator<(const RowKey& k) const {
+    if (ahead != k.ahead) return ahead < k.ahead;
+    if (khz != k.khz) return khz < k.khz;
+    if (start != k.start) return start < k.start;
+    return row < k.row;
+  }
+};
+
+// The rows in the order of their keys (keys[n] made for rows[n] as it was
+// added): the keys are sorted, and the rows moved into that order in
+// place, cycle by cycle, so that no second copy of them is made.
+void SortRows(std::vector<SkedRow>& rows, std::vector<RowKey>& keys) {
   if (std::is_sorted(keys.begin(), keys.end())) return;
   std::sort(keys.begin(), keys.end());
   // Place n takes the row keys[n].row; a place done is marked by its key
@@ -88,6 +184,16 @@ void SortRows(std::vector<SkedRow>& rows, bool byStart) {
 }
 
 }  // namespace
+
+SkedColumns::SkedColumns(const char* line,
+                         const std::array<std::string_view, kScheduleColumns>& columns)
+    : line_(line) {
+  for (size_t i = 0; i < kScheduleColumns; ++i) {
+    // A column past the line's last field is empty: it stands at the start.
+    at_[i] = columns[i].empty() ? 0 : uint32_t(columns[i].data() - line);
+    size_[i] = uint32_t(columns[i].size());
+  }
+}
 
 bool ParseSeasonDay(std::string_view ddmm, SeasonDay* day) {
   *day = 0;
@@ -181,8 +287,7 @@ bool IsScheduleHeader(std::string_view firstLine, std::string* why) {
   return true;
 }
 
-SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
-                         std::span<const logbook::LogRecord> log) {
+SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::string_view log) {
   SkedAnswer a;
   if (schedule.empty()) {
     a.notASchedule = "it is empty";
@@ -190,9 +295,12 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
   }
   const std::vector<std::string_view> lines = platform::SplitLines(schedule);
   if (!IsScheduleHeader(lines.empty() ? std::string_view() : lines[0], &a.notASchedule)) return a;
-  std::unordered_set<std::string_view> logged(log.size());  // EntryKey of each record
-  for (const logbook::LogRecord& r : log) logged.insert(EntryKey(r));
+  LoggedKeys logged(log);
+  WeekCodes weekCodes;
+  logbook::LogRecord entry = logbook::BlankRecord();  // the key of a line's entry, made anew
   a.rows.reserve(lines.size());
+  std::vector<RowKey> keys;  // made with the rows, while their bytes are at hand
+  keys.reserve(lines.size());
   std::optional<platform::Transliterator> rules;
   Broadcast b;
   std::string why;
@@ -210,8 +318,8 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
       const std::string station = b.itu.empty() ? b.station : b.itu + " - " + b.station;
       if (FoldedText(Latin1ToCp437(station, &ignored)).find(*f.find) == std::string::npos) continue;
     }
-    SkedRow row{b.columns, b.khzValue, t.start, 0, false};
     std::optional<sys_days> day;  // the day the run asked about starts on
+    int minutesAhead = 0;
     if (f.when != SkedFilter::kAny && !regular) {
       ++a.irregular;
       continue;
@@ -222,27 +330,31 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
     } else if (f.when == SkedFilter::kStarting) {
       const std::optional<StartAhead> ahead = StartWithin(t, f.at, f.window);
       if (!ahead) continue;
-      row.minutesAhead = ahead->minutes;
+      minutesAhead = ahead->minutes;
       day = ahead->date;
     }
+    // Made in place: a row is large.
+    keys.push_back({f.when == SkedFilter::kStarting ? minutesAhead : 0, b.khzValue, t.start,
+                    uint32_t(a.rows.size())});
+    SkedRow& row = a.rows.emplace_back(
+        SkedRow{SkedColumns(lines[n].data(), b.columns), b.khzValue, t.start, minutesAhead, false});
     if (!logged.empty() && regular) {
-      std::vector<int16_t> codes;
-      if (day)
-        codes.push_back(DayCodeCovering(t.week, ScheduleWeekday(*day)));
-      else
-        codes = DayCodesOfSet(t.week);
       TextChanges ignored;
-      logbook::LogRecord entry = logbook::BlankRecord();
       logbook::SetField(entry.time, b.start);
-      logbook::SetField(entry.station, EntryStationText(b, rules, &ignored));
-      row.marked = std::all_of(codes.begin(), codes.end(), [&](int16_t code) {
+      SetEntryStation(entry, b, rules, &ignored);
+      const auto inLog = [&](int16_t code) {
         entry.day = code;
-        return logged.count(EntryKey(entry)) > 0;
-      });
+        return logged.holds(EntryKey(entry));
+      };
+      if (day) {
+        row.marked = inLog(DayCodeCovering(t.week, ScheduleWeekday(*day)));
+      } else {
+        const std::vector<int16_t>& codes = weekCodes.of(t.week);
+        row.marked = std::all_of(codes.begin(), codes.end(), inLog);
+      }
     }
-    a.rows.push_back(row);
   }
-  SortRows(a.rows, f.when == SkedFilter::kStarting);
+  SortRows(a.rows, keys);
   return a;
 }
 

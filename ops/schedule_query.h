@@ -5,7 +5,9 @@
 // a mark where the log already holds the broadcast.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,9 +96,27 @@ struct SkedFilter {
   int window = 0;  // kStarting: minutes, 1 .. 1440
 };
 
+// The columns of a line as views into the schedule, kept as places from
+// the line's start: half the room of the views themselves, as a row is
+// kept for every line of the schedule.
+class SkedColumns {
+ public:
+  SkedColumns() = default;
+  // The columns of b, whose views are into the line that starts at line.
+  SkedColumns(const char* line, const std::array<std::string_view, kScheduleColumns>& columns);
+  std::string_view operator[](size_t column) const {
+    return {line_ + at_[column], size_t(size_[column])};
+  }
+  static constexpr size_t size() { return kScheduleColumns; }
+
+ private:
+  const char* line_ = "";
+  std::array<uint32_t, kScheduleColumns> at_{}, size_{};
+};
+
 // One line of the answer.
 struct SkedRow {
-  std::array<std::string_view, kScheduleColumns> columns;  // views into the schedule
+  SkedColumns columns;  // views into the schedule
   double khz = 0;
   int start = 0;         // minutes since midnight
   int minutesAhead = 0;  // kStarting: until the start
@@ -125,8 +145,9 @@ bool IsScheduleHeader(std::string_view firstLine, std::string* why);
 // (kOnAir, kStarting), or every day code of its week (kAny), with its start
 // time and EntryStationText; a line of irregular days is never marked. Rows
 // are ordered by kHz, then start time (kStarting: by minutes ahead, then
-// kHz), then as in the file. The rows' views are into `schedule`.
-SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f,
-                         std::span<const logbook::LogRecord> log);
+// kHz), then as in the file. `log` is the bytes of ORLX.LOG, read as the
+// program loads them (a partial last record with blanks for what it
+// lacks); empty: no log. The rows' views are into `schedule`.
+SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::string_view log);
 
 }  // namespace ops

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -28,6 +29,7 @@ struct HamlibLibrary::Api {
   decltype(&::rig_open) open;
   decltype(&::rig_set_freq) setFreq;
   decltype(&::rig_set_mode) setMode;
+  decltype(&::rig_get_freq) getFreq;
   decltype(&::rig_close) close;
   decltype(&::rig_cleanup) cleanup;
 };
@@ -74,6 +76,7 @@ bool HamlibLibrary::load(const char* soname) {
                     Take(handle, "rig_open", &api->open, &why) &&
                     Take(handle, "rig_set_freq", &api->setFreq, &why) &&
                     Take(handle, "rig_set_mode", &api->setMode, &why) &&
+                    Take(handle, "rig_get_freq", &api->getFreq, &why) &&
                     Take(handle, "rig_close", &api->close, &why) &&
                     Take(handle, "rig_cleanup", &api->cleanup, &why);
   if (!handle) {
@@ -118,6 +121,7 @@ struct HamlibRig::Shared {
   void work();
   void watch();
   RigResult tuneNow(uint64_t id, int64_t hz);
+  RigReading readNow();
   bool open(std::string* error);
   void close();
   std::string errorText(int code) const;
@@ -140,12 +144,20 @@ struct HamlibRig::Shared {
   bool stop = false;
   bool workerDone = false;
   uint64_t lastId = 0;
-  std::optional<std::pair<uint64_t, int64_t>> pending;  // id, hz
+  // A request waiting for the worker: to tune to hz, or to read.
+  struct Request {
+    uint64_t id = 0;
+    int64_t hz = 0;
+    bool read = false;
+  };
+  std::optional<Request> pending;
   std::deque<RigResult> results;
+  std::optional<std::pair<uint64_t, RigReading>> reading;  // a read's id and outcome
   // The request the worker is running (0: none), since when, and the one
   // the watchdog gave up (its late result is dropped).
   uint64_t inFlight = 0;
   int64_t inFlightHz = 0;
+  bool inFlightRead = false;
   std::chrono::steady_clock::time_point inFlightSince;
   uint64_t givenUp = 0;
   RIG* linked = nullptr;  // the rig whose link may be cut; set by the worker
@@ -256,10 +268,26 @@ uint64_t HamlibRig::tune(int64_t hz) {
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     id = ++shared_->lastId;
-    shared_->pending = std::make_pair(id, hz);
+    shared_->pending = Shared::Request{id, hz, false};
   }
   shared_->cv.notify_all();
   return id;
+}
+
+RigReading HamlibRig::readFrequency() {
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  const uint64_t id = ++shared_->lastId;
+  shared_->pending = Shared::Request{id, 0, true};
+  shared_->cv.notify_all();
+  // The watchdog answers at kRequestLimit; the margin is for a worker
+  // that never took the request up.
+  const bool answered = shared_->cv.wait_for(lock, kRequestLimit + kTimeout, [&] {
+    return shared_->reading && shared_->reading->first == id;
+  });
+  if (!answered) return {false, 0, "rig not answering"};
+  RigReading r = std::move(shared_->reading->second);
+  shared_->reading.reset();
+  return r;
 }
 
 std::optional<RigResult> HamlibRig::takeResult() {
@@ -274,20 +302,26 @@ std::optional<RigResult> HamlibRig::takeResult() {
 // rig I/O happens while nothing is asked.
 void HamlibRig::Shared::work() {
   for (;;) {
-    std::pair<uint64_t, int64_t> request;
+    Request request;
     {
       std::unique_lock<std::mutex> lock(mutex);
       cv.wait(lock, [this] { return stop || pending.has_value(); });
       if (stop) break;
       request = *pending;
       pending.reset();
-      inFlight = request.first;
-      inFlightHz = request.second;
+      inFlight = request.id;
+      inFlightHz = request.hz;
+      inFlightRead = request.read;
       inFlightSince = std::chrono::steady_clock::now();
     }
     cv.notify_all();
-    RigResult r = tuneNow(request.first, request.second);
-    {
+    if (request.read) {
+      RigReading r = readNow();
+      std::lock_guard<std::mutex> lock(mutex);
+      inFlight = 0;
+      if (request.id != givenUp) reading = std::make_pair(request.id, std::move(r));
+    } else {
+      RigResult r = tuneNow(request.id, request.hz);
       std::lock_guard<std::mutex> lock(mutex);
       inFlight = 0;
       if (r.id != givenUp) deliver(std::move(r));
@@ -313,11 +347,16 @@ void HamlibRig::Shared::watch() {
     const auto limit = inFlightSince + kRequestLimit;
     if (cv.wait_until(lock, limit, [&] { return stop || inFlight != id; })) continue;
     givenUp = id;
+    cutLink();
+    if (inFlightRead) {
+      reading = std::make_pair(id, RigReading{false, 0, "rig not answering"});
+      cv.notify_all();
+      continue;
+    }
     RigResult r;
     r.id = id;
     r.hz = inFlightHz;
     r.error = "rig not answering";
-    cutLink();
     deliver(std::move(r));
   }
 }
@@ -346,6 +385,25 @@ RigResult HamlibRig::Shared::tuneNow(uint64_t id, int64_t hz) {
     const int modeCode = api.setMode(rig, RIG_VFO_CURR, mode, RIG_PASSBAND_NOCHANGE);
     if (modeCode != RIG_OK) r.error = "mode " + settings.mode + " refused";
   }
+  return r;
+}
+
+RigReading HamlibRig::Shared::readNow() {
+  RigReading r;
+  if (!loaded) {
+    r.error = loadError;
+    return r;
+  }
+  if (!rig && !open(&r.error)) return r;
+  freq_t freq = 0;
+  const int code = api.getFreq(rig, RIG_VFO_CURR, &freq);
+  if (code != RIG_OK) {
+    r.error = errorText(code);
+    close();
+    return r;
+  }
+  r.read = true;
+  r.hz = std::llround(freq);
   return r;
 }
 
@@ -411,6 +469,18 @@ uint64_t ScriptedRig::tune(int64_t hz) {
       break;
   }
   return r.id;
+}
+
+RigReading ScriptedRig::readFrequency() {
+  switch (answer_) {
+    case Answer::kTuned:
+      return {true, onHz_, ""};
+    case Answer::kFail:
+      return {false, 0, error_};
+    case Answer::kSilent:
+      break;
+  }
+  return {false, 0, "rig not answering"};
 }
 
 std::optional<RigResult> ScriptedRig::takeResult() {

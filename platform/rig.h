@@ -34,6 +34,13 @@ struct RigResult {
   std::string error;   // why not, in Hamlib's words; or, with tuned, a soft note on the mode
 };
 
+// What the rig was on, read once (readFrequency).
+struct RigReading {
+  bool read = false;  // the rig told its frequency
+  int64_t hz = 0;     // that frequency, to the nearest Hz
+  std::string error;  // why not, as a failed tuning says it
+};
+
 class RigPort {
  public:
   virtual ~RigPort() = default;
@@ -44,6 +51,11 @@ class RigPort {
   // The result of a finished request, oldest first, if one has come in
   // since the last call; never waits.
   virtual std::optional<RigResult> takeResult() = 0;
+  // Reads the frequency of the rig's current VFO and waits for the answer:
+  // for a run from the shell, which has nothing else to do meanwhile. A
+  // rig that does not answer gives "rig not answering" once the port's own
+  // limit is over; a failure, the reason as tune() gives it.
+  virtual RigReading readFrequency() = 0;
 };
 
 // Whether Hamlib knows the mode's name ("AM", "USB", "SAM"...); loads the
@@ -120,6 +132,9 @@ class HamlibRig : public RigPort {
 
   uint64_t tune(int64_t hz) override;
   std::optional<RigResult> takeResult() override;
+  // Done on the worker as a request of its own, within kRequestLimit; a
+  // tuning request that has not started yet is dropped.
+  RigReading readFrequency() override;
   // Asks the rig's threads to end and calls `wake` no more; returns at once.
   void stop();
 
@@ -140,12 +155,18 @@ class ScriptedRig : public RigPort {
     error_ = std::move(error);
   }
   const std::vector<int64_t>& asked() const { return asked_; }
+  // What readFrequency reads while the answer is kTuned.
+  void setFrequency(int64_t hz) { onHz_ = hz; }
 
   uint64_t tune(int64_t hz) override;
   std::optional<RigResult> takeResult() override;
+  // kTuned: the frequency set; kFail: `error`; kSilent:
+  // "rig not answering", at once.
+  RigReading readFrequency() override;
 
  private:
   Answer answer_ = Answer::kTuned;
+  int64_t onHz_ = 0;
   std::string error_;
   uint64_t lastId_ = 0;
   std::vector<int64_t> asked_;

@@ -1,21 +1,44 @@
 #include "platform/text_parts.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
+
+namespace {
+
+// Whether c is one of the blanks, compared byte by byte: the sets are a
+// byte or two, and a search of the set for each byte of the text costs a
+// call where a comparison will do.
+bool IsBlank(char c, std::string_view blanks) {
+  for (const char b : blanks)
+    if (c == b) return true;
+  return false;
+}
+
+// Where the byte c comes next in s from `at`; s.size() when it does not.
+size_t NextOf(std::string_view s, size_t at, char c) {
+  const void* p = at < s.size() ? std::memchr(s.data() + at, c, s.size() - at) : nullptr;
+  return p ? size_t(static_cast<const char*>(p) - s.data()) : s.size();
+}
+
+}  // namespace
 
 std::string_view TrimBlanks(std::string_view s, std::string_view blanks) {
   return TrimTrailingBlanks(TrimLeadingBlanks(s, blanks), blanks);
 }
 
 std::string_view TrimLeadingBlanks(std::string_view s, std::string_view blanks) {
-  const size_t a = s.find_first_not_of(blanks);
-  return a == std::string_view::npos ? std::string_view() : s.substr(a);
+  size_t a = 0;
+  while (a < s.size() && IsBlank(s[a], blanks)) ++a;
+  return a == s.size() ? std::string_view() : s.substr(a);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view s, std::string_view blanks) {
-  const size_t e = s.find_last_not_of(blanks);
-  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+  size_t e = s.size();
+  while (e > 0 && IsBlank(s[e - 1], blanks)) --e;
+  return e == 0 ? std::string_view() : s.substr(0, e);
 }
 
 std::vector<std::string_view> Split(std::string_view s, char by) {
@@ -30,12 +53,32 @@ std::vector<std::string_view> Split(std::string_view s, char by) {
 
 std::vector<std::string_view> SplitLines(std::string_view s) {
   std::vector<std::string_view> lines;
+  // The next LF and the next CR, each looked for again only once passed:
+  // a file without CR is searched for one CR once.
+  size_t lf = NextOf(s, 0, '\n'), cr = NextOf(s, 0, '\r');
   for (size_t at = 0;;) {
-    const size_t end = s.find_first_of("\r\n", at);
-    lines.push_back(s.substr(at, end == std::string_view::npos ? end : end - at));
-    if (end == std::string_view::npos) return lines;
+    if (lf < at) lf = NextOf(s, at, '\n');
+    if (cr < at) cr = NextOf(s, at, '\r');
+    const size_t end = std::min(lf, cr);
+    lines.push_back(s.substr(at, end - at));
+    if (end == s.size()) return lines;
     at = end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
   }
+}
+
+size_t PrintableAsciiRun(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t at = 0;
+  for (; at + 8 <= s.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + at, sizeof w);
+    // With no high bit set, a byte below 0x20 borrows into its own high
+    // bit when 0x20 is taken away, and 0x7F carries into it when 1 is added.
+    if ((w & kHighs) != 0 || ((w - 0x20 * kOnes) & kHighs) != 0 || ((w + kOnes) & kHighs) != 0)
+      break;
+  }
+  while (at < s.size() && uint8_t(s[at]) >= 0x20 && uint8_t(s[at]) < 0x7F) ++at;
+  return at;
 }
 
 char AsciiUpperOf(char c) {

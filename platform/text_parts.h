@@ -31,6 +31,10 @@ std::vector<std::string_view> Split(std::string_view s, char by);
 // line end has an empty last line; "" gives one empty line. Views into s.
 std::vector<std::string_view> SplitLines(std::string_view s);
 
+// How many bytes at the start of s are printable ASCII (0x20 to 0x7E):
+// s.size() when all are. Eight bytes are tested at a time.
+size_t PrintableAsciiRun(std::string_view s);
+
 // s with A-Z made a-z (AsciiLower) or a-z made A-Z (AsciiUpper); every
 // other byte, accented letters of any code page among them, stays as it is.
 std::string AsciiLower(std::string_view s);

@@ -181,7 +181,36 @@ TEST(CommandLine, RigOptions) {
        "--rig-model does not go with --import"},
       {{"--now", "--rig-model", "2"},
        CommandLine::kBadUsage,
-       "--rig-model does not go with a query such as --now"},
+       "--rig-model does not go with a query such as --now (only --tuned reads the receiver)"},
+      // --tuned is the query that takes the rig options, and needs a model.
+      {{"--now", "--tuned", "--rig-model", "2", "--rig-port", "127.0.0.1:4532"},
+       CommandLine::kQuery,
+       "",
+       2,
+       "127.0.0.1:4532"},
+      {{"--rig-model=1", "--tuned"}, CommandLine::kQuery, "", 1},
+      {{"--sked", "s", "--tuned", "--rig-model", "1", "--rig-speed", "9600"},
+       CommandLine::kSked,
+       "",
+       1,
+       "",
+       "AM",
+       9600},
+      {{"--now", "--tuned"},
+       CommandLine::kBadUsage,
+       "--tuned reads the receiver's frequency and needs --rig-model N"},
+      {{"--tuned", "--rig-port", "127.0.0.1:4532"},
+       CommandLine::kBadUsage,
+       "--tuned reads the receiver's frequency and needs --rig-model N"},
+      {{"--tuned", "--khz", "9580", "--rig-model", "1"},
+       CommandLine::kBadUsage,
+       "--tuned and --khz both name the kHz: give one of them"},
+      {{"--sked", "s", "--khz", "9000-10000", "--tuned", "--rig-model", "1"},
+       CommandLine::kBadUsage,
+       "--tuned and --khz both name the kHz: give one of them"},
+      {{"--tuned", "--import", "f", "--rig-model", "1"},
+       CommandLine::kBadUsage,
+       "--rig-model does not go with --import"},
       {{"--rig-modem", "2"}, CommandLine::kBadOption, ""},
   };
   for (const Case& c : cases) {
@@ -190,7 +219,8 @@ TEST(CommandLine, RigOptions) {
     const CommandLine l = ParseCommandLine(c.words);
     EXPECT_EQ(l.action, c.action) << words;
     EXPECT_EQ(l.problem, c.problem) << words;
-    if (c.action != CommandLine::kRun) continue;
+    if (c.action == CommandLine::kBadUsage || c.action == CommandLine::kBadOption) continue;
+    EXPECT_EQ(l.query.tuned, c.action != CommandLine::kRun) << words;
     EXPECT_EQ(l.rig.model, c.model) << words;
     EXPECT_EQ(l.rig.port, c.port) << words;
     EXPECT_EQ(l.rig.mode, c.mode) << words;
@@ -310,7 +340,8 @@ TEST(CommandLine, SkedMistakesAreUsageErrors) {
       {{"--sked", "s", "--dry-run"}, "--dry-run goes only with --import FILE"},
       {{"--sked", "s", "--import", "f"}, "--sked asks a schedule and goes not with --import"},
       {{"--sked", "s", "PST"}, "a query takes no time zone, nor any other word: \"PST\""},
-      {{"--sked", "s", "--rig-model", "1"}, "--rig-model does not go with a query such as --sked"},
+      {{"--sked", "s", "--rig-model", "1"},
+       "--rig-model does not go with a query such as --sked (only --tuned reads the receiver)"},
       {{"--now", "--lang", "E"}, "--lang goes only with --import FILE or --sked FILE"},
   };
   for (const Case& c : cases) {

@@ -54,3 +54,32 @@ TEST(ListsFrequency, WholeNumbersOnly) {
   for (const Case& c : cases)
     EXPECT_EQ(ops::ListsFrequency(c.field, c.khz), c.listed) << c.field << " ? " << c.khz;
 }
+
+// The range of --tuned: both ends are the values their texts parse to, so
+// an entry written at an end is within, and one a Hz past it is not; the
+// text to the Hz.
+TEST(WithinOneKhz, EndsAndText) {
+  struct Case {
+    int64_t hz;
+    const char* text;
+    const char* low;
+    const char* high;
+    const char* below;
+    const char* above;
+  } cases[] = {
+      {9580000, "9580.0", "9579", "9581", "9578.999", "9581.001"},
+      {9580500, "9580.5", "9579.5", "9581.5", "9579.499", "9581.501"},
+      {9580123, "9580.123", "9579.123", "9581.123", "9579.122", "9581.124"},
+      {9581049, "9581.049", "9580.049", "9582.049", "9580.048", "9582.05"},
+      {16300, "16.3", "15.3", "17.3", "15.299", "17.301"},
+      // 2047.043 + 1 as doubles falls short of 2048.043.
+      {2047043, "2047.043", "2046.043", "2048.043", "2046.042", "2048.044"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ops::KhzText(c.hz), c.text);
+    const ops::KhzRange r = ops::WithinOneKhz(c.hz);
+    EXPECT_TRUE(ops::ListsFrequencyWithin(std::string("x ") + c.low, r)) << c.text;
+    EXPECT_TRUE(ops::ListsFrequencyWithin(std::string(c.high) + " x", r)) << c.text;
+    EXPECT_FALSE(ops::ListsFrequencyWithin(std::string(c.below) + " " + c.above, r)) << c.text;
+  }
+}

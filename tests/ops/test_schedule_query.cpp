@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +184,11 @@ TEST(ScheduleQuery, DayCodeCoveringADay) {
   }
 }
 
+// The records as the log file's bytes.
+std::string_view BytesOf(const std::vector<logbook::LogRecord>& log) {
+  return {reinterpret_cast<const char*>(log.data()), log.size() * sizeof(logbook::LogRecord)};
+}
+
 std::vector<std::string> Rows(const ops::SkedAnswer& a) {
   std::vector<std::string> rows;
   for (const ops::SkedRow& r : a.rows)
@@ -263,17 +270,29 @@ TEST(ScheduleQuery, MarksWhatTheLogHolds) {
   SkedFilter at;
   at.when = SkedFilter::kOnAir;
   at.at = At(2025, 6, 19, 10);  // Thursday 00:10: Wednesday's run
-  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, log)),
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, BytesOf(log))),
             std::vector<std::string>{"*9580 2330-0030"});
-  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, {}, log)),
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, {}, BytesOf(log))),
             (std::vector<std::string>{"*9580 2330-0030", "9590 1400-1500"}));
+  // A log whose last record, Wednesday's, is cut short: counted when more
+  // than half of it is there, as the program loads it, and the bytes it
+  // lacks read as blanks (here the end of the blank-padded station).
+  std::stable_partition(log.begin(), log.end(),
+                        [](const logbook::LogRecord& r) { return r.day != 4; });
+  ASSERT_EQ(log.back().day, 4);
+  const std::string_view whole = BytesOf(log);
+  const size_t last = whole.size() - sizeof(logbook::LogRecord);
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, whole.substr(0, last + 34))),
+            std::vector<std::string>{"*9580 2330-0030"});
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, whole.substr(0, last + 33))),
+            std::vector<std::string>{"9580 2330-0030"});
   // Without the Wednesday entry: not that run, nor the line as a whole.
   std::erase_if(log, [](const logbook::LogRecord& r) { return r.day == 4; });
-  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, log)),
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, BytesOf(log))),
             std::vector<std::string>{"9580 2330-0030"});
-  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, {}, log))[0], "9580 2330-0030");
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, {}, BytesOf(log)))[0], "9580 2330-0030");
   at.at = At(2025, 6, 20, 10);  // Friday 00:10: Thursday's run
-  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, log)),
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, at, BytesOf(log))),
             std::vector<std::string>{"*9580 2330-0030"});
 }
 

@@ -78,6 +78,21 @@ TEST(TextParts, SplitLinesEndsLinesAtEveryKindOfLineEnd) {
   }
 }
 
+// The run ends at the first byte outside 0x20 to 0x7E, wherever it stands
+// in the words of eight bytes the test reads, and at the end of the text.
+TEST(TextParts, PrintableAsciiRunEndsAtTheFirstOtherByte) {
+  for (const char stop : {'\x00', '\x1F', '\x7F', '\x80', '\xE9', '\xFF'}) {
+    for (size_t at = 0; at < 18; ++at) {
+      std::string text(18, ' ');
+      for (size_t i = 0; i < text.size(); ++i) text[i] = i % 2 ? '~' : ' ';  // 0x7E and 0x20
+      text[at] = stop;
+      EXPECT_EQ(PrintableAsciiRun(text), at) << int(uint8_t(stop)) << " at " << at;
+    }
+  }
+  EXPECT_EQ(PrintableAsciiRun("Radio 1 ~ [x]; ok"), 17u);
+  EXPECT_EQ(PrintableAsciiRun(""), 0u);
+}
+
 // Only A-Z and a-z change: accented letters of Latin-1 or code page 437
 // and the bytes beside the letter ranges ('@', '[', '`', '{') stay.
 TEST(TextParts, AsciiCaseChangesOnlyTheTwentySixLetters) {

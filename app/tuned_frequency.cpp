@@ -1,0 +1,18 @@
+#include "app/tuned_frequency.h"
+
+#include "ops/frequencies.h"
+
+namespace app {
+
+bool ReadTunedFrequency(platform::RigPort& rig, CommandLine& c, std::FILE* err) {
+  const platform::RigReading r = rig.readFrequency();
+  if (!r.read) {
+    std::fprintf(err, "orlx: cannot read the receiver's frequency: %s\n", r.error.c_str());
+    return false;
+  }
+  std::fprintf(err, "Receiver on %s kHz\n", ops::KhzText(r.hz).c_str());
+  c.query.tunedHz = r.hz;
+  return true;
+}
+
+}  // namespace app

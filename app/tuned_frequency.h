@@ -1,0 +1,19 @@
+// orlx --tuned: what the receiver is on, read once through the rig before
+// a query of the log or of a schedule, which then takes it as its kHz
+// filter within 1 kHz.
+#pragma once
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "platform/rig.h"
+
+namespace app {
+
+// Reads the rig's frequency into c.query.tunedHz and says it as the first
+// line on err ("Receiver on 9580.0 kHz"). False, with "orlx: cannot read
+// the receiver's frequency: " and the rig's reason on err, when the rig
+// does not tell; it waits no longer than the rig's own limit.
+bool ReadTunedFrequency(platform::RigPort& rig, CommandLine& c, std::FILE* err);
+
+}  // namespace app

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# orlx --tuned reads what the receiver is on through Hamlib, once, and takes
+# it as the kHz filter within 1 kHz: a rigctld with Hamlib's dummy rig on a
+# free loopback port stands in for the receiver, set with rigctl. The log's
+# --now and --list, and --sked --now on a small schedule and on the shared
+# one (checked against --khz with the same range); the first line on
+# stderr says what the rig was on. A port where nothing listens, and one
+# that never answers, are exit 2 with the reason.
+#
+# --now runs on Wednesday 2026-12-16 14:31 UTC through faketime.
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_need_command rigctld rigctl faketime python3
+export LC_ALL=C
+
+RIGD_PID="" SILENT_PID=""
+stop_servers() {
+  local pid
+  for pid in $RIGD_PID $SILENT_PID; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  RIGD_PID="" SILENT_PID=""
+}
+E2E_AT_EXIT+=(stop_servers)
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+PORT=$(free_port)
+rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
+rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
+RIGD_PID=$!
+rig_up() { rig f >/dev/null 2>&1; }
+e2e_wait_until "rigctld on port $PORT" rig_up
+
+# tuned [-n] ARGS...: the program in the work folder with the rig options,
+# UTF-8, on the faked clock with -n; output in $out, stderr in $err, exit
+# status in $code.
+tuned() {
+  local -a wrap=()
+  if [[ $1 == -n ]]; then
+    # shellcheck disable=SC2206
+    wrap=(env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+      faketime "2026-12-16 14:31:00 UTC")
+    shift
+  fi
+  (cd "$E2E_WORK" && env LANG=C.UTF-8 LC_ALL=C.UTF-8 "${wrap[@]}" "$E2E_BIN" "$@" \
+    >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+  code=$?
+  out=$(cat "$E2E_DIR/out")
+  err=$(cat "$E2E_DIR/err")
+}
+RIG=(--rig-model 2 --rig-port "127.0.0.1:$PORT")
+
+# The log: Wednesday 14:30 slot entries on and around 9580 kHz, and one
+# of another slot on 9580.
+{
+  e2e_record 10 "1430" "Below" "9578.9 15000"
+  e2e_record 10 "1430" "Low edge" "6000 9579"
+  e2e_record 4 "1435" "On the channel" "9580"
+  e2e_record 1 "1430" "Sunday only" "9580"
+  e2e_record 10 "1430" "High edge" "9581"
+  e2e_record 10 "1430" "Above" "9581.1 19580"
+  e2e_record 10 "1000" "Other slot" "9580"
+} >"$E2E_WORK/ORLX.LOG"
+
+rig F 9580000
+tuned -n --now --tuned "${RIG[@]}"
+e2e_assert_eq "$code" 0 "exit status of --now --tuned"
+e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" "Receiver on 9580.0 kHz" "the first line on stderr"
+e2e_assert_eq "$out" "Daily     1430 Low edge                       6000 9579
+Wednesday 1435 On the channel                 9580
+Daily     1430 High edge                      9581" "--now --tuned on 9580 kHz"
+rig F 9579501
+tuned --tuned "${RIG[@]}" --csv
+e2e_assert_eq "$err" "Receiver on 9579.501 kHz" "stderr on 9579.501 kHz"
+e2e_assert_eq "$out" $'day,time,station,khz\r
+Daily,1430,Below,9578.9 15000\r
+Daily,1430,Low edge,6000 9579\r
+Wednesday,1435,On the channel,9580\r
+Sunday,1430,Sunday only,9580\r
+Daily,1000,Other slot,9580\r' "--tuned --csv on 9579.501 kHz"
+e2e_pass "the log's --now and --csv by the rig's frequency within 1 kHz"
+
+# A schedule of a few lines: on the air at 14:31 on a Wednesday or not.
+cat >"$E2E_WORK/sked.csv" <<'CSV'
+kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;Stop:60;
+9578;1400-1500;;CHN;Too low;E;SAs;;1;;
+9579;1400-1500;Mo-Fr;CHN;Low edge;E;SAs;;1;;
+9580;1400-1430;;CHN;Ended at 1430;E;SAs;;1;;
+9580;1430-1530;We;ALS;On the channel;E;FE;;1;;
+9580;1430-1530;Th;ALS;Thursdays;E;FE;;1;;
+9581;2330-1500;;B;Past midnight;P;SAm;;1;;
+9582;1400-1500;;CHN;Too high;E;SAs;;1;;
+CSV
+rig F 9580000
+tuned -n --sked sked.csv --now --tuned "${RIG[@]}"
+e2e_assert_eq "$code" 0 "exit status of --sked --now --tuned"
+e2e_assert_eq "$err" "Receiver on 9580.0 kHz" "stderr of --sked --tuned"
+e2e_assert_eq "$out" "  9579  1400-1500  Mo-Fr  CHN  Low edge        E  SAs
+  9580  1430-1530  We     ALS  On the channel  E  FE
+  9581  2330-1500         B    Past midnight   P  SAm" "--sked --now --tuned on 9580 kHz"
+
+# The shared schedule: the same lines as the range 9579.5 to 9581.5 gives.
+sked=$(cd "$(dirname "$0")/../../.." && pwd)/shared/data/sked-a25.csv
+if [[ -r $sked ]]; then
+  tuned -n --sked "$sked" --khz 9579.5-9581.5 --now
+  want=$out
+  [[ -n $want ]] || e2e_fail "nothing near 9580 kHz on the air in the shared schedule"
+  rig F 9580500
+  tuned -n --sked "$sked" --now --tuned "${RIG[@]}"
+  e2e_assert_eq "$code" 0 "exit status on the shared schedule"
+  e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" "Receiver on 9580.5 kHz" "the first line on stderr"
+  e2e_assert_eq "$out" "$want" "the shared schedule on 9580.5 kHz"
+else
+  e2e_skip_part "the shared schedule $sked is not there"
+fi
+e2e_pass "--sked --now by the rig's frequency within 1 kHz"
+
+# Nothing listens on the port: exit 2, the reason, nothing on stdout.
+DEAD=$(free_port)
+tuned -n --now --tuned --rig-model 2 --rig-port "127.0.0.1:$DEAD"
+e2e_assert_eq "$code" 2 "exit status on a dead port"
+e2e_assert_eq "$err" \
+  "orlx: cannot read the receiver's frequency: cannot connect to 127.0.0.1:$DEAD: connection refused" \
+  "stderr on a dead port"
+e2e_assert_eq "$out" "" "stdout on a dead port"
+# A port that takes the link and never answers: Hamlib's wait, then exit 2.
+SILENT=$(free_port)
+python3 -c '
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen(8)
+open(sys.argv[2], "w").close()
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$SILENT" "$E2E_DIR/silent.ready" &
+SILENT_PID=$!
+e2e_wait_until "the silent listener" test -e "$E2E_DIR/silent.ready"
+tuned --sked sked.csv --list --tuned --rig-model 2 --rig-port "127.0.0.1:$SILENT"
+e2e_assert_eq "$code" 2 "exit status on a silent port"
+e2e_assert_eq "$err" "orlx: cannot read the receiver's frequency: rig not answering" \
+  "stderr on a silent port"
+e2e_assert_eq "$out" "" "stdout on a silent port"
+e2e_pass "a rig that does not answer is exit 2 with the reason"
