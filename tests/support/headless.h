@@ -10,8 +10,8 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "screen/program.h"
-#include "ui/toolkit_init.h"
 #include "ui/screen_output.h"
+#include "ui/toolkit_init.h"
 
 namespace testing_support {
 
