@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -316,16 +317,11 @@ platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& 
       put(r);
     }
     if (got == kRecords * kRecord) continue;
-    // Records as the full-screen load counts them; the bytes missing from
-    // a last, partial one read as blanks.
-    if (logbook::RecordCountForLength(total) > int32_t(total / int64_t(kRecord))) {
-      logbook::LogRecord r;
-      char* to = reinterpret_cast<char*>(&r);
-      const size_t have = got % kRecord;
-      std::memcpy(to, buffer.get() + whole * kRecord, have);
-      std::fill(to + have, to + kRecord, ' ');
-      put(r);
-    }
+    // Records as the full-screen load counts them: a last, partial one by
+    // the log's rule.
+    if (const std::optional<logbook::LogRecord> last = logbook::PartialLastRecord(
+            std::string_view(buffer.get() + whole * kRecord, got % kRecord), total))
+      put(*last);
     return platform::DosError::kNone;
   }
 }
