@@ -264,11 +264,11 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
     screen::ClockState clock;
     screen::SetPcClockZone(m, clock);
     const std::string now = screen::UtcSlotTime(m, clock);
-    f.day = ops::UtcWeekday(clock.utcDayCode);
+    f.day = clock.utcDay;
     if (q.now) f.slot = ops::SlotSearchKey(now);
   }
   if (q.slot) f.slot = ops::SlotSearchKey(*q.slot);
-  if (q.day != 0) f.day = q.day;
+  if (q.day != 0) f.day = screen::Weekday(q.day);
   if (q.station) f.station = ops::FoldedText(cs.cp437Of(*q.station, true));
   f.khz = q.khz;
   if (q.tunedHz) f.khzWithin = ops::WithinOneKhz(*q.tunedHz);
