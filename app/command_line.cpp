@@ -197,6 +197,9 @@ struct Seen {
   bool skedGiven = false;  // --sked is somewhere on the line
   bool nextGiven = false;
   bool khzGiven = false;  // --khz, whatever it is taken for
+  // The first filter given, as the problem it is without its command.
+  std::string filterOption;
+  std::string zone;  // the first word that is no option and not empty
 };
 
 // A whole number from 1 to 2^31 - 1, digits only.
@@ -473,21 +476,22 @@ bool IsSked(const platform::OptionFound& o) {
          std::string_view(kOptions[o.row].spec.name) == "sked";
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(const std::vector<std::string>& words) {
-  std::vector<platform::OptionSpec> specs;
-  for (const OptionRow& row : kOptions) specs.push_back(row.spec);
-  const platform::ParsedOptions parsed = platform::ParseOptions(specs, words);
-
-  Seen s;
-  CommandLine& c = s.c;
+// Marks whether --import and --sked are somewhere on the line, as what an
+// option means may depend on them wherever they stand.
+void NoteLeadingOptions(Seen& s, const platform::ParsedOptions& parsed) {
   for (const platform::OptionFound& o : parsed.options) {
     if (IsImport(o)) s.importGiven = true;
     if (IsSked(o)) s.skedGiven = true;
   }
-  // The first problem in the order typed, and the first filter given.
-  std::string problem, filterOption;
+}
+
+// Takes each option into s in the order typed: the first unknown or
+// ambiguous one into s.c.badOption, the first filter given into
+// s.filterOption. Returns the first problem of a single option (a value
+// missing, unwanted or wrong), "" when there is none.
+std::string CollectOptions(Seen& s, const platform::ParsedOptions& parsed) {
+  CommandLine& c = s.c;
+  std::string problem;
   auto note = [&problem](const std::string& p) {
     if (problem.empty()) problem = p;
   };
@@ -519,44 +523,93 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
         break;
     }
     const OptionRow& row = kOptions[o.row];
-    if (row.importOnly && filterOption.empty() && !(row.skedFilter && s.skedGiven))
-      filterOption = name + (row.skedFilter ? " goes only with --import FILE or --sked FILE"
-                                            : " goes only with --import FILE");
+    if (row.importOnly && s.filterOption.empty() && !(row.skedFilter && s.skedGiven))
+      s.filterOption = name + (row.skedFilter ? " goes only with --import FILE or --sked FILE"
+                                              : " goes only with --import FILE");
     if (row.rig && s.rigOption.empty()) s.rigOption = name;
     if (row.query && s.queryOption.empty()) s.queryOption = name;
     note(row.set(s, o.value));
   }
-  std::string zone;  // the first word that is no option and not empty
-  for (const std::string& w : parsed.positional)
-    if (zone.empty()) zone = w;
-  if (problem.empty() && !s.import && !filterOption.empty()) problem = filterOption;
-  if (problem.empty() && !s.rigOption.empty() && s.import)
-    problem = s.rigOption + " does not go with --import";
-  if (problem.empty() && !s.rigOption.empty() && !s.queryOption.empty() && !c.query.tuned)
-    problem = s.rigOption + " does not go with a query such as " + s.queryOption +
-              " (only --tuned reads the receiver)";
-  if (problem.empty() && c.query.tuned && c.rig.model == 0)
-    problem = "--tuned reads the receiver's frequency and needs --rig-model N";
-  if (problem.empty() && !s.rigOption.empty() && c.rig.model == 0)
-    problem = s.rigOption + " goes only with --rig-model N";
-  if (problem.empty() && s.import && !zone.empty())
-    problem = "--import takes no time zone, nor any other word: \"" + zone + "\"";
-  const bool query = !s.queryOption.empty();
-  if (problem.empty() && s.sked && s.import)
-    problem = "--sked asks a schedule and goes not with --import";
-  if (problem.empty() && query && s.import)
-    problem = s.queryOption + " asks the log and goes not with --import";
-  if (problem.empty() && query && !zone.empty())
-    problem = "a query takes no time zone, nor any other word: \"" + zone + "\"";
-  if (problem.empty() && s.dayGiven && !c.query.slot) problem = "--day goes only with --at HHMM";
-  if (problem.empty() && c.query.tuned && s.khzGiven)
-    problem = "--tuned and --khz both name the kHz: give one of them";
-  if (problem.empty() && c.query.now && c.query.slot)
-    problem = "--now and --at both name the slot: give one of them";
-  if (problem.empty() && s.nextGiven && !s.sked) problem = "--next goes only with --sked FILE";
-  if (problem.empty() && s.nextGiven && c.query.now)
-    problem = "--now and --next ask two things: give one of them";
+  return problem;
+}
 
+// `problem` when `broken`, else "".
+std::string Broken(bool broken, const std::string& problem) {
+  return broken ? problem : std::string();
+}
+
+bool AsksQuery(const Seen& s) {
+  return !s.queryOption.empty();
+}
+
+// The rules on options given together, in the order checked: each gives
+// its problem when the line breaks it, else "".
+using CombinationRule = std::string (*)(const Seen& s);
+const CombinationRule kCombinationRules[] = {
+    [](const Seen& s) { return Broken(!s.import, s.filterOption); },
+    [](const Seen& s) {
+      return Broken(!s.rigOption.empty() && s.import, s.rigOption + " does not go with --import");
+    },
+    [](const Seen& s) {
+      return Broken(!s.rigOption.empty() && AsksQuery(s) && !s.c.query.tuned,
+                    s.rigOption + " does not go with a query such as " + s.queryOption +
+                        " (only --tuned reads the receiver)");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.query.tuned && s.c.rig.model == 0,
+                    "--tuned reads the receiver's frequency and needs --rig-model N");
+    },
+    [](const Seen& s) {
+      return Broken(!s.rigOption.empty() && s.c.rig.model == 0,
+                    s.rigOption + " goes only with --rig-model N");
+    },
+    [](const Seen& s) {
+      return Broken(s.import && !s.zone.empty(),
+                    "--import takes no time zone, nor any other word: \"" + s.zone + "\"");
+    },
+    [](const Seen& s) {
+      return Broken(s.sked && s.import, "--sked asks a schedule and goes not with --import");
+    },
+    [](const Seen& s) {
+      return Broken(AsksQuery(s) && s.import,
+                    s.queryOption + " asks the log and goes not with --import");
+    },
+    [](const Seen& s) {
+      return Broken(AsksQuery(s) && !s.zone.empty(),
+                    "a query takes no time zone, nor any other word: \"" + s.zone + "\"");
+    },
+    [](const Seen& s) {
+      return Broken(s.dayGiven && !s.c.query.slot, "--day goes only with --at HHMM");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.query.tuned && s.khzGiven,
+                    "--tuned and --khz both name the kHz: give one of them");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.query.now && s.c.query.slot.has_value(),
+                    "--now and --at both name the slot: give one of them");
+    },
+    [](const Seen& s) {
+      return Broken(s.nextGiven && !s.sked, "--next goes only with --sked FILE");
+    },
+    [](const Seen& s) {
+      return Broken(s.nextGiven && s.c.query.now,
+                    "--now and --next ask two things: give one of them");
+    },
+};
+
+// The first combination rule the line breaks, "" when it keeps them all.
+std::string CombinationProblem(const Seen& s) {
+  for (const CombinationRule rule : kCombinationRules)
+    if (std::string problem = rule(s); !problem.empty()) return problem;
+  return std::string();
+}
+
+// What the line asks: an unknown option before --help and --version, they
+// before a usage problem, then the import, the schedule's query, the log's
+// query, and else the full-screen run with the other words as its tail.
+void ChooseAction(Seen& s, const std::string& problem, const platform::ParsedOptions& parsed) {
+  CommandLine& c = s.c;
   if (!c.badOption.empty()) {
     c.action = CommandLine::kBadOption;
   } else if (s.help) {
@@ -570,12 +623,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     c.action = CommandLine::kImport;
   } else if (s.sked) {
     c.action = CommandLine::kSked;
-  } else if (query) {
+  } else if (AsksQuery(s)) {
     c.action = CommandLine::kQuery;
   } else {
     for (const std::string& w : parsed.positional) c.tail += ' ' + w;
   }
-  return c;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& words) {
+  std::vector<platform::OptionSpec> specs;
+  for (const OptionRow& row : kOptions) specs.push_back(row.spec);
+  const platform::ParsedOptions parsed = platform::ParseOptions(specs, words);
+
+  Seen s;
+  NoteLeadingOptions(s, parsed);
+  std::string problem = CollectOptions(s, parsed);
+  for (const std::string& w : parsed.positional)
+    if (s.zone.empty()) s.zone = w;
+  if (problem.empty()) problem = CombinationProblem(s);
+  ChooseAction(s, problem, parsed);
+  return s.c;
 }
 
 std::string HelpText() {

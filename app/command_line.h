@@ -86,8 +86,9 @@ std::string HelpText();
 std::string VersionText();
 
 // Answers --help, --version or a bad option or usage: prints on out or err
-// and returns the exit code (0, or 2 for a bad option). -1 for kRun and
-// kImport.
+// and returns the exit code (0, or 2 for a bad option or usage). For kRun,
+// kImport, kQuery and kSked it prints nothing and returns -1: main goes on
+// to run them.
 int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/import_command.h"
@@ -119,62 +120,46 @@ int WithOutputWritten(int code) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (int code = ReadyProcess(); code >= 0) return code;
-  app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
-  if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0)
-    return WithOutputWritten(code);
-  // -C DIR: every mode works as if started in DIR, so every path after
-  // this, the --import FILE too, counts from there.
-  for (const std::string& dir : line.directories) {
+// -C DIR: every mode works as if started in DIR, so every path after
+// this, the --import FILE too, counts from there. False, with the reason
+// said, when a folder cannot be entered.
+bool EnterFolders(const std::vector<std::string>& directories) {
+  for (const std::string& dir : directories) {
     if (std::string why; !platform::EnterFolder(dir, &why)) {
       std::fprintf(stderr, "orlx: cannot enter %s: %s\n", dir.c_str(), why.c_str());
-      return 2;
+      return false;
     }
   }
-  // The disk every file operation of the run works on.
-  platform::Disk disk;
-  // A query only reads the log: no lock, no expanded memory, no terminal.
-  // The machine is there for its clock, which the terminal host reads from
-  // the system without taking the terminal.
-  const bool query =
-      line.action == app::CommandLine::kQuery || line.action == app::CommandLine::kSked;
-  if (query && !WithTunedFrequency(line)) return 2;
-  if (line.action == app::CommandLine::kQuery) {
-    platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
-    platform::Machine machine(clockHost, disk, 0);
+  return true;
+}
+
+bool IsQuery(const app::CommandLine& line) {
+  return line.action == app::CommandLine::kQuery || line.action == app::CommandLine::kSked;
+}
+
+// A query only reads the log: no lock, no expanded memory, no terminal.
+// The machine is there for its clock, which the terminal host reads from
+// the system without taking the terminal. ORLX_SKED names the schedule of
+// a --sked without FILE. Returns the query's exit code.
+int AnswerQuery(app::CommandLine& line, platform::Disk& disk) {
+  if (!WithTunedFrequency(line)) return 2;
+  platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
+  platform::Machine machine(clockHost, disk, 0);
+  if (line.action == app::CommandLine::kQuery)
     return app::RunQuery(line, machine, platform::LocaleCharset(), logbook::kLogFileName, stdout,
                          stderr);
-  }
-  // A query of a schedule likewise; ORLX_SKED names the schedule of a
-  // --sked without FILE.
-  if (line.action == app::CommandLine::kSked) {
-    platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
-    platform::Machine machine(clockHost, disk, 0);
-    const char* sked = std::getenv("ORLX_SKED");
-    return app::RunSked(line, machine, platform::LocaleCharset(), sked ? sked : "",
-                        logbook::kLogFileName, stdout, stderr);
-  }
-  int pages = 0;
-  std::string error;
-  if (!EmsPagesFromEnvironment(&pages, &error)) {
-    std::fprintf(stderr, "orlx: %s\n", error.c_str());
-    return 2;
-  }
-  // A second run on the same log would write over the first one's new
-  // entries, and so would an import: it stops here, before anything is
-  // drawn or read. Whatever else keeps the lock from being taken stops the
-  // run too, as it would go on unguarded. A dry run onto no log reads and
-  // writes nothing and needs no lock.
-  const bool importing = line.action == app::CommandLine::kImport;
-  platform::RunLock lock;
-  std::string why;
-  switch (lock.take(disk, logbook::kLogFileName, !(importing && line.dryRun), &why)) {
+  const char* sked = std::getenv("ORLX_SKED");
+  return app::RunSked(line, machine, platform::LocaleCharset(), sked ? sked : "",
+                      logbook::kLogFileName, stdout, stderr);
+}
+
+// What keeps a run from going on when the lock cannot be taken, said on
+// stderr: exit 1, or -1 to go on (taken, or no log to lock).
+int LockOutcome(platform::RunLock::Result result, const std::string& why) {
+  switch (result) {
     case platform::RunLock::Result::kTaken:
     case platform::RunLock::Result::kMissing:
-      break;
+      return -1;
     case platform::RunLock::Result::kHeld:
       std::fprintf(stderr, "ORLX is already running in this directory\n");
       return 1;
@@ -190,23 +175,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orlx: cannot lock %s: %s\n", logbook::kLogFileName, why.c_str());
       return 1;
   }
-  if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
-  if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
-  if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
-  // Hamlib is loaded by a run with a rig only, before the terminal is
-  // taken; one that cannot be loaded stops nothing (the rig says why at T).
-  platform::HamlibLibrary hamlib;
-  if (line.rig.model > 0) hamlib.load();
-  platform::TerminalHost host;
-  if (!host.start(&error)) {
-    std::fprintf(stderr, "orlx: %s\n", error.c_str());
-    return 2;
-  }
+  return -1;
+}
+
+// How the full-screen run ended: its exit code and what to say, on stderr
+// with its context, on stdout without.
+struct RunEnd {
   int code = 0;
   std::string message, context;
-  // The rig's threads wake the terminal's wait with each result until it is
-  // given back; then the rig has a bounded time to end (HamlibRig).
-  std::unique_ptr<platform::HamlibRig> rig;
+};
+
+// The program on the started terminal until it ends, with the receiver
+// when the command line names one (left in rig, for the caller to stop
+// after the program is gone). The end of the run, an internal error too.
+RunEnd RunInTerminal(const app::CommandLine& line, platform::TerminalHost& host,
+                     platform::Disk& disk, int pages, platform::RunLock& lock,
+                     platform::HamlibLibrary& hamlib, std::unique_ptr<platform::HamlibRig>& rig) {
   try {
     platform::Machine machine(host, disk, pages);
     screen::Program program(machine);
@@ -218,19 +202,69 @@ int main(int argc, char** argv) {
     // The zone word comes in the terminal's character set, as keys do.
     app::RunProgram(program, platform::LocaleCharset().cp437Of(line.tail));
   } catch (const platform::ProgramExit& e) {
-    code = e.code;
-    message = e.message;
-    context = e.context;
+    return {e.code, e.message, e.context};
   } catch (const std::exception& e) {
-    code = 3;
-    message = std::string("internal error: ") + e.what();
+    return {3, std::string("internal error: ") + e.what(), std::string()};
   }
+  return {};
+}
+
+// The full-screen run: Hamlib loaded by a run with a rig only, before the
+// terminal is taken (one that cannot be loaded stops nothing: the rig says
+// why at T), the terminal taken, the program run and the terminal given
+// back. Returns the exit code, 2 when the terminal cannot be taken.
+int RunFullScreen(const app::CommandLine& line, platform::Disk& disk, int pages,
+                  platform::RunLock& lock) {
+  platform::HamlibLibrary hamlib;
+  if (line.rig.model > 0) hamlib.load();
+  platform::TerminalHost host;
+  if (std::string error; !host.start(&error)) {
+    std::fprintf(stderr, "orlx: %s\n", error.c_str());
+    return 2;
+  }
+  // The rig's threads wake the terminal's wait with each result until it is
+  // given back; then the rig has a bounded time to end (HamlibRig).
+  std::unique_ptr<platform::HamlibRig> rig;
+  const RunEnd end = RunInTerminal(line, host, disk, pages, lock, hamlib, rig);
   if (rig) rig->stop();
   host.stop();
   rig.reset();
-  if (!context.empty())
-    std::fprintf(stderr, "orlx: %s: %s\n", context.c_str(), message.c_str());
-  else if (!message.empty())
-    std::printf("%s\n", message.c_str());
-  return code;
+  if (!end.context.empty())
+    std::fprintf(stderr, "orlx: %s: %s\n", end.context.c_str(), end.message.c_str());
+  else if (!end.message.empty())
+    std::printf("%s\n", end.message.c_str());
+  return end.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (int code = ReadyProcess(); code >= 0) return code;
+  app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
+  if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0)
+    return WithOutputWritten(code);
+  if (!EnterFolders(line.directories)) return 2;
+  // The disk every file operation of the run works on.
+  platform::Disk disk;
+  if (IsQuery(line)) return AnswerQuery(line, disk);
+  int pages = 0;
+  if (std::string error; !EmsPagesFromEnvironment(&pages, &error)) {
+    std::fprintf(stderr, "orlx: %s\n", error.c_str());
+    return 2;
+  }
+  // A second run on the same log would write over the first one's new
+  // entries, and so would an import: it stops here, before anything is
+  // drawn or read. Whatever else keeps the lock from being taken stops the
+  // run too, as it would go on unguarded. A dry run onto no log reads and
+  // writes nothing and needs no lock.
+  const bool importing = line.action == app::CommandLine::kImport;
+  platform::RunLock lock;
+  std::string why;
+  const platform::RunLock::Result taken =
+      lock.take(disk, logbook::kLogFileName, !(importing && line.dryRun), &why);
+  if (int code = LockOutcome(taken, why); code >= 0) return code;
+  if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
+  if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
+  if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
+  return RunFullScreen(line, disk, pages, lock);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -263,11 +264,11 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
     screen::ClockState clock;
     screen::SetPcClockZone(m, clock);
     const std::string now = screen::UtcSlotTime(m, clock);
-    f.day = ops::UtcWeekday(clock.utcDayCode);
+    f.day = clock.utcDay;
     if (q.now) f.slot = ops::SlotSearchKey(now);
   }
   if (q.slot) f.slot = ops::SlotSearchKey(*q.slot);
-  if (q.day != 0) f.day = q.day;
+  if (q.day != 0) f.day = screen::Weekday(q.day);
   if (q.station) f.station = ops::FoldedText(cs.cp437Of(*q.station, true));
   f.khz = q.khz;
   if (q.tunedHz) f.khzWithin = ops::WithinOneKhz(*q.tunedHz);
@@ -316,16 +317,11 @@ platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& 
       put(r);
     }
     if (got == kRecords * kRecord) continue;
-    // Records as the full-screen load counts them; the bytes missing from
-    // a last, partial one read as blanks.
-    if (logbook::RecordCountForLength(total) > int32_t(total / int64_t(kRecord))) {
-      logbook::LogRecord r;
-      char* to = reinterpret_cast<char*>(&r);
-      const size_t have = got % kRecord;
-      std::memcpy(to, buffer.get() + whole * kRecord, have);
-      std::fill(to + have, to + kRecord, ' ');
-      put(r);
-    }
+    // Records as the full-screen load counts them: a last, partial one by
+    // the log's rule.
+    if (const std::optional<logbook::LogRecord> last = logbook::PartialLastRecord(
+            std::string_view(buffer.get() + whole * kRecord, got % kRecord), total))
+      put(*last);
     return platform::DosError::kNone;
   }
 }

@@ -52,8 +52,9 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every record of the file is where the program looks for it.
-void CheckLoaded(logbook::LogBook& lb, const std::string& file) {
+// Every record of the file is where the program looks for it, and the
+// entry form's record is what it was before the load.
+void CheckLoaded(logbook::LogBook& lb, const std::string& file, const LogRecord& form) {
   Check(lb.recordCount == logbook::RecordCountForLength(int64_t(file.size())));
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
   for (int32_t n = 1; n <= lb.recordCount; ++n) {
@@ -64,7 +65,7 @@ void CheckLoaded(logbook::LogBook& lb, const std::string& file) {
       logbook::ReadEntry(lb, n, r);
     Check(Same(r, FileRecord(file, n)));
   }
-  if (held > 0) Check(Same(lb.currentRecord, FileRecord(file, held)));
+  Check(Same(lb.currentRecord, form));
 }
 
 struct ScratchDir {
@@ -110,11 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cap > 0) lb.maxRecords = std::min(lb.maxRecords, cap);
 
   logbook::LoadLog(lb);
-  CheckLoaded(lb, file);
+  CheckLoaded(lb, file, logbook::BlankRecord());
   for (int32_t n = 1; n <= std::min(lb.recordCount, lb.maxRecords); ++n)
     (void)logbook::EntryLine(FileRecord(file, n), lb.dayNames);
   logbook::LoadLog(lb);  // as a deletion does
-  CheckLoaded(lb, file);
+  CheckLoaded(lb, file, logbook::BlankRecord());
 
   // F1: one more entry at the end, then the log as the next start finds it.
   if (lb.recordCount < lb.maxRecords) {
@@ -124,8 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
     const std::string after = ReadAll(logPath);
     Check(after.size() == size_t(lb.recordCount) * sizeof(LogRecord));
+    const LogRecord form = lb.currentRecord;
     logbook::LoadLog(lb);
-    CheckLoaded(lb, after);
+    CheckLoaded(lb, after, form);
   }
   logbook::ReleaseStore(lb);
   return 0;

@@ -29,12 +29,12 @@ void LoadLog(LogBook& lb) {
     }
     if (k == 0) {
       // A store that cannot give its memory takes the record on its own.
-      file.readRecord(n, lb.currentRecord);
-      StoreRecord(lb, n++, lb.currentRecord);
+      LogRecord r;
+      file.readRecord(n, r);
+      StoreRecord(lb, n++, r);
       continue;
     }
     file.readRecordsInto(n, std::span(blocks.data(), k));
-    lb.currentRecord = blocks[k - 1].records[blocks[k - 1].count - 1];
     for (size_t i = 0; i < k; ++i) n += blocks[i].count;
   }
   file.close();

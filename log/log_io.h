@@ -9,8 +9,8 @@
 namespace logbook {
 
 // Sets recordCount from the file size and stores records 1 to recordCount
-// (at most maxRecords of them; the rest stay in the file only).
-// currentRecord holds the last record stored.
+// (at most maxRecords of them; the rest stay in the file only). The entry
+// form's currentRecord is left alone.
 void LoadLog(LogBook& lb);
 
 // Reads record n into r: from the store when it holds it, else (records

@@ -27,16 +27,14 @@ class NewLog {
 
   void add(const LogRecord& r) {
     chunk_.append(reinterpret_cast<const char*>(&r), sizeof r);
-    last_ = r;
     ++written_;
     if (chunk_.size() >= size_t(kChunkRecords) * kRecordSize) flush();
   }
 
   // Puts the new file in the old one's place; returns the records written.
-  int32_t finish(LogRecord& current) {
+  int32_t finish() {
     flush();
     Check(out_.commit(lock_), "write", path_);
-    if (written_ > 0) current = last_;
     return written_;
   }
 
@@ -50,7 +48,6 @@ class NewLog {
   platform::RunLock* lock_;
   platform::ReplacementFile out_;  // thrown away unless finished
   std::string chunk_;
-  LogRecord last_ = BlankRecord();
   int32_t written_ = 0;
 };
 
@@ -84,7 +81,7 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
     }
     old.close();
   }
-  return out.finish(lb.currentRecord);
+  return out.finish();
 }
 
 platform::DosError AppendByRewrite(platform::Disk& disk, const std::string& path,

@@ -20,8 +20,8 @@ namespace logbook {
 // min(recordCount, maxRecords) of the store in store order, then the
 // records past maxRecords as the old file holds them, leaving out every
 // record number in leaveOut (empty for a sort; numbers outside 1 to
-// recordCount are ignored). currentRecord holds the last record written,
-// and is unchanged when none is. Returns the number of records written;
+// recordCount are ignored), leaving the entry form's currentRecord alone.
+// Returns the number of records written;
 // recordCount, the store and the screen are the caller's to bring up to
 // date. A failing file operation ends the program with the old log whole,
 // or, when it failed while a journal was copied over the log, with the

@@ -74,10 +74,6 @@ bool InSlot(const logbook::LogRecord& r, const SearchKey& slotKey) {
   return logbook::CompareKeys(key, Bytes(r), Bytes(slotKey.key)) == 0;
 }
 
-int16_t UtcWeekday(int16_t utcDayCode) {
-  return utcDayCode == 8 ? logbook::kSunday : utcDayCode;
-}
-
 std::optional<std::string> SlotOfTime(std::string_view hhmm) {
   if (hhmm.size() != 4 ||
       !std::all_of(hhmm.begin(), hhmm.end(), [](char c) { return c >= '0' && c <= '9'; }))

@@ -13,6 +13,7 @@
 #include "log/log_record.h"
 #include "ops/frequencies.h"
 #include "ops/search.h"
+#include "screen/program.h"
 
 namespace ops {
 
@@ -24,11 +25,6 @@ namespace ops {
 // InSlot compares one record by that same key and the store's comparison.
 SearchKey SlotSearchKey(std::string_view slot);
 bool InSlot(const logbook::LogRecord& r, const SearchKey& slotKey);
-
-// The weekday (1 Sunday .. 7 Saturday) of the UTC clock's day code, which
-// is 8 when a Saturday's local date has passed UTC midnight: that is
-// Sunday. Every other code is returned as it is.
-int16_t UtcWeekday(int16_t utcDayCode);
 
 // The slot of a time typed as "hhmm": four digits, the hour 00 to 23, the
 // minute 00 to 59, cut down to a multiple of ten ("1435" gives "1430").
@@ -53,7 +49,7 @@ bool StationHolds(const logbook::LogRecord& r, std::string_view folded);
 // What one query asks; an absent filter takes every entry.
 struct LogFilter {
   std::optional<SearchKey> slot;       // SlotSearchKey of the slot
-  int16_t day = 0;                     // with a slot: the UTC weekday, 1..7
+  screen::Weekday day;                 // with a slot: the UTC weekday, 1..7
   std::optional<std::string> station;  // folded
   std::optional<double> khz;
   std::optional<KhzRange> khzWithin;  // --tuned: a number within the range

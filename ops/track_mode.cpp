@@ -103,14 +103,10 @@ bool DayMatches(int16_t entryDay, screen::Weekday day) {
   }
 }
 
-bool DayMatches(int16_t entryDay, int16_t weekday) {
-  return DayMatches(entryDay, screen::Weekday(weekday));
-}
-
 std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
   std::vector<std::string> fields;
   logbook::LogBook& lb = p.log;
-  const screen::Weekday day = p.clock.utcDayCode;
+  const screen::Weekday day = p.clock.utcDay;
 
   // The slot rule, shared with the queries: the time's first 3 characters.
   ForEachMatch(p, SlotSearchKey(slot), [&](int32_t, const logbook::LogRecord& r) {

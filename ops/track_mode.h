@@ -15,9 +15,6 @@ namespace ops {
 // (the clock's 0, an unreadable date, is matched by Daily and by entries
 // without a day).
 bool DayMatches(int16_t entryDay, screen::Weekday day);
-// The same for a weekday given as its number, as the queries' LogFilter::day
-// holds it (1 Sunday .. 7 Saturday, from a day name or UtcWeekday).
-bool DayMatches(int16_t entryDay, int16_t weekday);
 // One scan: every stored entry whose time matches `slot` on its first three
 // characters and whose day matches, written at the cursor in record order.
 // Returns the frequency fields of the lines written, in that order.

@@ -31,7 +31,7 @@ class Weekday {
 // The time zone of the run and the UTC day of the clock's last reading.
 struct ClockState {
   std::string timeZoneName;
-  Weekday utcDayCode;
+  Weekday utcDay;
 };
 
 // The receiver under control, when the command line names one, and where

@@ -101,7 +101,7 @@ std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
   std::string date, time;
   ReadLocalClock(m, &date, &time);
   UtcReading r = UtcSlotAt(date, time, ZoneOffsetHours(clock.timeZoneName));
-  clock.utcDayCode = r.weekday;
+  clock.utcDay = r.weekday;
   return std::move(r.slot);
 }
 
@@ -110,8 +110,8 @@ void SetPcClockZone(platform::Machine& m, const ClockState& clock) {
 }
 
 void SetDayOfRun(platform::Machine& m, ClockState& clock) {
-  if (clock.utcDayCode != 0) return;
-  clock.utcDayCode = WeekdayOfDate(m.dateText());
+  if (clock.utcDay != 0) return;
+  clock.utcDay = WeekdayOfDate(m.dateText());
 }
 
 }  // namespace screen

@@ -31,7 +31,7 @@ struct UtcReading {
 UtcReading UtcSlotAt(std::string_view date, std::string_view time, int offsetHours);
 
 // The current UTC slot "hhmm" by UtcSlotAt from one reading of the PC
-// clock and the zone of the run; sets utcDayCode to the reading's weekday.
+// clock and the zone of the run; sets utcDay to the reading's weekday.
 std::string UtcSlotTime(platform::Machine& m, ClockState& clock);
 inline std::string UtcSlotTime(Program& p) {
   return UtcSlotTime(p.machine, p.clock);
@@ -43,7 +43,7 @@ inline std::string UtcSlotTime(Program& p) {
 // by anything else that reads the UTC slot, before the first reading.
 void SetPcClockZone(platform::Machine& m, const ClockState& clock);
 
-// Start-up: utcDayCode from the system date, when not yet set.
+// Start-up: utcDay from the system date, when not yet set.
 void SetDayOfRun(platform::Machine& m, ClockState& clock);
 
 }  // namespace screen

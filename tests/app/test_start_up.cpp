@@ -40,7 +40,7 @@ TEST_F(StartUp, LoadsTheLogOnTheMainScreenAndNotesTheDay) {
   app::StartUp(h.program, " pst");
   EXPECT_EQ(h.program.log.recordCount, 3);
   EXPECT_EQ(h.program.clock.timeZoneName, "PST");
-  EXPECT_EQ(h.program.clock.utcDayCode, 7);
+  EXPECT_EQ(h.program.clock.utcDay, 7);
   EXPECT_EQ(h.text(18, 17, 67), screen::MessageText(1));
   EXPECT_EQ(h.text(23, 53, 56), "Beta");
   EXPECT_EQ(h.attr(23, 53), 20);

@@ -45,11 +45,12 @@ struct SmallStore : LogIo {
 
 TEST_F(LogIo, LoadsEveryRecordIntoItsElement) {
   WriteFile(lb.logPath, SampleLog(3));
+  lb.currentRecord = SampleEntry(99);  // the form's record
   LoadLog(lb);
   EXPECT_EQ(lb.recordCount, 3);
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(stored(n), RecordBytes(SampleEntry(n))) << n;
   EXPECT_EQ(stored(4), std::string(66, '\0'));
-  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(3)));
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(99)));  // left alone
   LoadLog(lb);  // again, as a deletion does
   EXPECT_EQ(lb.recordCount, 3);
   EXPECT_EQ(stored(2), RecordBytes(SampleEntry(2)));
@@ -74,6 +75,7 @@ TEST_F(LogIo, LogsOfManyPagesLoadWhole) {
     std::string file = SampleLog(count);
     file.resize(file.size() - 30);
     WriteFile(lb.logPath, file);
+    lb.currentRecord = SampleEntry(99);  // the form's record
     LoadLog(lb);
     EXPECT_EQ(lb.recordCount, count);
     int wrong = 0;
@@ -81,7 +83,7 @@ TEST_F(LogIo, LogsOfManyPagesLoadWhole) {
     EXPECT_EQ(wrong, 0);
     const std::string last = RecordBytes(SampleEntry(count)).substr(0, 36) + std::string(30, ' ');
     EXPECT_EQ(stored(count), last);
-    EXPECT_EQ(RecordBytes(lb.currentRecord), last);
+    EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(99)));  // left alone
     EXPECT_EQ(ReadFile(lb.logPath), file);
   }
 }
@@ -144,10 +146,11 @@ TEST_F(SmallStore, RecordsPastMaxRecordsStayInTheFile) {
   ASSERT_EQ(lb.maxRecords, 1147);
   const std::string file = SampleLog(1150);
   WriteFile(lb.logPath, file);
+  lb.currentRecord = SampleEntry(9999);  // the form's record
   LoadLog(lb);
   EXPECT_EQ(lb.recordCount, 1150);
   for (int n : {1, 992, 993, 1147}) EXPECT_EQ(stored(n), RecordBytes(SampleEntry(n))) << n;
-  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(1147)));
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(9999)));  // left alone
   EXPECT_EQ(ReadFile(lb.logPath), file);
   // Editing one of them writes the file; the store has no element for it.
   lb.currentRecord = SampleEntry(7);

@@ -50,11 +50,12 @@ void Swap(LogBook& lb, int32_t a, int32_t b) {
 TEST(RewriteLog, WritesTheStoreInItsOrder) {
   Started s(5);
   LogBook& lb = s.lb();
-  Swap(lb, 1, 5);  // 5 2 3 4 1, as a sort may leave the store
-  Swap(lb, 2, 4);  // 5 4 3 2 1
+  Swap(lb, 1, 5);                      // 5 2 3 4 1, as a sort may leave the store
+  Swap(lb, 2, 4);                      // 5 4 3 2 1
+  lb.currentRecord = SampleEntry(99);  // the form's record
   EXPECT_EQ(RewriteLog(lb, {}), 5);
   EXPECT_EQ(s.logBytes(), LogOf({5, 4, 3, 2, 1}));
-  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(1)));
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(99)));  // left alone
   EXPECT_EQ(lb.recordCount, 5);
   EXPECT_FALSE(fs::exists(lb.logPath + ".new"));
 }
@@ -76,12 +77,11 @@ TEST(RewriteLog, LeavesOutTheGivenRecordNumbers) {
     SCOPED_TRACE(testing::Message() << c.count << " records, " << c.leaveOut.size() << " left out");
     Started s(c.count);
     LogBook& lb = s.lb();
-    lb.currentRecord = SampleEntry(99);
+    lb.currentRecord = SampleEntry(99);  // the form's record
     EXPECT_EQ(RewriteLog(lb, c.leaveOut), int32_t(c.kept.size()));
     EXPECT_EQ(s.logBytes(), LogOf(c.kept));
-    EXPECT_EQ(lb.recordCount, c.count);                    // the caller's to change
-    const int last = c.kept.empty() ? 99 : c.kept.back();  // unchanged when nothing is written
-    EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(last)));
+    EXPECT_EQ(lb.recordCount, c.count);  // the caller's to change
+    EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(99)));  // left alone
   }
   // An empty log whose file has gone is written as an empty file.
   Started s(0);
@@ -97,11 +97,12 @@ TEST(RewriteLog, RecordsPastMaxRecordsKeepTheirPlaceUnchanged) {
   LogBook& lb = s.lb();
   ASSERT_EQ(lb.maxRecords, 1147);
   Swap(lb, 1, 1147);
+  lb.currentRecord = SampleEntry(9999);  // the form's record
   EXPECT_EQ(RewriteLog(lb, {}), 2300);
   std::vector<int> order = Range(1, 2300);
   std::swap(order[0], order[1146]);
   EXPECT_EQ(s.logBytes(), LogOf(order));
-  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(2300)));
+  EXPECT_EQ(RecordBytes(lb.currentRecord), RecordBytes(SampleEntry(9999)));  // left alone
 
   // Left out on either side: the later ones move down, none lost or doubled.
   const std::vector<int32_t> leaveOut = {2, 1147, 1148, 2000};

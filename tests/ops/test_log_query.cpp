@@ -12,7 +12,7 @@ namespace {
 ops::LogFilter At(std::string_view slot, int16_t day) {
   ops::LogFilter f;
   f.slot = ops::SlotSearchKey(slot);
-  f.day = day;
+  f.day = screen::Weekday(day);
   return f;
 }
 
@@ -54,9 +54,6 @@ TEST(LogQuery, SlotAndDayRules) {
   for (const Case& c : cases)
     EXPECT_EQ(ops::Matches(MakeEntry(c.entryDay, c.time, "S"), At("1430", c.utcDay)), c.shown)
         << c.entryDay << " at " << c.time << " on " << c.utcDay;
-  // The clock's day 8, a Saturday's local date past UTC midnight, is Sunday.
-  EXPECT_EQ(ops::UtcWeekday(8), logbook::kSunday);
-  EXPECT_EQ(ops::UtcWeekday(7), logbook::kSaturday);
 }
 
 TEST(LogQuery, TimesAndDayNamesAsTyped) {
@@ -157,7 +154,7 @@ TEST(LogQuery, FiltersCombine) {
   EXPECT_TRUE(ops::Matches(r, f));
   EXPECT_TRUE(ops::Matches(r, {}));  // no filter: every entry
   for (auto spoil :
-       {+[](ops::LogFilter& g) { g.day = 1; },
+       {+[](ops::LogFilter& g) { g.day = screen::Weekday(1); },
         +[](ops::LogFilter& g) { g.slot = ops::SlotSearchKey("2110"); },
         +[](ops::LogFilter& g) { g.station = "voa"; }, +[](ops::LogFilter& g) { g.khz = 11940; }}) {
     ops::LogFilter g = f;

@@ -71,12 +71,12 @@ TEST(UtcClock, SlotsAndTheFirstWrap) {
     h.program.clock.timeZoneName = c.zone;
     h.host.setNow({2026, 12, 19, 8, 0, 0});
     screen::SetDayOfRun(h.machine, h.program.clock);
-    EXPECT_EQ(h.program.clock.utcDayCode, 7);
+    EXPECT_EQ(h.program.clock.utcDay, 7);
     for (const Step& s : c.steps) {
       h.host.setNow({2026, 12, 19, s.hour, s.minute, 30});
       EXPECT_EQ(screen::UtcSlotTime(h.program), s.slot)
           << c.zone << " " << s.hour << ":" << s.minute;
-      EXPECT_EQ(h.program.clock.utcDayCode, s.utcDay) << c.zone << " " << s.hour;
+      EXPECT_EQ(h.program.clock.utcDay, s.utcDay) << c.zone << " " << s.hour;
     }
   }
 }
@@ -85,10 +85,10 @@ TEST(UtcClock, TheDayOfTheRunIsSetOnce) {
   Headless h;
   h.host.setNow({2000, 1, 2, 12, 0, 0});
   screen::SetDayOfRun(h.machine, h.program.clock);
-  EXPECT_EQ(h.program.clock.utcDayCode, 1);
+  EXPECT_EQ(h.program.clock.utcDay, 1);
   h.host.setNow({2000, 1, 4, 12, 0, 0});
   screen::SetDayOfRun(h.machine, h.program.clock);  // already set: kept
-  EXPECT_EQ(h.program.clock.utcDayCode, 1);
+  EXPECT_EQ(h.program.clock.utcDay, 1);
 }
 
 // Track Mode asks once a poll; over a run of three days the UTC day must
@@ -112,7 +112,7 @@ TEST(UtcClock, ARunOfThreeDaysKeepsTheUtcDay) {
       std::snprintf(expectSlot, sizeof expectSlot, "%02d%02d", minuteOfDay / 60,
                     minuteOfDay % 60 / 10 * 10);
       ASSERT_EQ(slot, expectSlot) << zone << " after " << elapsed << " min";
-      ASSERT_EQ(clock.utcDayCode, expectDay) << zone << " after " << elapsed << " min";
+      ASSERT_EQ(clock.utcDay, expectDay) << zone << " after " << elapsed << " min";
       if (minuteOfDay == 0) ++wraps;
       h.host.advance(5 * 60 * 1000);
     }
@@ -165,9 +165,9 @@ TEST(UtcClock, AMidnightBetweenTheReadingsGivesOneInstant) {
       if (stepAt == 1) {
         ASSERT_GT(host.readings, 1) << "the midnight fell after the last reading";
       }
-      const bool before = slot == c.slotBefore && clock.utcDayCode == c.dayBefore;
-      const bool after = slot == c.slotAfter && clock.utcDayCode == c.dayAfter;
-      EXPECT_TRUE(before || after) << "slot " << slot << ", weekday " << clock.utcDayCode;
+      const bool before = slot == c.slotBefore && clock.utcDay == c.dayBefore;
+      const bool after = slot == c.slotAfter && clock.utcDay == c.dayAfter;
+      EXPECT_TRUE(before || after) << "slot " << slot << ", weekday " << clock.utcDay;
     }
   }
 }
