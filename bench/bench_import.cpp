@@ -12,26 +12,13 @@
 #include <string>
 
 #include "ops/schedule_import.h"
+#include "schedule_log.h"
 #include "scratch_dir.h"
 
 namespace {
 
-std::string SchedulePath() {
-  const char* dir = std::getenv("ORLX_TEST_DATA");
-  return std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv";
-}
-
-std::string Schedule() {
-  std::ifstream in(SchedulePath(), std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "benchmark: the broadcast schedule %s cannot be read\n",
-                 SchedulePath().c_str());
-    std::exit(1);
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench_support::Schedule;
+using bench_support::SchedulePath;
 
 void BM_PlanImportWholeSchedule(benchmark::State& state) {
   const std::string schedule = Schedule();

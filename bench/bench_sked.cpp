@@ -18,26 +18,13 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/text_parts.h"
+#include "schedule_log.h"
 #include "scratch_dir.h"
 
 namespace {
 
-std::string SchedulePath() {
-  const char* dir = std::getenv("ORLX_TEST_DATA");
-  return std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv";
-}
-
-std::string Schedule() {
-  std::ifstream in(SchedulePath(), std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "benchmark: the broadcast schedule %s cannot be read\n",
-                 SchedulePath().c_str());
-    std::exit(1);
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench_support::Schedule;
+using bench_support::SchedulePath;
 
 // The floor: one parse of the schedule, line by line, by the import's parser.
 void BM_SkedFloorParseSchedule(benchmark::State& state) {

@@ -11,24 +11,32 @@
 
 namespace bench_support {
 
-namespace {
-
-// Every entry the whole schedule imports into an empty log.
-std::vector<logbook::LogRecord> ScheduleEntries() {
+std::string SchedulePath() {
   const char* dir = std::getenv("ORLX_TEST_DATA");
-  const std::string path = std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv";
-  std::ifstream in(path, std::ios::binary);
+  return std::string(dir ? dir : ORLX_DATA_DIR) + "/sked-a25.csv";
+}
+
+std::string Schedule() {
+  std::ifstream in(SchedulePath(), std::ios::binary);
   if (!in) {
-    // Figures from made-up entries would mean nothing: stop here.
-    std::fprintf(stderr, "benchmark: the broadcast schedule %s cannot be read\n", path.c_str());
+    std::fprintf(stderr, "benchmark: the broadcast schedule %s cannot be read\n",
+                 SchedulePath().c_str());
     std::exit(1);
   }
   std::ostringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+// Every entry the whole schedule imports into an empty log.
+std::vector<logbook::LogRecord> ScheduleEntries() {
   std::vector<logbook::LogRecord> entries =
-      ops::PlanImport(text.str(), ops::ImportFilter{}, {}, INT32_MAX).entries;
+      ops::PlanImport(Schedule(), ops::ImportFilter{}, {}, INT32_MAX).entries;
   if (entries.empty()) {
-    std::fprintf(stderr, "benchmark: the broadcast schedule %s holds no entries\n", path.c_str());
+    std::fprintf(stderr, "benchmark: the broadcast schedule %s holds no entries\n",
+                 SchedulePath().c_str());
     std::exit(1);
   }
   return entries;

@@ -8,6 +8,14 @@
 
 namespace bench_support {
 
+// The path of the public broadcast schedule in the shared test data
+// (ORLX_TEST_DATA, else the folder beside the repository).
+std::string SchedulePath();
+
+// The schedule's bytes; a schedule that cannot be read stops the program
+// with its name, as figures from made-up data would mean nothing.
+std::string Schedule();
+
 // The bytes of an ORLX.LOG with `count` entries.
 std::string ScheduleLog(int count);
 
