@@ -72,8 +72,13 @@ class Latin1Texts {
   size_t longest() const { return longest_; }
   // Writes the text at `to`, which has room for longest() bytes for each
   // byte of it, and moves `to` past it; returns its width. Runs of bytes
-  // that stay as they are are copied at once.
-  size_t put(char*& to, std::string_view latin1) const {
+  // that stay as they are are copied at once; text known to be printable
+  // ASCII (`ascii`), as most lines are whole, is copied with no look.
+  size_t put(char*& to, std::string_view latin1, bool ascii) const {
+    if (ascii) {
+      to = std::copy(latin1.begin(), latin1.end(), to);
+      return latin1.size();
+    }
     size_t width = 0;
     for (size_t at = 0; at < latin1.size();) {
       // Printable ASCII stays as it is in every set.
@@ -87,23 +92,6 @@ class Latin1Texts {
         std::memcpy(to, texts_[c].data(), texts_[c].size());
         to += texts_[c].size();
         width += widths_[c];
-      }
-      at = end;
-    }
-    return width;
-  }
-  // Appends the text; returns its width. Runs of bytes that stay as they
-  // are go out at once.
-  size_t append(std::string& out, std::string_view latin1) const {
-    size_t width = 0;
-    for (size_t at = 0; at < latin1.size();) {
-      size_t end = at + platform::PrintableAsciiRun(latin1.substr(at));
-      while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
-      out.append(latin1.data() + at, end - at);
-      width += end - at;
-      if (end < latin1.size()) {
-        width += widths_[uint8_t(latin1[end])];
-        out += texts_[uint8_t(latin1[end++])];
       }
       at = end;
     }
@@ -124,72 +112,135 @@ class Latin1Texts {
   size_t longest_ = 1;
 };
 
-// Appends one CSV field of Latin-1 text in UTF-8: quoted when it holds a
-// comma, a quote or a line end, its quotes doubled (RFC 4180).
-void AppendCsvField(std::string& line, std::string_view latin1, const Latin1Texts& utf8) {
-  const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-  if (std::none_of(latin1.begin(), latin1.end(), quoted)) {
-    utf8.append(line, latin1);
-    return;
+// The answer's bytes on their way out: each line is written in place, into
+// room made for the most it can take, and the lines go out in blocks
+// through one buffer, which stays small.
+class AnswerOut {
+ public:
+  explicit AnswerOut(std::FILE* out) : out_(out) { buffer_.resize(2 * kBlock); }
+  // Where to write a line of at most n bytes.
+  char* room(size_t n) {
+    if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
+    return buffer_.data() + used_;
   }
-  line += '"';
-  for (const char ch : latin1) {
-    if (ch == '"') line += '"';
-    utf8.append(line, std::string_view(&ch, 1));
+  // The line written up to `end` is done; a full block goes out.
+  void done(const char* end) {
+    used_ = size_t(end - buffer_.data());
+    if (used_ >= kBlock) flush();
   }
-  line += '"';
+  void flush() {
+    std::fwrite(buffer_.data(), 1, used_, out_);
+    used_ = 0;
+  }
+
+ private:
+  std::FILE* out_;
+  std::string buffer_;
+  size_t used_ = 0;
+};
+
+bool NeedsQuotes(char c) {
+  return c == ',' || c == '"' || c == '\r' || c == '\n';
 }
 
-void AppendCsvRow(std::string& text, const ops::SkedRow& r, const Latin1Texts& utf8) {
-  for (size_t i = 0; i < r.columns.size(); ++i) {
-    AppendCsvField(text, r.columns[i], utf8);
-    text += ',';
+// One CSV field of Latin-1 text in UTF-8, written at `to`: quoted when it
+// holds a comma, a quote or a line end, its quotes doubled (RFC 4180).
+void PutCsvField(char*& to, std::string_view latin1, bool ascii, const Latin1Texts& utf8) {
+  if (std::none_of(latin1.begin(), latin1.end(), NeedsQuotes)) {
+    utf8.put(to, latin1, ascii);
+    return;
   }
-  text += r.marked ? "*\r\n" : "\r\n";
+  *to++ = '"';
+  for (size_t at = 0; at < latin1.size();) {
+    const size_t quote = std::min(latin1.find('"', at), latin1.size());
+    utf8.put(to, latin1.substr(at, quote - at), ascii);
+    if (quote < latin1.size()) {
+      *to++ = '"';
+      *to++ = '"';
+    }
+    at = quote + 1;
+  }
+  *to++ = '"';
+}
+
+// Every column of the row, then the mark, and CR LF.
+void PutCsvRow(AnswerOut& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
+  size_t most = 4;  // the mark and the line end
+  for (size_t i = 0; i < r.columns.size(); ++i)
+    most += 3 + 2 * r.columns[i].size() * utf8.longest();
+  char* to = out.room(most);
+  const bool ascii = platform::IsPrintableAscii(r.columns.line());
+  for (size_t i = 0; i < r.columns.size(); ++i) {
+    PutCsvField(to, r.columns[i], ascii, utf8);
+    *to++ = ',';
+  }
+  if (r.marked) *to++ = '*';
+  *to++ = '\r';
+  *to++ = '\n';
+  out.done(to);
 }
 
 using ShownWidths = std::array<size_t, std::size(kShown)>;
 
-// The widths of the shown columns over all the rows.
-ShownWidths ColumnWidths(const std::vector<ops::SkedRow>& rows, const Latin1Texts& texts) {
-  ShownWidths widths{};
+// Where the shown columns stand in a line: each one's width over all the
+// rows, and its first place, after the mark and a blank: the kHz
+// right-aligned in its width, the others two blanks apart; a column empty
+// on every row takes no place.
+struct LineLayout {
+  ShownWidths widths{}, places{};
+  size_t width = 0;  // of a line with every column, the mark too
+};
+
+LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const Latin1Texts& texts) {
+  LineLayout l;
   for (const ops::SkedRow& r : rows)
     for (size_t i = 0; i < std::size(kShown); ++i)
-      widths[i] = std::max(widths[i], texts.width(r.columns[kShown[i]]));
-  return widths;
+      l.widths[i] = std::max(l.widths[i], texts.width(r.columns[kShown[i]]));
+  l.width = 2;
+  for (size_t i = 0; i < std::size(kShown); ++i) {
+    if (l.widths[i] == 0) continue;
+    if (i > 0) l.width += 2;
+    l.places[i] = l.width;
+    l.width += l.widths[i];
+  }
+  return l;
 }
 
-// The mark, the kHz right-aligned, then the other columns left-aligned,
-// two blanks apart; a column empty on every row is left out, and the
-// line's trailing blanks.
-// The line is written in place, into room made for the most it can take.
-void AppendLine(std::string& text, const ops::SkedRow& r, const ShownWidths& widths,
-                const Latin1Texts& texts) {
-  size_t most = 3;  // the mark, its blank and the line end
-  for (size_t i = 0; i < std::size(kShown); ++i)
-    most += 2 + widths[i] + r.columns[kShown[i]].size() * texts.longest();
-  const size_t start = text.size();
-  text.resize(start + most);
-  char* const begin = text.data() + start;
-  char* to = begin;
-  *to++ = r.marked ? '*' : ' ';
-  *to++ = ' ';
-  for (size_t i = 0; i < std::size(kShown); ++i) {
-    if (widths[i] == 0) continue;
-    const std::string_view column = r.columns[kShown[i]];
-    if (i == 0) {  // digits, as ParseScheduleLine checked
-      to = std::fill_n(to, widths[i] - column.size(), ' ');
-      to = std::copy(column.begin(), column.end(), to);
-    } else {
-      *to++ = ' ';
-      *to++ = ' ';
-      const size_t width = texts.put(to, column);
-      to = std::fill_n(to, widths[i] - width, ' ');
+// A line as the layout places it, without its trailing blanks. A line of
+// printable ASCII, as most are, has each column's bytes at the column's
+// place; any other goes through the output's set column by column.
+void PutLine(AnswerOut& out, const ops::SkedRow& r, const LineLayout& l, const Latin1Texts& texts) {
+  const std::string_view line = r.columns.line();
+  char* const begin = out.room(l.width + line.size() * texts.longest() + 1);
+  char* end = begin + 1;
+  if (platform::IsPrintableAscii(line)) {
+    std::memset(begin, ' ', l.width);
+    for (size_t i = 0; i < std::size(kShown); ++i) {
+      const std::string_view column = r.columns[kShown[i]];
+      if (column.empty()) continue;
+      char* const at = begin + l.places[i] + (i == 0 ? l.widths[0] - column.size() : 0);
+      end = std::copy(column.begin(), column.end(), at);
+    }
+  } else {
+    char* to = begin + 2;
+    for (size_t i = 0; i < std::size(kShown); ++i) {
+      if (l.widths[i] == 0) continue;
+      const std::string_view column = r.columns[kShown[i]];
+      if (i == 0) {  // digits, as ParseScheduleLine checked
+        to = std::fill_n(to, l.widths[0] - column.size(), ' ');
+        to = std::copy(column.begin(), column.end(), to);
+      } else {
+        to = std::fill_n(to, 2, ' ');
+        to = std::fill_n(to, l.widths[i] - texts.put(to, column, false), ' ');
+      }
+      if (!column.empty()) end = to;
     }
   }
-  while (to > begin && to[-1] == ' ') --to;
-  *to++ = '\n';
-  text.resize(size_t(to - text.data()));
+  begin[0] = r.marked ? '*' : ' ';
+  begin[1] = ' ';
+  while (end > begin && end[-1] == ' ') --end;
+  *end++ = '\n';
+  out.done(end);
 }
 
 // The UTC instant, to the minute, as the log's queries read the clock:
@@ -308,30 +359,17 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
   }
   ReportMalformed(file, answer.malformed, err);
 
-  // The lines go out in blocks through one buffer, which stays small.
-  std::string text;
-  text.reserve(kBlock + 1024);
-  const auto lineDone = [&] {
-    if (text.size() < kBlock) return;
-    std::fwrite(text.data(), 1, text.size(), out);
-    text.clear();
-  };
+  AnswerOut lines(out);
   if (c.query.csv) {
     const Latin1Texts utf8{platform::Charset()};
-    text += kCsvHeader;
-    for (const ops::SkedRow& r : answer.rows) {
-      AppendCsvRow(text, r, utf8);
-      lineDone();
-    }
+    std::fputs(kCsvHeader, out);
+    for (const ops::SkedRow& r : answer.rows) PutCsvRow(lines, r, utf8);
   } else {
     const Latin1Texts texts(cs);
-    const ShownWidths widths = ColumnWidths(answer.rows, texts);
-    for (const ops::SkedRow& r : answer.rows) {
-      AppendLine(text, r, widths, texts);
-      lineDone();
-    }
+    const LineLayout layout = LayoutOf(answer.rows, texts);
+    for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
   }
-  std::fwrite(text.data(), 1, text.size(), out);
+  lines.flush();
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(err, "orlx: cannot write the answer of the query\n");
     return 2;

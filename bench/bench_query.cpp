@@ -42,22 +42,15 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/whole_file.h"
+#include "round_timing.h"
 #include "schedule_log.h"
 #include "scratch_dir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench_support::Clock;
+using bench_support::Median;
+using bench_support::SecondsSince;
 
 // The places where `small` (small letters) stands in bytes, ignoring
 // ASCII case, found as grep -i finds them: memchr for each case of the

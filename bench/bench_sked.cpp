@@ -1,43 +1,54 @@
-// Speed of orlx --sked on the whole shared schedule, beside one parse of
-// the file by the import's parser (every line through ParseScheduleLine,
-// the file already in memory), in the same run: the query of every line
+// Speed of orlx --sked on the whole shared schedule, beside its floor: one
+// parse of the file by the import's parser (the file read as the import
+// reads it, every line through ParseScheduleLine). The query of every line
 // (reading the schedule, the lines built, sorted and written out to
 // /dev/null) without a log and with a log the import made of the whole
-// schedule (a mark looked up for every line), and --now.
+// schedule (a mark looked up for every line), as CSV, and --now. Each
+// query's counter vs_floor is the ratio of its median to the floor's,
+// timed after each of its rounds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/sked_command.h"
 #include "ops/schedule_import.h"
 #include "platform/headless_host.h"
+#include "platform/limited_read.h"
 #include "platform/machine.h"
 #include "platform/text_parts.h"
+#include "round_timing.h"
 #include "schedule_log.h"
 #include "scratch_dir.h"
 
 namespace {
 
-using bench_support::Schedule;
+using bench_support::Clock;
 using bench_support::SchedulePath;
+using bench_support::SecondsSince;
 
-// The floor: one parse of the schedule, line by line, by the import's parser.
-void BM_SkedFloorParseSchedule(benchmark::State& state) {
-  const std::string schedule = Schedule();
+// The floor: the schedule read and every line parsed by the import's
+// parser; the number of lines it took.
+int ParseScheduleFile(platform::Disk& disk) {
+  std::string schedule;
+  bool over = false;
+  int64_t size = 0;
+  platform::ReadFileAtMost(disk, SchedulePath(), ops::kMaxScheduleBytes, &schedule, &over, &size);
   ops::Broadcast b;
   std::string why;
   int parsed = 0;
-  for (auto _ : state) {
-    parsed = 0;
-    for (std::string_view line : platform::SplitLines(schedule))
-      parsed += ops::ParseScheduleLine(line, &b, &why);
-    benchmark::DoNotOptimize(parsed);
-  }
+  for (std::string_view line : platform::SplitLines(schedule))
+    parsed += ops::ParseScheduleLine(line, &b, &why);
+  return parsed;
+}
+
+void BM_SkedFloorParseSchedule(benchmark::State& state) {
+  bench_support::Schedule();  // stops with the file's name when it is missing
+  platform::Disk disk;
+  int parsed = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(parsed = ParseScheduleFile(disk));
   state.counters["lines"] = parsed;
 }
 BENCHMARK(BM_SkedFloorParseSchedule)->Unit(benchmark::kMicrosecond);
@@ -51,6 +62,7 @@ struct SkedBench {
   std::FILE* sink = std::fopen("/dev/null", "w");
   std::FILE* errors = std::fopen("/dev/null", "w");
   explicit SkedBench(bool withLog) {
+    bench_support::Schedule();
     host.setNow({2025, 6, 18, 9, 15, 0});  // a Wednesday, 14:15 UTC in EST
     if (withLog) ops::ImportSchedule(disk, SchedulePath(), log, {}, 100000, false);
   }
@@ -63,8 +75,19 @@ struct SkedBench {
     const app::CommandLine c = app::ParseCommandLine(words);
     const platform::Charset utf8;
     int code = 0;
-    for (auto _ : state) code = app::RunSked(c, machine, utf8, "", log, sink, errors);
+    std::vector<double> query, floor;
+    for (auto _ : state) {
+      const Clock::time_point start = Clock::now();
+      code = app::RunSked(c, machine, utf8, "", log, sink, errors);
+      query.push_back(SecondsSince(start));
+      state.PauseTiming();
+      const Clock::time_point at = Clock::now();
+      benchmark::DoNotOptimize(ParseScheduleFile(disk));
+      floor.push_back(SecondsSince(at));
+      state.ResumeTiming();
+    }
     state.counters["found"] = code == 0;
+    state.counters["vs_floor"] = bench_support::Median(query) / bench_support::Median(floor);
   }
 };
 

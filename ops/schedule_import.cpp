@@ -152,9 +152,17 @@ void PutEntryStation(const Broadcast& b, std::optional<platform::Transliterator>
                      TextChanges* changes, Put put) {
   const std::string_view parts[] = {b.itu, b.itu.empty() ? "" : " - ", b.station};
   size_t width = 0;
+  // Printable ASCII is the same in the code page: most stations are put as
+  // they are, cut to the width; the others run by run.
+  if (platform::IsPrintableAscii(b.itu) && platform::IsPrintableAscii(b.station)) {
+    for (const std::string_view part : parts) {
+      put(part.substr(0, kTextWidth - width));
+      width += std::min(part.size(), kTextWidth - width);
+    }
+    return;
+  }
   for (const std::string_view part : parts) {
     for (size_t i = 0; i < part.size() && width < kTextWidth;) {
-      // Printable ASCII is the same in the code page: a run of it at once.
       const size_t end = i + platform::PrintableAsciiRun(
                                  part.substr(i, std::min(part.size() - i, kTextWidth - width)));
       if (end > i) {

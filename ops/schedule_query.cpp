@@ -51,53 +51,68 @@ bool SameAscii(std::string_view a, std::string_view b) {
   return platform::AsciiLower(a) == platform::AsciiLower(b);
 }
 
-// The EntryKey of each record of the log, for the marks, read from the
-// log's bytes where they are: an open-addressed table of the records'
-// numbers, made in one allocation and none per record. A partial last
-// record counts as the program loads it (PartialLastRecord).
-class LoggedKeys {
+// Day codes as bits: 1 << code, for the codes of 1 to 15.
+using DayCodeSet = uint16_t;
+
+DayCodeSet DayCodeBit(int16_t code) {
+  return code >= 1 && code <= 15 ? DayCodeSet(1u << code) : 0;
+}
+
+// The bytes of a record's EntryKey after its day: its start time and
+// station text.
+std::string_view TimeAndStation(const logbook::LogRecord& r) {
+  return EntryKey(r).substr(offsetof(logbook::LogRecord, time));
+}
+
+// For each start time and station text of the log's records, the day codes
+// of the records that have them, read from the log's bytes: an
+// open-addressed table that holds each key with its codes, so that a
+// lookup reads one place in memory. A partial last record counts as the
+// program loads it (PartialLastRecord).
+class LoggedDays {
  public:
-  explicit LoggedKeys(std::string_view bytes) {
+  explicit LoggedDays(std::string_view bytes) {
     const size_t whole = bytes.size() / kRecord;
-    bytes_ = bytes.substr(0, whole * kRecord);
     const std::optional<logbook::LogRecord> last =
         logbook::PartialLastRecord(bytes.substr(whole * kRecord), int64_t(bytes.size()));
-    if (last) partial_ = *last;
-    const uint32_t count = uint32_t(whole + (last ? 1 : 0));
+    const size_t count = whole + (last ? 1 : 0);
     if (count == 0) return;
-    count_ = count;
     size_t size = 16;
-    while (size < count * 2) size <<= 1;
-    slots_.assign(size, kFree);
+    while (size < count + count / 2) size <<= 1;
+    slots_.assign(size, Slot{});
     mask_ = size - 1;
-    for (uint32_t n = 0; n < count; ++n) {
-      size_t at = HashOf(keyOf(n)) & mask_;
-      while (slots_[at] != kFree) at = (at + 1) & mask_;
-      slots_[at] = n;
+    for (size_t n = 0; n < whole; ++n) {
+      const std::string_view record = bytes.substr(n * kRecord, kRecord);
+      int16_t day;
+      std::memcpy(&day, record.data(), sizeof day);
+      add(record.substr(kKeyAt, kKeySize), day);
     }
+    if (last) add(TimeAndStation(*last), last->day);
   }
   bool empty() const { return slots_.empty(); }
-  // Whether a record's EntryKey is key (an EntryKey too), byte for byte.
-  // The record found last and the one after it are tried first: a log the
-  // import made holds the entries in the schedule's order, so that the
-  // lines' keys come up record after record, with no look into the table.
-  bool holds(std::string_view key) {
-    if (slots_.empty()) return false;
-    for (const uint32_t n : {next_ - 1, next_})
-      if (n < count_ && same(n, key)) return found(n);
-    for (size_t at = HashOf(key) & mask_; slots_[at] != kFree; at = (at + 1) & mask_)
-      if (same(slots_[at], key)) return found(slots_[at]);
-    return false;
+  // The day codes of the records whose TimeAndStation is key, byte for
+  // byte; none when no record has it.
+  DayCodeSet daysOf(std::string_view key) const {
+    return slots_.empty() ? 0 : slots_[slotOf(key)].days;
   }
 
  private:
-  static constexpr uint32_t kFree = UINT32_MAX;
-  // The key's 36 bytes as four words and the rest, each multiplied on its
+  static constexpr size_t kRecord = sizeof(logbook::LogRecord);
+  static constexpr size_t kKeyAt = offsetof(logbook::LogRecord, time);
+  static constexpr size_t kKeySize = offsetof(logbook::LogRecord, frequencies) - kKeyAt;
+  // A key and the day codes of its records (none for a day that is no
+  // code); `used` tells a taken slot.
+  struct Slot {
+    char key[kKeySize];
+    DayCodeSet days = 0;
+    bool used = false;
+  };
+  // The key's 34 bytes as four words and the rest, each multiplied on its
   // own so that the products are made side by side, then mixed.
   static size_t HashOf(std::string_view key) {
-    static_assert(offsetof(logbook::LogRecord, frequencies) == 36);
+    static_assert(kKeySize == 34);
     uint64_t w[4];
-    uint32_t rest;
+    uint16_t rest;
     std::memcpy(w, key.data(), sizeof w);
     std::memcpy(&rest, key.data() + sizeof w, sizeof rest);
     uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full ^
@@ -107,41 +122,61 @@ class LoggedKeys {
     h *= 0xC4CEB9FE1A85EC53ull;
     return size_t(h ^ (h >> 29));
   }
-  bool same(uint32_t n, std::string_view key) const {
-    return std::memcmp(keyOf(n).data(), key.data(), kKeySize) == 0;
+  // The slot that holds the key, or the free one where it goes.
+  size_t slotOf(std::string_view key) const {
+    size_t at = HashOf(key) & mask_;
+    while (slots_[at].used && std::memcmp(slots_[at].key, key.data(), kKeySize) != 0)
+      at = (at + 1) & mask_;
+    return at;
   }
-  bool found(uint32_t n) {
-    next_ = n + 1;
-    return true;
+  void add(std::string_view key, int16_t day) {
+    Slot& s = slots_[slotOf(key)];
+    if (!s.used) {
+      std::memcpy(s.key, key.data(), kKeySize);
+      s.used = true;
+    }
+    s.days |= DayCodeBit(day);
   }
-  static constexpr size_t kRecord = sizeof(logbook::LogRecord);
-  std::string_view keyOf(uint32_t n) const {
-    return size_t(n) * kRecord < bytes_.size() ? bytes_.substr(size_t(n) * kRecord, kKeySize)
-                                               : EntryKey(partial_);
-  }
-  static constexpr size_t kKeySize = offsetof(logbook::LogRecord, frequencies);
-  std::string_view bytes_;        // the whole records
-  logbook::LogRecord partial_{};  // the partial last one, when it counts
-  std::vector<uint32_t> slots_;   // a record's number, or kFree
+  std::vector<Slot> slots_;
   size_t mask_ = 0;
-  uint32_t count_ = 0;
-  uint32_t next_ = 0;  // the record after the one found last
 };
 
-// DayCodesOfSet of each week a query meets, made once.
+// The start time and EntryStationText of the entries the import makes of
+// a line, in a record kept from line to line. The station is made anew
+// only when it changes, as a schedule ordered by frequency names one
+// station for many lines in a row.
+class LineEntry {
+ public:
+  void setLine(const Broadcast& b) {
+    logbook::SetField(entry_.time, b.start);
+    if (b.station == station_ && b.itu == itu_) return;
+    TextChanges ignored;
+    SetEntryStation(entry_, b, rules_, &ignored);
+    itu_ = b.itu;
+    station_ = b.station;
+  }
+  std::string_view timeAndStation() const { return TimeAndStation(entry_); }
+
+ private:
+  logbook::LogRecord entry_ = logbook::BlankRecord();
+  std::string itu_, station_;  // of the station text in entry_; a line always has a station
+  std::optional<platform::Transliterator> rules_;
+};
+
+// DayCodesOfSet of each week a query meets as bits, made once.
 class WeekCodes {
  public:
-  const std::vector<int16_t>& of(WeekSet week) {
+  DayCodeSet of(WeekSet week) {
     const size_t n = week & kWholeWeek;
     if (!made_[n]) {
-      codes_[n] = DayCodesOfSet(WeekSet(n));
+      for (const int16_t code : DayCodesOfSet(WeekSet(n))) codes_[n] |= DayCodeBit(code);
       made_[n] = true;
     }
     return codes_[n];
   }
 
  private:
-  std::array<std::vector<int16_t>, kWholeWeek + 1> codes_;
+  std::array<DayCodeSet, kWholeWeek + 1> codes_{};
   std::array<bool, kWholeWeek + 1> made_{};
 };
 
@@ -160,12 +195,31 @@ struct RowKey {
   }
 };
 
+// Sorts keys that mostly come in order, as a schedule is published by
+// frequency with a few lines out of place: an insertion sort, which costs
+// a move for each place a key goes back, while the moves stay under a few
+// for each key; past that, std::sort, whatever the order.
+void SortMostlyInOrder(std::vector<RowKey>& keys) {
+  const size_t budget = 8 * keys.size();
+  size_t moves = 0;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const RowKey key = keys[i];
+    size_t at = i;
+    for (; at > 0 && key < keys[at - 1]; --at) keys[at] = keys[at - 1];
+    keys[at] = key;
+    moves += i - at;
+    if (moves > budget) {
+      std::sort(keys.begin(), keys.end());
+      return;
+    }
+  }
+}
+
 // The rows in the order of their keys (keys[n] made for rows[n] as it was
 // added): the keys are sorted, and the rows moved into that order in
 // place, cycle by cycle, so that no second copy of them is made.
 void SortRows(std::vector<SkedRow>& rows, std::vector<RowKey>& keys) {
-  if (std::is_sorted(keys.begin(), keys.end())) return;
-  std::sort(keys.begin(), keys.end());
+  SortMostlyInOrder(keys);
   // Place n takes the row keys[n].row; a place done is marked by its key
   // pointing at itself.
   for (size_t n = 0; n < keys.size(); ++n) {
@@ -185,13 +239,13 @@ void SortRows(std::vector<SkedRow>& rows, std::vector<RowKey>& keys) {
 
 }  // namespace
 
-SkedColumns::SkedColumns(const char* line,
+SkedColumns::SkedColumns(std::string_view line,
                          const std::array<std::string_view, kScheduleColumns>& columns)
-    : line_(line) {
+    : line_(line.data()), lineSize_(uint16_t(line.size())) {
   for (size_t i = 0; i < kScheduleColumns; ++i) {
     // A column past the line's last field is empty: it stands at the start.
-    at_[i] = columns[i].empty() ? 0 : uint32_t(columns[i].data() - line);
-    size_[i] = uint32_t(columns[i].size());
+    at_[i] = columns[i].empty() ? 0 : uint16_t(columns[i].data() - line.data());
+    size_[i] = uint16_t(columns[i].size());
   }
 }
 
@@ -295,17 +349,20 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::st
   }
   const std::vector<std::string_view> lines = platform::SplitLines(schedule);
   if (!IsScheduleHeader(lines.empty() ? std::string_view() : lines[0], &a.notASchedule)) return a;
-  LoggedKeys logged(log);
+  const LoggedDays logged(log);
   WeekCodes weekCodes;
-  logbook::LogRecord entry = logbook::BlankRecord();  // the key of a line's entry, made anew
+  LineEntry entry;
   a.rows.reserve(lines.size());
   std::vector<RowKey> keys;  // made with the rows, while their bytes are at hand
   keys.reserve(lines.size());
-  std::optional<platform::Transliterator> rules;
   Broadcast b;
   std::string why;
   for (size_t n = 1; n < lines.size(); ++n) {
     if (Trimmed(lines[n]).empty()) continue;
+    if (lines[n].size() > SkedColumns::kMostBytes) {
+      a.malformed.push_back({int(n + 1), "longer than 65535 bytes"});
+      continue;
+    }
     AirTimes t;
     bool regular = false;
     if (!ParseScheduleLine(lines[n], &b, &why) || !AirTimesOf(b, &t, &regular, &why)) {
@@ -333,25 +390,15 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::st
       minutesAhead = ahead->minutes;
       day = ahead->date;
     }
-    // Made in place: a row is large.
     keys.push_back({f.when == SkedFilter::kStarting ? minutesAhead : 0, b.khzValue, t.start,
                     uint32_t(a.rows.size())});
-    SkedRow& row = a.rows.emplace_back(
-        SkedRow{SkedColumns(lines[n].data(), b.columns), b.khzValue, t.start, minutesAhead, false});
+    SkedRow& row = a.rows.emplace_back(SkedRow{SkedColumns(lines[n], b.columns), false});
     if (!logged.empty() && regular) {
-      TextChanges ignored;
-      logbook::SetField(entry.time, b.start);
-      SetEntryStation(entry, b, rules, &ignored);
-      const auto inLog = [&](int16_t code) {
-        entry.day = code;
-        return logged.holds(EntryKey(entry));
-      };
-      if (day) {
-        row.marked = inLog(DayCodeCovering(t.week, ScheduleWeekday(*day)));
-      } else {
-        const std::vector<int16_t>& codes = weekCodes.of(t.week);
-        row.marked = std::all_of(codes.begin(), codes.end(), inLog);
-      }
+      entry.setLine(b);
+      const DayCodeSet held = logged.daysOf(entry.timeAndStation());
+      const DayCodeSet wanted =
+          day ? DayCodeBit(DayCodeCovering(t.week, ScheduleWeekday(*day))) : weekCodes.of(t.week);
+      row.marked = wanted != 0 && (wanted & ~held) == 0;
     }
   }
   SortRows(a.rows, keys);

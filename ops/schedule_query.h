@@ -97,31 +97,35 @@ struct SkedFilter {
 };
 
 // The columns of a line as views into the schedule, kept as places from
-// the line's start: half the room of the views themselves, as a row is
-// kept for every line of the schedule.
+// the line's start: a quarter of the room of the views themselves, as a
+// row is kept for every line of the schedule.
 class SkedColumns {
  public:
+  // The most bytes of a line: places in it are kept in 16 bits, so that a
+  // row takes a cache line.
+  static constexpr size_t kMostBytes = UINT16_MAX;
   SkedColumns() = default;
-  // The columns of b, whose views are into the line that starts at line.
-  SkedColumns(const char* line, const std::array<std::string_view, kScheduleColumns>& columns);
+  // The columns of b, whose views are into line, of kMostBytes at most.
+  SkedColumns(std::string_view line, const std::array<std::string_view, kScheduleColumns>& columns);
   std::string_view operator[](size_t column) const {
     return {line_ + at_[column], size_t(size_[column])};
   }
   static constexpr size_t size() { return kScheduleColumns; }
+  // The whole line, every column in it.
+  std::string_view line() const { return {line_, lineSize_}; }
 
  private:
   const char* line_ = "";
-  std::array<uint32_t, kScheduleColumns> at_{}, size_{};
+  uint16_t lineSize_ = 0;
+  std::array<uint16_t, kScheduleColumns> at_{}, size_{};
 };
 
 // One line of the answer.
 struct SkedRow {
   SkedColumns columns;  // views into the schedule
-  double khz = 0;
-  int start = 0;         // minutes since midnight
-  int minutesAhead = 0;  // kStarting: until the start
-  bool marked = false;   // the log holds the broadcast
+  bool marked = false;  // the log holds the broadcast
 };
+static_assert(sizeof(SkedRow) <= 64);
 
 struct SkedAnswer {
   // The file is not a schedule: why (its first line does not name the
@@ -138,16 +142,14 @@ struct SkedAnswer {
 bool IsScheduleHeader(std::string_view firstLine, std::string* why);
 
 // The lines of the schedule f takes, with the malformed ones (counted and
-// never guessed: a line ParseScheduleLine refuses, or a Start or Stop that
-// is no date). kAny takes every line, irregular days too; kOnAir and
-// kStarting leave those out. A row is marked when `log` holds an entry the
-// import makes of it: the day code covering the day the run started on
-// (kOnAir, kStarting), or every day code of its week (kAny), with its start
-// time and EntryStationText; a line of irregular days is never marked. Rows
-// are ordered by kHz, then start time (kStarting: by minutes ahead, then
-// kHz), then as in the file. `log` is the bytes of ORLX.LOG, read as the
-// program loads them (a partial last record with blanks for what it
-// lacks); empty: no log. The rows' views are into `schedule`.
+// never guessed: a line ParseScheduleLine refuses, a Start or Stop that
+// is no date, or a line over SkedColumns::kMostBytes). kAny takes every line, irregular days too;
+// kOnAir and kStarting leave those out. A row is marked when `log` holds an entry the import makes
+// of it: the day code covering the day the run started on (kOnAir, kStarting), or every day code of
+// its week (kAny), with its start time and EntryStationText; a line of irregular days is never
+// marked. Rows are ordered by kHz, then start time (kStarting: by minutes ahead, then kHz), then as
+// in the file. `log` is the bytes of ORLX.LOG, read as the program loads them (a partial last
+// record with blanks for what it lacks); empty: no log. The rows' views are into `schedule`.
 SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::string_view log);
 
 }  // namespace ops

@@ -66,19 +66,43 @@ std::vector<std::string_view> SplitLines(std::string_view s) {
   }
 }
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+
+// Zero exactly when every byte of w is printable ASCII: with no high bit
+// set, a byte below 0x20 borrows into its own high bit when 0x20 is taken
+// away, and 0x7F carries into it when 1 is added.
+uint64_t NotPrintable(uint64_t w) {
+  return (w & kHighs) | ((w - 0x20 * kOnes) & kHighs) | ((w + kOnes) & kHighs);
+}
+
+bool IsPrintableByte(char c) {
+  return uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F;
+}
+
+}  // namespace
+
 size_t PrintableAsciiRun(std::string_view s) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   size_t at = 0;
   for (; at + 8 <= s.size(); at += 8) {
     uint64_t w;
     std::memcpy(&w, s.data() + at, sizeof w);
-    // With no high bit set, a byte below 0x20 borrows into its own high
-    // bit when 0x20 is taken away, and 0x7F carries into it when 1 is added.
-    if ((w & kHighs) != 0 || ((w - 0x20 * kOnes) & kHighs) != 0 || ((w + kOnes) & kHighs) != 0)
-      break;
+    if (NotPrintable(w) != 0) break;
   }
-  while (at < s.size() && uint8_t(s[at]) >= 0x20 && uint8_t(s[at]) < 0x7F) ++at;
+  while (at < s.size() && IsPrintableByte(s[at])) ++at;
   return at;
+}
+
+bool IsPrintableAscii(std::string_view s) {
+  if (s.size() < 8) return std::all_of(s.begin(), s.end(), IsPrintableByte);
+  uint64_t w, bad = 0;
+  for (size_t at = 0; at + 8 < s.size(); at += 8) {
+    std::memcpy(&w, s.data() + at, sizeof w);
+    bad |= NotPrintable(w);
+  }
+  std::memcpy(&w, s.data() + s.size() - 8, sizeof w);
+  return (bad | NotPrintable(w)) == 0;
 }
 
 char AsciiUpperOf(char c) {

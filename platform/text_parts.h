@@ -35,6 +35,11 @@ std::vector<std::string_view> SplitLines(std::string_view s);
 // s.size() when all are. Eight bytes are tested at a time.
 size_t PrintableAsciiRun(std::string_view s);
 
+// Whether every byte of s is printable ASCII, as PrintableAsciiRun(s) ==
+// s.size(), with no early way out: each word of eight bytes is tested, the
+// last one ending at the end of s.
+bool IsPrintableAscii(std::string_view s);
+
 // s with A-Z made a-z (AsciiLower) or a-z made A-Z (AsciiUpper); every
 // other byte, accented letters of any code page among them, stays as it is.
 std::string AsciiLower(std::string_view s);

@@ -265,6 +265,22 @@ TEST(ScheduleImport, StationAndFrequenciesAreCutToThirtyCharacters) {
   EXPECT_EQ(FrequenciesOf(plan.entries[1]), "6000 6100");
   EXPECT_EQ(plan.counts.cutFrequencies, 1);
   EXPECT_EQ(plan.counts.merged, 6);
+
+  // The station text itself, as the import and the query's marks make it,
+  // a plain one and one with a letter to convert: cut, nothing written past.
+  for (const std::string station : {"Beijing Xian", "Beijing X\xE1n"}) {
+    ops::Broadcast b;
+    std::string why;
+    ASSERT_TRUE(ops::ParseScheduleLine(
+        "6100;1300-1400;;CHN;China National Radio 1 " + station + ";M;FE;;1;;", &b, &why));
+    std::optional<platform::Transliterator> rules;
+    ops::TextChanges changes;
+    EXPECT_EQ(ops::EntryStationText(b, rules, &changes), "CHN - China National Radio 1 B");
+    logbook::LogRecord r = logbook::BlankRecord();
+    ops::SetEntryStation(r, b, rules, &changes);
+    EXPECT_EQ(FieldText(r.station), "CHN - China National Radio 1 B");
+    EXPECT_EQ(Trimmed(FieldText(r.frequencies)), "");
+  }
 }
 
 // A letter the code page lacks is stored as its nearest form, which may

@@ -246,6 +246,63 @@ TEST(ScheduleQuery, OrderFiltersAndMalformedLines) {
             (std::vector<std::string>{"9580 1400-1500", "6180 2330-0030", "6180 0000-2400"}));
 }
 
+// The order holds however the file orders its lines: in order but for a
+// few (as published), reversed, and shuffled; equal kHz and start keep the
+// file's order (told apart by their end).
+TEST(ScheduleQuery, OrderOfManyLinesWhateverTheFileOrder) {
+  struct Line {
+    int khz, start, end;
+  };
+  std::vector<Line> sorted;
+  for (int n = 0; n < 120; ++n)
+    sorted.push_back({5000 + n / 3 * 5, 1000 + n % 3 / 2 * 100, 1130 + n % 3});
+  const auto shuffled = [&] {
+    std::vector<Line> v = sorted;
+    for (size_t i = v.size() - 1; i > 0; --i) std::swap(v[i], v[(i * 7919 + 13) % (i + 1)]);
+    return v;
+  };
+  const auto fewOutOfPlace = [&] {
+    std::vector<Line> v = sorted;
+    std::rotate(v.begin() + 10, v.begin() + 11, v.begin() + 90);  // one line moved far back
+    std::swap(v[100], v[101]);
+    return v;
+  };
+  const std::vector<Line> reversed(sorted.rbegin(), sorted.rend());
+  for (const std::vector<Line>& file : {fewOutOfPlace(), reversed, shuffled()}) {
+    std::string schedule = kColumns;
+    for (const Line& l : file)
+      schedule += std::to_string(l.khz) + ";" + std::to_string(l.start) + "-" +
+                  std::to_string(l.end) + ";;D;DW;E;Eu;;1;;\r\n";
+    std::vector<Line> want = file;
+    std::stable_sort(want.begin(), want.end(), [](const Line& a, const Line& b) {
+      return a.khz != b.khz ? a.khz < b.khz : a.start < b.start;
+    });
+    const ops::SkedAnswer a = ops::QuerySchedule(schedule, SkedFilter(), {});
+    std::vector<std::string> rows;
+    for (const Line& l : want)
+      rows.push_back(std::to_string(l.khz) + " " + std::to_string(l.start) + "-" +
+                     std::to_string(l.end));
+    EXPECT_EQ(Rows(a), rows);
+  }
+}
+
+// A row keeps the places of a line's columns in 16 bits: a line of 65535
+// bytes is read, a longer one counted as malformed.
+TEST(ScheduleQuery, ALineOverTheMostBytesIsMalformed) {
+  const auto lineOf = [](size_t bytes) {
+    std::string line = "9580;1400-1500;;CHN;China Radio Int.;E;SAs;";
+    return line + std::string(bytes - line.size() - 1, 'r') + ";";
+  };
+  const std::string schedule =
+      std::string(kColumns) + lineOf(65535) + "\r\n" + lineOf(65536) + "\r\n";
+  const ops::SkedAnswer a = ops::QuerySchedule(schedule, {}, {});
+  ASSERT_EQ(a.rows.size(), 1u);
+  EXPECT_EQ(a.rows[0].columns[ops::kColumnRemarks].size(), 65535u - 44);
+  ASSERT_EQ(a.malformed.size(), 1u);
+  EXPECT_EQ(a.malformed[0].line, 3);
+  EXPECT_EQ(a.malformed[0].why, "longer than 65535 bytes");
+}
+
 TEST(ScheduleQuery, NotASchedule) {
   std::string why;
   EXPECT_TRUE(ops::IsScheduleHeader("KHZ;time(utc);Days:5;ITU;Station;Lng;Target", &why));
@@ -260,6 +317,23 @@ TEST(ScheduleQuery, NotASchedule) {
 
 // Marked where the log holds the entry the import makes: the day code
 // covering the day asked, or every day code without a day.
+// Each line is marked by its own station and time, though the lines
+// before it name nearly the same.
+TEST(ScheduleQuery, MarksTellNeighbouringLinesApart) {
+  const std::string logged = "9580;1400-1500;;CHN;China Radio Int.;E;SAs;;1;;\r\n";
+  const std::vector<logbook::LogRecord> log =
+      ops::PlanImport(std::string(kColumns) + logged, {}, {}, 100).entries;
+  const std::string schedule = std::string(kColumns) + logged +
+                               "9590;1400-1500;;CHN;China Radio Int.;E;SAs;;1;;\r\n"
+                               "9600;1400-1500;;TWN;China Radio Int.;E;SAs;;1;;\r\n"
+                               "9610;1400-1500;;CHN;China Radio Int.;E;SAs;;1;;\r\n"
+                               "9620;1400-1500;;CHN;China Radio;E;SAs;;1;;\r\n"
+                               "9630;1500-1600;;CHN;China Radio Int.;E;SAs;;1;;\r\n";
+  EXPECT_EQ(Rows(ops::QuerySchedule(schedule, {}, BytesOf(log))),
+            (std::vector<std::string>{"*9580 1400-1500", "*9590 1400-1500", "9600 1400-1500",
+                                      "*9610 1400-1500", "9620 1400-1500", "9630 1500-1600"}));
+}
+
 TEST(ScheduleQuery, MarksWhatTheLogHolds) {
   const std::string line = "9580;2330-0030;We-Mo;CHN;China Radio Int.;E;SAs;;1;;";
   const std::string schedule = std::string(kColumns) + line + "\r\n" +

@@ -79,14 +79,21 @@ TEST(TextParts, SplitLinesEndsLinesAtEveryKindOfLineEnd) {
 }
 
 // The run ends at the first byte outside 0x20 to 0x7E, wherever it stands
-// in the words of eight bytes the test reads, and at the end of the text.
+// in the words of eight bytes the test reads, and at the end of the text;
+// a text is printable ASCII only without such a byte, at any length.
 TEST(TextParts, PrintableAsciiRunEndsAtTheFirstOtherByte) {
-  for (const char stop : {'\x00', '\x1F', '\x7F', '\x80', '\xE9', '\xFF'}) {
-    for (size_t at = 0; at < 18; ++at) {
-      std::string text(18, ' ');
-      for (size_t i = 0; i < text.size(); ++i) text[i] = i % 2 ? '~' : ' ';  // 0x7E and 0x20
-      text[at] = stop;
-      EXPECT_EQ(PrintableAsciiRun(text), at) << int(uint8_t(stop)) << " at " << at;
+  for (size_t size = 0; size < 26; ++size) {
+    std::string text(size, ' ');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = i % 2 ? '~' : ' ';  // 0x7E and 0x20
+    EXPECT_TRUE(IsPrintableAscii(text)) << size;
+    for (const char stop : {'\x00', '\x1F', '\x7F', '\x80', '\xE9', '\xFF'}) {
+      for (size_t at = 0; at < size; ++at) {
+        std::string stopped = text;
+        stopped[at] = stop;
+        EXPECT_EQ(PrintableAsciiRun(stopped), at) << int(uint8_t(stop)) << " at " << at;
+        EXPECT_FALSE(IsPrintableAscii(stopped))
+            << int(uint8_t(stop)) << " at " << at << " of " << size;
+      }
     }
   }
   EXPECT_EQ(PrintableAsciiRun("Radio 1 ~ [x]; ok"), 17u);
