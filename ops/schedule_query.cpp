@@ -39,6 +39,12 @@ bool HasDay(WeekSet week, int weekday) {
   return (week >> weekday) & 1u;
 }
 
+// False, with the reason: a Start or Stop column that is no date.
+bool NotADate(const char* name, std::string_view column, std::string* why) {
+  *why = std::string("the ") + name + " date \"" + std::string(column) + "\" is not ddmm";
+  return false;
+}
+
 bool RunsOn(const AirTimes& t, sys_days date) {
   return HasDay(t.week, ScheduleWeekday(date)) && InSeason(t.season, SeasonDayOf(date));
 }
@@ -304,14 +310,10 @@ bool AirTimesOf(const Broadcast& b, AirTimes* t, bool* regular, std::string* why
   const std::string_view time = b.columns[kColumnTime];
   t->start = MinutesOf(time.substr(0, 4));
   t->end = MinutesOf(time.substr(5, 4));
-  for (const auto& [column, into, name] : {std::tuple{kColumnStart, &t->season.start, "Start"},
-                                           std::tuple{kColumnStop, &t->season.stop, "Stop"}}) {
-    if (!ParseSeasonDay(b.columns[column], into)) {
-      *why = std::string("the ") + name + " date \"" + std::string(b.columns[column]) +
-             "\" is not ddmm";
-      return false;
-    }
-  }
+  if (!ParseSeasonDay(b.columns[kColumnStart], &t->season.start))
+    return NotADate("Start", b.columns[kColumnStart], why);
+  if (!ParseSeasonDay(b.columns[kColumnStop], &t->season.stop))
+    return NotADate("Stop", b.columns[kColumnStop], why);
   *regular = WeekSetOfDays(b.days, &t->week);
   if (!*regular) t->week = 0;
   return true;
