@@ -51,7 +51,7 @@ class Latin1Texts {
       } else if (c < 0x80) {
         text = std::string(1, char(c));
       } else if (cs.utf8()) {
-        text = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        platform::AppendUtf8(text, char32_t(c));  // Latin-1 is Unicode's first 256
       } else {
         const char byte = char(c);
         if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(), &text)) {
