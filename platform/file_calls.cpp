@@ -39,6 +39,26 @@ DosError Remove(Disk& disk, const std::string& path) {
   return DosError::kNone;
 }
 
+DosError OpenToRead(Disk& disk, const std::string& path, FileToRead* f) {
+  *f = FileToRead();
+  if (int e = disk.fault(DiskOp::kOpen)) return DosErrorOfErrno(e);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : DosErrorOfErrno(errno);
+  struct stat st;
+  DosError e = DosError::kNone;
+  if (::fstat(fd, &st) != 0) {
+    e = DosErrorOfErrno(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    e = DosError::kPathFileAccess;
+  }
+  if (e != DosError::kNone) {
+    ::close(fd);
+    return e;
+  }
+  *f = {fd, unsigned(st.st_mode), int64_t(st.st_size)};
+  return DosError::kNone;
+}
+
 int ReadRest(int fd, std::string* bytes) {
   // Straight into the string's room while it has some, so a string
   // reserved for the file takes it in one read; a small buffer finds the

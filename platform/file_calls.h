@@ -1,5 +1,6 @@
 // The system calls and path rules the file units of platform/ share
-// (random_file, replacement_file, whole_file, journal, run_lock): each call
+// (random_file, replacement_file, whole_file, limited_read, journal,
+// run_lock): each call
 // asks the Disk first, so that a test's disk can fail it, and gives its
 // failure as a DosError. Only for platform/.
 #pragma once
@@ -23,6 +24,19 @@ DosError Flush(Disk& disk, int fd);
 
 // unlink; a missing file is no failure.
 DosError Remove(Disk& disk, const std::string& path);
+
+// A file opened to be read whole: its descriptor, and its mode and
+// length when opened.
+struct FileToRead {
+  int fd = -1;
+  unsigned mode = 0;
+  int64_t size = 0;
+};
+
+// Opens path to read it (after the Disk's kOpen): a missing file gives
+// kFileNotFound, a folder kPathFileAccess, with nothing left open; else the
+// caller closes f->fd.
+DosError OpenToRead(Disk& disk, const std::string& path, FileToRead* f);
 
 // Reads what is left of an open file onto the end of bytes, straight into
 // the string's room (one reserved for the whole file takes it in one read,

@@ -1,11 +1,12 @@
 #include "platform/limited_read.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/file_calls.h"
 
 namespace platform {
 
@@ -32,31 +33,27 @@ DosError ReadFileAtMost(Disk& disk, const std::string& path, size_t limit, std::
   bytes->clear();
   *over = false;
   *size = -1;
-  if (int e = disk.fault(DiskOp::kOpen)) return DosErrorOfErrno(e);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : DosErrorOfErrno(errno);
-  struct stat st;
+  FileToRead f;
+  if (DosError e = OpenToRead(disk, path, &f); e != DosError::kNone) return e;
+  const bool regular = S_ISREG(f.mode);
   DosError e = DosError::kNone;
-  if (::fstat(fd, &st) != 0) {
-    e = DosErrorOfErrno(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    e = DosError::kPathFileAccess;
-  } else if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > limit) {
+  if (regular && uint64_t(f.size) > limit) {
     *over = true;
-    *size = int64_t(st.st_size);
+    *size = f.size;
   } else if (int injected = disk.fault(DiskOp::kRead)) {
     e = DosErrorOfErrno(injected);
   } else {
-    if (S_ISREG(st.st_mode)) bytes->reserve(size_t(st.st_size));
+    if (regular) bytes->reserve(size_t(f.size));
     // One byte past the cap tells a file that goes on from one that ends there.
-    if (int failed = ReadUpTo(fd, limit + 1, bytes)) e = DosErrorOfErrno(failed);
+    if (int failed = ReadUpTo(f.fd, limit + 1, bytes)) e = DosErrorOfErrno(failed);
     if (e == DosError::kNone && bytes->size() > limit) {
       *over = true;
       // A regular file that grew while it was read has a length again.
-      if (S_ISREG(st.st_mode) && ::fstat(fd, &st) == 0) *size = int64_t(st.st_size);
+      struct stat st;
+      if (regular && ::fstat(f.fd, &st) == 0) *size = int64_t(st.st_size);
     }
   }
-  ::close(fd);
+  ::close(f.fd);
   if (e != DosError::kNone || *over) bytes->clear();
   if (*over) bytes->shrink_to_fit();
   return e;

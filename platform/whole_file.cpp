@@ -12,21 +12,15 @@ namespace platform {
 
 DosError ReadWholeFile(Disk& disk, const std::string& path, std::string* bytes) {
   bytes->clear();
-  if (int e = disk.fault(DiskOp::kOpen)) return DosErrorOfErrno(e);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? DosError::kFileNotFound : DosErrorOfErrno(errno);
-  struct stat st;
+  FileToRead f;
+  if (DosError e = OpenToRead(disk, path, &f); e != DosError::kNone) return e;
   DosError e = DosError::kNone;
-  if (::fstat(fd, &st) != 0) {
-    e = DosErrorOfErrno(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    e = DosError::kPathFileAccess;
-  } else if (int injected = disk.fault(DiskOp::kRead)) {
+  if (int injected = disk.fault(DiskOp::kRead)) {
     e = DosErrorOfErrno(injected);
-  } else if (int failed = ReadRest(fd, bytes)) {
+  } else if (int failed = ReadRest(f.fd, bytes)) {
     e = DosErrorOfErrno(failed);
   }
-  ::close(fd);
+  ::close(f.fd);
   if (e != DosError::kNone) bytes->clear();
   return e;
 }
