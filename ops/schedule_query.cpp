@@ -153,19 +153,24 @@ class LoggedDays {
 // station for many lines in a row.
 class LineEntry {
  public:
+  // b as ParseScheduleLine gave it, its columns' views into a schedule
+  // that outlives this.
   void setLine(const Broadcast& b) {
     logbook::SetField(entry_.time, b.start);
-    if (b.station == station_ && b.itu == itu_) return;
+    const std::string_view itu = b.columns[kColumnItu], station = b.columns[kColumnStation];
+    if (station == station_ && itu == itu_) return;
     TextChanges ignored;
     SetEntryStation(entry_, b, rules_, &ignored);
-    itu_ = b.itu;
-    station_ = b.station;
+    itu_ = itu;
+    station_ = station;
   }
   std::string_view timeAndStation() const { return TimeAndStation(entry_); }
 
  private:
   logbook::LogRecord entry_ = logbook::BlankRecord();
-  std::string itu_, station_;  // of the station text in entry_; a line always has a station
+  // The columns the station text in entry_ was made of; a line always has
+  // a station.
+  std::string_view itu_, station_;
   std::optional<platform::Transliterator> rules_;
 };
 
