@@ -1,6 +1,5 @@
 #include "ops/frequencies.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,27 +12,59 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-}  // namespace
+// Where the number that starts at field[start], a digit, ends: its digits,
+// then a point and more digits when a digit follows the point.
+size_t NumberEnd(std::string_view field, size_t start) {
+  size_t i = start;
+  while (i < field.size() && IsDigit(field[i])) ++i;
+  if (i + 1 < field.size() && field[i] == '.' && IsDigit(field[i + 1])) {
+    ++i;
+    while (i < field.size() && IsDigit(field[i])) ++i;
+  }
+  return i;
+}
 
-std::vector<Frequency> FrequenciesOf(std::string_view field) {
-  std::vector<Frequency> out;
-  size_t i = 0;
-  while (i < field.size()) {
+// The value of a number NumberEnd found: a whole number of up to 15
+// digits is its own exact value, any other goes through strtod (of digits
+// and one point, it always converts whole), with no allocation for one of
+// a usual length.
+double KhzOf(std::string_view number) {
+  if (number.size() <= 15 && number.find('.') == std::string_view::npos) {
+    double whole = 0;
+    for (const char c : number) whole = whole * 10 + (c - '0');
+    return whole;
+  }
+  char text[64];
+  if (number.size() >= sizeof text) return std::strtod(std::string(number).c_str(), nullptr);
+  std::memcpy(text, number.data(), number.size());
+  text[number.size()] = 0;
+  return std::strtod(text, nullptr);
+}
+
+// Calls found(number) for each number of the field, left to right, until
+// it returns true; whether one did.
+template <class Found>
+bool EachNumber(std::string_view field, Found found) {
+  for (size_t i = 0; i < field.size();) {
     if (!IsDigit(field[i])) {
       ++i;
       continue;
     }
-    const size_t start = i;
-    while (i < field.size() && IsDigit(field[i])) ++i;
-    if (i + 1 < field.size() && field[i] == '.' && IsDigit(field[i + 1])) {
-      ++i;
-      while (i < field.size() && IsDigit(field[i])) ++i;
-    }
-    std::string text(field.substr(start, i - start));
-    // strtod of digits and one point always converts whole.
-    const double khz = std::strtod(text.c_str(), nullptr);
-    out.push_back({std::move(text), khz});
+    const size_t end = NumberEnd(field, i);
+    if (found(field.substr(i, end - i))) return true;
+    i = end;
   }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Frequency> FrequenciesOf(std::string_view field) {
+  std::vector<Frequency> out;
+  EachNumber(field, [&out](std::string_view number) {
+    out.push_back({std::string(number), KhzOf(number)});
+    return false;
+  });
   return out;
 }
 
@@ -42,39 +73,10 @@ bool ListsFrequency(std::string_view field, double khz) {
 }
 
 bool ListsFrequencyWithin(std::string_view field, KhzRange range) {
-  const auto within = [&range](double khz) { return range.low <= khz && khz <= range.high; };
-  // The numbers as FrequenciesOf finds them, read in place: a whole number
-  // of up to 15 digits is its own exact value, any other goes through
-  // strtod as there.
-  size_t i = 0;
-  while (i < field.size()) {
-    if (!IsDigit(field[i])) {
-      ++i;
-      continue;
-    }
-    const size_t start = i;
-    double whole = 0;
-    while (i < field.size() && IsDigit(field[i])) whole = whole * 10 + (field[i++] - '0');
-    bool exact = i - start <= 15;
-    if (i + 1 < field.size() && field[i] == '.' && IsDigit(field[i + 1])) {
-      ++i;
-      while (i < field.size() && IsDigit(field[i])) ++i;
-      exact = false;
-    }
-    if (exact) {
-      if (within(whole)) return true;
-      continue;
-    }
-    char text[64];
-    const size_t n = std::min(i - start, sizeof text - 1);
-    std::memcpy(text, field.data() + start, n);
-    text[n] = 0;
-    if (i - start < sizeof text && within(std::strtod(text, nullptr))) return true;
-    if (i - start >= sizeof text &&
-        within(std::strtod(std::string(field.substr(start, i - start)).c_str(), nullptr)))
-      return true;
-  }
-  return false;
+  return EachNumber(field, [&range](std::string_view number) {
+    const double khz = KhzOf(number);
+    return range.low <= khz && khz <= range.high;
+  });
 }
 
 KhzRange WithinOneKhz(int64_t hz) {
