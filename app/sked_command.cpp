@@ -233,8 +233,8 @@ void PutLine(AnswerOut& out, const ops::SkedRow& r, const LineLayout& l, const L
         to = std::fill_n(to, 2, ' ');
         to = std::fill_n(to, l.widths[i] - texts.put(to, column, false), ' ');
       }
-      if (!column.empty()) end = to;
     }
+    end = to;
   }
   begin[0] = r.marked ? '*' : ' ';
   begin[1] = ' ';
