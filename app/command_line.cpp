@@ -39,7 +39,7 @@ local clock runs behind UTC:
   EST  UTC-5, the default     MST  UTC-7
   DST  UTC-4                  PST  UTC-8
   CST  UTC-6
-Any other name counts as EST; it is shown in capitals as typed, taken
+Any other name counts as EST; it is shown as typed, a-z in capitals, taken
 from the terminal's character set as typed keys are.
 
 --import FILE adds the broadcasts of a public schedule to ORLX.LOG, tells

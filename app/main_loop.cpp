@@ -72,7 +72,7 @@ void ListAndEdit(Program& p) {
 }
 
 std::string ZoneNameFromTail(const std::string& tail) {
-  const std::string name = platform::Cp437Capitals(platform::TrimLeadingBlanks(tail, " "));
+  const std::string name = platform::AsciiUpper(platform::TrimLeadingBlanks(tail, " "));
   return name.empty() ? "EST" : name;
 }
 

@@ -31,8 +31,8 @@ void ListAndEdit(Program& p);
 void ShutDown(Program& p);
 
 // The time-zone name from the command tail in the code page: leading
-// blanks dropped, letters in capitals (platform::Cp437Capitals: ü gives
-// Ü), "EST" when empty.
+// blanks dropped, a-z made A-Z and every other byte as it is (ü stays ü),
+// "EST" when empty.
 std::string ZoneNameFromTail(const std::string& tail);
 
 }  // namespace app

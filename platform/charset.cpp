@@ -151,31 +151,6 @@ bool KeyCodeOf(char32_t u, uint8_t* code) {
   return true;
 }
 
-std::string Cp437Capitals(std::string_view cp437) {
-  std::string out(cp437);
-  std::optional<Transliterator> rules;
-  for (char& c : out) {
-    const char32_t u = Cp437ToUnicode(uint8_t(c));
-    char32_t capital = 0;
-    if (u >= 'a' && u <= 'z')
-      capital = u - 0x20;
-    else if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-      capital = u - 0x20;
-    else if (u == 0xFF)
-      capital = 0x178;  // Ÿ
-    if (!capital) continue;
-    uint8_t code;
-    if (UnicodeToCp437(capital, &code)) {
-      c = char(code);
-      continue;
-    }
-    if (!rules) rules.emplace();
-    const std::string form = rules->cp437Of(capital);
-    if (form.size() == 1) c = form[0];
-  }
-  return out;
-}
-
 Charset::Charset() {
   for (int c = 0; c < 256; ++c) out_[c] = Glyph{Glyph::kChar, Cp437ToUnicode(uint8_t(c)), 0, 0};
   in_.fill(-1);

@@ -58,12 +58,6 @@ class Transliterator {
   locale_t rules_ = locale_t(0);
 };
 
-// Code page 437 text in capitals, for a name shown so: a to z, and each
-// small letter of Latin-1 as its capital where the code page has it (ü Ü,
-// é É, ñ Ñ), else as that capital's one-character nearest form (á A, ô
-// O). Every other byte stays (ß, Greek, digits, blanks).
-std::string Cp437Capitals(std::string_view cp437);
-
 // The one code page character typed key u stands for: its own code, or a
 // nearest form of exactly one character (Á gives A). False for a longer
 // form (€ gives "EUR") and for none: such a key is refused.

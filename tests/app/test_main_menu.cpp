@@ -6,9 +6,8 @@
 using testing_support::Headless;
 using namespace platform::scan;
 
-// The tail is in the code page; its small letters show as capitals: ü Ü
-// and é É where the code page has the capital, á as A where it has none,
-// ß (no capital) and the Greek letters as they are.
+// The tail is in the code page; only a-z become capitals: ü, é, á, ñ, ß and
+// the Greek letters stay as they are.
 TEST(MainMenu, ZoneNameFromCommandTail) {
   struct Case {
     const char* tail;
@@ -19,9 +18,9 @@ TEST(MainMenu, ZoneNameFromCommandTail) {
                {" est", "EST"},
                {" gmt ", "GMT "},
                {"  Cst", "CST"},
-               {" ut\x82", "UT\x90"},
-               {" z\x81rich", "Z\x9ARICH"},
-               {" bogot\xA0 \x87\x91\x84\x94\x86\xA4", "BOGOTA \x80\x92\x8E\x99\x8F\xA5"},
+               {" ut\x82", "UT\x82"},
+               {" z\x81rich", "Z\x81RICH"},
+               {" bogot\xA0 \x87\x91\x84\x94\x86\xA4", "BOGOT\xA0 \x87\x91\x84\x94\x86\xA4"},
                {" \xE1\xE3\x9A", "\xE1\xE3\x9A"}};
   for (const Case& c : cases) EXPECT_EQ(app::ZoneNameFromTail(c.tail), c.name) << c.tail;
 }

@@ -6,8 +6,8 @@
 # list and in Track Mode the same key is ignored without a sound. The
 # import stores the nearest form too, a longer one included, and "?" only
 # for what has none, and counts both; --find bjorn then finds the typed
-# entry and the imported one. The zone word shows in the code page's
-# capitals ("zürich" as ZÜRICH). The full-screen run is in the C locale
+# entry and the imported one. The zone word shows with only a-z made
+# capitals ("zürich" as ZüRICH). The full-screen run is in the C locale
 # (LC_ALL=C), the queries in C.UTF-8: both set here, none taken from the
 # machine.
 set -u
@@ -26,9 +26,9 @@ no_bell() {
 # written into it as it is, quoted in a UTF-8 locale.
 LC_ALL=C.UTF-8 e2e_start -e LC_ALL=C -- zürich
 e2e_wait_menu
-e2e_wait_for "Time Zone : ZÜRICH " 6
+e2e_wait_for "Time Zone : ZüRICH " 6
 e2e_assert_not_shows "Z├╝RICH"
-e2e_pass "the zone word comes from the terminal's set, in capitals"
+e2e_pass "the zone word comes from the terminal's set, a-z in capitals"
 
 # Each silent place: the keys typed there, then a key whose effect is
 # drawn; up to that drawing no bell.

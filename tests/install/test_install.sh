@@ -25,6 +25,15 @@ if e2e_part_needs "the page rendered by groff" groff; then
   warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/orlx.1" 2>&1)
   [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
 fi
+# At 80 columns every line of the page fits, the examples' too.
+if e2e_part_needs "the page at 80 columns" groff python3; then
+  wide=$(groff -man -Tutf8 -rLL=80n -P-cbou "$prefix/share/man/man1/orlx.1" 2>/dev/null |
+    python3 -c 'import sys
+for line in sys.stdin.buffer.read().decode("utf-8").splitlines():
+    if len(line) > 80: print(len(line), line)')
+  [[ -z $wide ]] || fail "lines of the manual page are wider than 80 columns: $wide"
+  echo "ok: the manual page fits 80 columns"
+fi
 # Every .nf block is closed by its .fi before the next one or the next
 # section: groff does not warn about one left open, it runs the rest of the
 # page on unfilled.

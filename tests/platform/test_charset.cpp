@@ -267,14 +267,6 @@ TEST(Charset, TheLibrarysCodePageIsTheScreens) {
   }
 }
 
-// Names shown in capitals: the code page's capital, else its nearest form.
-TEST(Charset, CapitalsInTheCodePage) {
-  EXPECT_EQ(Cp437Capitals("z\x81rich"), "Z\x9ARICH");                // ü Ü
-  EXPECT_EQ(Cp437Capitals("\x82\x87\xA4\x91"), "\x90\x80\xA5\x92");  // é ç ñ æ
-  EXPECT_EQ(Cp437Capitals("\xA0\x93\x98"), "AOY");  // á ô ÿ: no capital of their own
-  EXPECT_EQ(Cp437Capitals("\xE1\xE3 1-2 \xC4"), "\xE1\xE3 1-2 \xC4");  // ß π, digits, a line
-}
-
 }  // namespace
 // Recode stops at the first character the target lacks or the first byte
 // the source does not allow, and gives nothing back then.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/timerfd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,5 +94,32 @@ TEST(PcClock, EveryZoneNameGivesTheTrueUtcSlotAndDay) {
         EXPECT_EQ(r.weekday, day) << tz << " zone \"" << name << "\"";
       }
     }
+  }
+}
+
+// The watch's timer runs out when the clock is set past its far point (here
+// the test sets it to have run out long ago, as no test may set the
+// machine's clock). The notice taken, the watch is quiet and armed for the
+// far future again, so that it keeps a timer to watch for the next setting.
+TEST(ClockSetWatch, TakingANoticeArmsTheWatchAgain) {
+  platform::ClockSetWatch watch;
+  watch.start();
+  if (watch.fd() < 0) GTEST_SKIP() << "no timer on the system clock here";
+  for (int notice = 1; notice <= 2; ++notice) {
+    SCOPED_TRACE("notice " + std::to_string(notice));
+    itimerspec longAgo{};
+    longAgo.it_value.tv_sec = 1;
+    ASSERT_EQ(
+        timerfd_settime(watch.fd(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &longAgo, nullptr),
+        0);
+    pollfd p{watch.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10'000), 1);  // the kernel's wake, not a wall-clock guess
+    watch.takeNotice();
+    ASSERT_GE(watch.fd(), 0);
+    p.revents = 0;
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the notice stays readable";
+    itimerspec left{};
+    ASSERT_EQ(timerfd_gettime(watch.fd(), &left), 0);
+    EXPECT_GT(left.it_value.tv_sec, 365L * 24 * 3600) << "the watch is not armed again";
   }
 }

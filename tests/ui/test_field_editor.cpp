@@ -52,6 +52,8 @@ TEST_F(FieldEditor, TypingFillsTheFieldAndRefusesMoreThanItHolds) {
   EXPECT_EQ(h.attr(5, 10), 0x1E);
 }
 
+// The character pushed off a full field is gone: a Del after it brings
+// the fill into the last position, not the lost character back.
 TEST_F(FieldEditor, InsertIntoAFullFieldDropsTheLastCharacter) {
   field(4);
   h.machine.keyboard.setInsertLock(true);
@@ -59,6 +61,14 @@ TEST_F(FieldEditor, InsertIntoAFullFieldDropsTheLastCharacter) {
   h.host.key(kEnterKey);
   EXPECT_EQ(edit("ABCD"), "xABC");
   EXPECT_EQ(h.text(5, 10, 13), "xABC");
+
+  field(4);
+  h.host.text("x");
+  h.host.key(kDel, 0);
+  h.host.key(kEnterKey);
+  EXPECT_EQ(edit("ABCD"), "xBC");
+  EXPECT_EQ(h.text(5, 10, 12), "xBC");
+  EXPECT_EQ(h.ch(5, 13), kFill);
 }
 
 // One edit per row: starting text, field length, start position (auxD),
