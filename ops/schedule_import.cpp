@@ -124,7 +124,7 @@ size_t HeldOfGroup(const LoggedEntries& logged, std::span<const logbook::LogReco
   const std::unordered_set<std::string>& held = found->second;
   size_t k = 0;
   while (k < group.size() && held.count(std::string(BytesOf(group[k])))) ++k;
-  return k > 0 && held.size() == k ? k : group.size();
+  return held.size() == k ? k : group.size();
 }
 
 // One Latin-1 character in the code page, its change counted; the rules
