@@ -19,16 +19,21 @@ namespace {
 constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE|HOST:PORT]
                    [--rig-speed BAUD] [--rig-mode MODE]]
        orlx --import FILE [--lang CODES] [--target CODES] [--station TEXT]
-                          [--khz LOW-HIGH] [--dry-run]
+                          [--khz LOW-HIGH] [--dry-run] [-s]
        orlx [--list] [--now | --at HHMM [--day DAY]] [--find TEXT] [--khz N]
-            [--csv] [--tuned --rig-model N ...]
+            [--csv] [--tuned --rig-model N ...] [-s]
        orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
             [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
-            [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...]
+            [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...] [-s]
        orlx -h | --help | --version
 Each form but the last may begin with -C DIR (--directory=DIR): ORLX then
 works in DIR, as make and git do; ORLX.LOG, ORLX.TXT and a relative
 --import FILE count from there. A DIR that cannot be entered is exit 2.
+-s (--no-messages), as grep's, keeps the warnings about schedule lines
+skipped as malformed (--import, --sked) off standard error, for a command
+run again and again (watch); the import's report still counts them, errors
+are still said and the exit status is the same. The log's queries take it
+too; they have no such warnings.
 
 ORLX is a log book for shortwave listeners: broadcasts by day, start time
 in UTC, station and frequencies, kept in ORLX.LOG in the current folder.
@@ -47,10 +52,11 @@ what it did and ends. FILE is ';'-separated Latin-1 text, one broadcast a
 line: kHz;hhmm-hhmm;days;ITU;station;languages;target area;remarks;...
 Each broadcast is entered for its days (Daily, Weekdays, Weekends, single
 days) with the station as "ITU - Station"; broadcasts of one station, time
-and day share an entry with their kHz in ascending order. Days that name
-no fixed weekday (irr, alt, 1.Sa, a date) and malformed lines are skipped
-and counted; entries the log has already are not added again, nor any
-past Max Records. Its options (the filters combine):
+and day share an entry with their kHz in ascending order, those past its
+30 characters in further entries of that station, time and day. Days that
+name no fixed weekday (irr, alt, 1.Sa, a date) and malformed lines are
+skipped and counted; entries the log has already are not added again, nor
+any past Max Records. Its options (the filters combine):
   --lang CODES     only broadcasts in one of these languages (E,F)
   --target CODES   only those for one of these target areas (Eu,NAm)
   --station TEXT   only stations whose name holds TEXT, in any case
@@ -368,6 +374,12 @@ const OptionRow kOptions[] = {
      },
      false,
      "a folder"},
+    // Goes with an import and every query; checked below.
+    {{"no-messages", false, 's'},
+     [](Seen& s, const std::string&) {
+       s.c.noMessages = true;
+       return std::string();
+     }},
     // The queries: rig = false, query = true.
     {{"list"},
      [](Seen&, const std::string&) { return std::string(); },
@@ -577,6 +589,10 @@ const CombinationRule kCombinationRules[] = {
     [](const Seen& s) {
       return Broken(AsksQuery(s) && !s.zone.empty(),
                     "a query takes no time zone, nor any other word: \"" + s.zone + "\"");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.noMessages && !s.import && !AsksQuery(s),
+                    "--no-messages goes only with --import FILE, --sked FILE or a query");
     },
     [](const Seen& s) {
       return Broken(s.dayGiven && !s.c.query.slot, "--day goes only with --at HHMM");

@@ -57,6 +57,9 @@ struct CommandLine {
   LogQueryWords query;
   // kSked: the schedule asked and what only its query has.
   SkedQueryWords sked;
+  // -s (--no-messages), with kImport, kQuery and kSked: the warnings about
+  // lines skipped as malformed are not said; errors still are.
+  bool noMessages = false;
   // -C DIR (--directory=DIR), in the order given: the folders to enter
   // before anything else, each from the one before, as make and git do.
   std::vector<std::string> directories;
@@ -71,7 +74,7 @@ struct CommandLine {
 // is the import's range with --import, the query's number without); a query of a
 // schedule, --sked [FILE], with the log query's options, --next MIN, the
 // import's filters and --khz N or LOW-HIGH; and with any of those -C DIR
-// (--directory DIR), which may be repeated. A long name may be cut to a
+// (--directory DIR), which may be repeated, and -s (--no-messages). A long name may be cut to a
 // unique prefix. An option's value is the next word, unless that begins
 // with "--", or follows an '=' ("--lang=E"); --sked alone has none. The
 // filters go only with --import or --sked (--dry-run with --import alone);

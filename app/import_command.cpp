@@ -51,11 +51,11 @@ void ReportCounts(const CommandLine& c, const ops::ImportCounts& n, std::FILE* o
       {"broadcasts taken", n.broadcasts},
       {"entries by day", n.dayEntries},
       {"merged (same station, time, day)", n.merged},
+      {"further entries (kHz past 30)", n.further},
       {"entries made", n.entries},
       {"already in the log", n.inLog},
       {"left out, no room", n.leftOut},
       {c.dryRun ? "entries to add" : "entries added", n.added},
-      {"frequencies cut (30 characters)", n.cutFrequencies},
       {"characters stored in nearest form", n.nearestChars},
       {"characters stored as \"?\"", n.replacedChars},
   };
@@ -96,7 +96,7 @@ int RunImport(const CommandLine& c, platform::Disk& disk, int emsPages, std::FIL
     ReportTooLarge(c, r.scheduleBytes, err);
     return 1;
   }
-  ReportMalformed(c, r.plan, err);
+  if (!c.noMessages) ReportMalformed(c, r.plan, err);
   ReportCounts(c, r.plan.counts, out);
   if (c.dryRun) {
     ShowFirstEntries(r.plan, out);

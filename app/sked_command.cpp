@@ -357,7 +357,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
                  answer.notASchedule.c_str());
     return 2;
   }
-  ReportMalformed(file, answer.malformed, err);
+  if (!c.noMessages) ReportMalformed(file, answer.malformed, err);
 
   AnswerOut lines(out);
   if (c.query.csv) {

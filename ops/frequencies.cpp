@@ -79,6 +79,20 @@ bool ListsFrequencyWithin(std::string_view field, KhzRange range) {
   });
 }
 
+std::vector<std::string> FrequencyFields(std::span<const Frequency> frequencies, size_t width) {
+  std::vector<std::string> fields;
+  for (const Frequency& f : frequencies) {
+    const std::string_view text = std::string_view(f.text).substr(0, width);
+    if (fields.empty() || fields.back().size() + 1 + text.size() > width) {
+      fields.emplace_back(text);
+    } else {
+      fields.back() += ' ';
+      fields.back() += text;
+    }
+  }
+  return fields;
+}
+
 KhzRange WithinOneKhz(int64_t hz) {
   // Each end divided once, so that it is the very double a schedule's or
   // an entry's text of that kHz parses to.

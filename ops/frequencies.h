@@ -3,7 +3,9 @@
 // command-line queries read the field through this one rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,13 @@ std::vector<Frequency> FrequenciesOf(std::string_view field);
 // Whether the field lists `khz` as one of its numbers, compared by value:
 // 9580 matches "9580 11945" and "9580.0", not "19580" or "958".
 bool ListsFrequency(std::string_view field, double khz);
+
+// The frequency fields of `width` characters (1 or more) that together
+// list every one of `frequencies` (their texts, in the order given,
+// blank-separated): each field takes the next ones as long as they fit,
+// so that each is as full as the width allows in that order. A text
+// longer than the width is cut to fill a field of its own. None for none.
+std::vector<std::string> FrequencyFields(std::span<const Frequency> frequencies, size_t width);
 
 // kHz from low to high, both included.
 struct KhzRange {

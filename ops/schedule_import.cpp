@@ -10,6 +10,7 @@
 
 #include "log/log_file.h"
 #include "log/log_rewrite.h"
+#include "ops/frequencies.h"
 #include "platform/charset.h"
 #include "platform/cp437.h"
 #include "platform/limited_read.h"
@@ -80,11 +81,6 @@ bool AnyCode(const std::vector<std::string>& codes, std::string_view code) {
                      [&](const std::string& c) { return SameFolded(c, code); });
 }
 
-struct Frequency {
-  double value;
-  std::string text;
-};
-
 // An entry being built: its record but for the frequencies.
 struct Building {
   logbook::LogRecord record;
@@ -94,25 +90,41 @@ struct Building {
 
 void AddFrequency(Building& e, const Broadcast& b) {
   auto at = std::lower_bound(e.frequencies.begin(), e.frequencies.end(), b.khzValue,
-                             [](const Frequency& f, double v) { return f.value < v; });
-  if (at != e.frequencies.end() && at->value == b.khzValue) return;
-  e.frequencies.insert(at, Frequency{b.khzValue, b.khz});
+                             [](const Frequency& f, double v) { return f.khz < v; });
+  if (at != e.frequencies.end() && at->khz == b.khzValue) return;
+  e.frequencies.insert(at, Frequency{b.khz, b.khzValue});
 }
 
-// The frequencies field: the values in ascending order, blank-separated,
-// as many as fit; returns how many did not.
-int SetFrequencies(logbook::LogRecord& r, const std::vector<Frequency>& frequencies) {
-  std::string text;
-  size_t fitted = 0;
-  for (const Frequency& f : frequencies) {
-    const size_t width = text.empty() ? f.text.size() : text.size() + 1 + f.text.size();
-    if (width > kTextWidth) break;
-    if (!text.empty()) text += ' ';
-    text += f.text;
-    ++fitted;
-  }
-  logbook::SetField(r.frequencies, text);
-  return int(frequencies.size() - fitted);
+// The whole bytes of a record.
+std::string_view BytesOf(const logbook::LogRecord& r) {
+  return std::string_view(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// The entries of one day, time and station the log holds: each distinct
+// record, byte for byte.
+using LoggedEntries = std::unordered_map<std::string, std::unordered_set<std::string>>;
+
+LoggedEntries LoggedEntriesOf(std::span<const logbook::LogRecord> existing) {
+  LoggedEntries logged;
+  for (const logbook::LogRecord& r : existing)
+    logged[std::string(EntryKey(r))].insert(std::string(BytesOf(r)));
+  return logged;
+}
+
+// How many of an import's entries of one day, time and station (group,
+// the first entry first) the log holds already: none when it has no entry
+// of them; the first k when its entries of them are exactly those k, byte
+// for byte (as an import that cut the frequencies at one entry, or that
+// ran out of room, left them), so that the rest are added; all of them
+// when it has them in any other form (typed, edited, from another
+// schedule), which the import leaves as they are.
+size_t HeldOfGroup(const LoggedEntries& logged, std::span<const logbook::LogRecord> group) {
+  const auto found = logged.find(std::string(EntryKey(group.front())));
+  if (found == logged.end()) return 0;
+  const std::unordered_set<std::string>& held = found->second;
+  size_t k = 0;
+  while (k < group.size() && held.count(std::string(BytesOf(group[k])))) ++k;
+  return held.size() == k ? k : group.size();
 }
 
 // One Latin-1 character in the code page, its change counted; the rules
@@ -130,6 +142,12 @@ std::string CodePageForm(unsigned char c, std::optional<platform::Transliterator
   }
   ++changes->nearest;
   return form;
+}
+
+// False, with the reason: a Start or Stop column that is no date.
+bool NotADate(const char* name, std::string_view column, std::string* why) {
+  *why = std::string("the ") + name + " date \"" + std::string(column) + "\" is not ddmm";
+  return false;
 }
 
 bool IsColumnNames(std::string_view line) {
@@ -207,6 +225,21 @@ bool ParseKhz(std::string_view s, double* value) {
   return true;
 }
 
+bool ParseSeasonDay(std::string_view ddmm, SeasonDay* day) {
+  *day = 0;
+  if (const size_t note = ddmm.find('['); note != std::string_view::npos) {
+    if (ddmm.back() != ']') return false;
+    ddmm = ddmm.substr(0, note);
+  }
+  if (ddmm.empty()) return true;
+  if (ddmm.size() != 4 || !AllDigits(ddmm)) return false;
+  constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int d = TwoDigits(ddmm), m = TwoDigits(ddmm.substr(2));
+  if (m < 1 || m > 12 || d < 1 || d > kMonthDays[m - 1]) return false;
+  *day = m * 100 + d;
+  return true;
+}
+
 bool WeekSetOfDays(std::string_view days, WeekSet* set) {
   *set = 0;
   if (days.empty()) {
@@ -263,6 +296,10 @@ std::string Latin1ToCp437(std::string_view latin1, TextChanges* changes) {
 }
 
 bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why) {
+  if (line.size() > kMostLineBytes) {
+    *why = "longer than " + std::to_string(kMostLineBytes) + " bytes";
+    return false;
+  }
   const std::vector<std::string_view> f = Split(line, ';');
   if (f.size() < kFields) {
     *why = std::to_string(f.size()) + " fields where 7 or more belong";
@@ -271,6 +308,10 @@ bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why) {
   const std::string_view khz = Trimmed(f[0]), time = Trimmed(f[1]);
   if (!ParseKhz(khz, &b->khzValue)) {
     *why = "the kHz \"" + std::string(khz) + "\" is not a number";
+    return false;
+  }
+  if (khz.size() > kTextWidth) {
+    *why = "the kHz \"" + std::string(khz) + "\" is longer than an entry's 30 characters";
     return false;
   }
   if (time.size() != 9 || time[4] != '-' || !IsTime(time.substr(0, 4), false) ||
@@ -293,6 +334,10 @@ bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why) {
   b->target = Trimmed(f[6]);
   for (size_t i = 0; i < size_t(kScheduleColumns); ++i)
     b->columns[i] = i < f.size() ? Trimmed(f[i]) : std::string_view();
+  if (!ParseSeasonDay(b->columns[kColumnStart], &b->season.start))
+    return NotADate("Start", b->columns[kColumnStart], why);
+  if (!ParseSeasonDay(b->columns[kColumnStop], &b->season.stop))
+    return NotADate("Stop", b->columns[kColumnStop], why);
   return true;
 }
 
@@ -360,21 +405,29 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
       AddFrequency(built[at->second], b);
     }
   }
-  n.entries = int(built.size());
-
-  std::unordered_set<std::string> inLog;
-  for (const logbook::LogRecord& r : existing) inLog.insert(std::string(EntryKey(r)));
-  for (Building& e : built) {
-    if (inLog.count(std::string(EntryKey(e.record)))) {
-      ++n.inLog;
-    } else if (n.added >= room) {
-      ++n.leftOut;
-    } else {
+  // Each entry's frequencies as full as its field allows, the rest in
+  // further entries of the same day, time and station that follow it.
+  std::vector<logbook::LogRecord> group;
+  const LoggedEntries logged = LoggedEntriesOf(existing);
+  for (const Building& e : built) {
+    group.clear();
+    for (const std::string& field : FrequencyFields(e.frequencies, kTextWidth)) {
+      logbook::LogRecord& r = group.emplace_back(e.record);
+      logbook::SetField(r.frequencies, field);
+    }
+    n.further += int(group.size()) - 1;
+    n.entries += int(group.size());
+    const size_t held = HeldOfGroup(logged, group);
+    n.inLog += int(held);
+    for (size_t i = held; i < group.size(); ++i) {
+      if (n.added >= room) {
+        ++n.leftOut;
+        continue;
+      }
       ++n.added;
-      n.cutFrequencies += SetFrequencies(e.record, e.frequencies);
       n.nearestChars += e.changes.nearest;
       n.replacedChars += e.changes.replaced;
-      plan.entries.push_back(e.record);
+      plan.entries.push_back(group[i]);
     }
   }
   return plan;

@@ -3,8 +3,9 @@
 // languages; target area; remarks; ...), an optional first line naming the
 // columns. A broadcast becomes one entry for each day code its days need;
 // broadcasts of one station, start time and day code share one entry with
-// their frequencies listed; entries the log already has, and those past the
-// room the run has, are left out.
+// their frequencies listed, those past its 30 characters in further
+// entries; entries the log already has, and those past the room the run
+// has, are left out.
 #pragma once
 
 #include <array>
@@ -72,6 +73,26 @@ enum ScheduleColumn {
   kScheduleColumns
 };
 
+// A season date as month * 100 + day (0301 is 1 March); 0 for no limit.
+using SeasonDay = int;
+
+// A Start or Stop column, written ddmm (0103 is 1 March, 3110 31 October):
+// empty, or a bracketed [mmyy] note alone ("[0923]"), gives 0, no limit; a
+// note after the date ("3108[0622]") is dropped. False for anything else,
+// and for a day the month does not have (3102); 2902 is taken.
+bool ParseSeasonDay(std::string_view ddmm, SeasonDay* day);
+
+// The days of the year a broadcast runs on: from start to stop, both
+// included; a start later in the year than its stop runs across the new
+// year (0111 to 2802 is November to February). A missing start (0) is no
+// limit before, a missing stop none after.
+struct Season {
+  SeasonDay start = 0, stop = 0;
+};
+
+// The most bytes of a schedule line: a longer one is malformed.
+constexpr size_t kMostLineBytes = UINT16_MAX;
+
 // One line of the schedule, its fields trimmed of blanks.
 struct Broadcast {
   std::string khz;  // as written: 5910, 16.3
@@ -80,15 +101,20 @@ struct Broadcast {
   std::string days, itu, station;
   std::vector<std::string> languages;  // the Lng column split at commas
   std::string target;
+  Season season;  // the Start and Stop columns
   // Every column as written, trimmed of blanks: views into the line given
   // to ParseScheduleLine, valid while its text is; empty for a column past
   // the line's last field. Fields past the last column are not kept.
   std::array<std::string_view, kScheduleColumns> columns;
 };
 
-// False, with the reason, for a malformed line: fewer than seven fields, a
-// kHz that is not a number, a time that is not hhmm-hhmm (start 0000 to
-// 2359, end up to 2400), or no station. On false, b is partly filled.
+// The one rule of a valid line, for the import and the schedule's query
+// alike: false, with the reason, for a malformed line: over kMostLineBytes,
+// fewer than seven fields, a kHz that is not a number or is longer than
+// the 30 characters of an entry's frequencies, a time that is not
+// hhmm-hhmm (start 0000 to 2359, end up to 2400), no station, or a Start
+// or Stop column that is no date (ParseSeasonDay). Nothing in a malformed
+// line is guessed. On false, b is partly filled.
 bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why);
 
 // The station of the broadcast's entries: "ITU - Station" ("Station" alone
@@ -129,14 +155,14 @@ struct ImportCounts {
   int broadcasts = 0;  // taken
   int dayEntries = 0;  // broadcasts times their day codes
   int merged = 0;      // of those, joined to an entry of an earlier line
-  int entries = 0;     // entries built: dayEntries - merged
-  int inLog = 0;       // of those, already in the log (same day, time and station)
+  int further = 0;     // entries for the kHz past an entry's 30 characters
+  int entries = 0;     // entries built: dayEntries - merged + further
+  int inLog = 0;       // of those, already in the log (see PlanImport)
   int leftOut = 0;     // of those, past the room of the run
   int added = 0;       // the rest, to be added
   // In the entries to be added:
-  int cutFrequencies = 0;  // kHz values that did not fit in the 30 characters
-  int nearestChars = 0;    // characters the code page lacks, stored as their nearest form
-  int replacedChars = 0;   // characters without a nearest form, stored as '?'
+  int nearestChars = 0;   // characters the code page lacks, stored as their nearest form
+  int replacedChars = 0;  // characters without a nearest form, stored as '?'
 };
 
 struct MalformedLine {
@@ -151,7 +177,14 @@ struct ImportPlan {
 };
 
 // Everything an import adds to a log that holds `existing` and has room
-// for `room` more entries. No file is touched.
+// for `room` more entries. The entry of a day, time and station lists its
+// kHz in ascending order as far as its 30 characters go; the rest go into
+// further entries of the same day, time and station right after it, each
+// as full as the field allows (FrequencyFields). Of such a group the log
+// may hold none (all are added), exactly its first entries, byte for byte
+// (the rest are added), or entries of that day, time and station in any
+// other form (none is added). Entries past the room are left out, the
+// first of them cutting a group where it stands. No file is touched.
 ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
                       std::span<const logbook::LogRecord> existing, int32_t room);
 

@@ -22,10 +22,6 @@ constexpr int kDayMinutes = 24 * 60;
 constexpr std::string_view kColumnNames[] = {"kHz",     "Time(UTC)", "Days",  "ITU",
                                              "Station", "Lng",       "Target"};
 
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 int TwoDigits(std::string_view s) {
   return (s[0] - '0') * 10 + (s[1] - '0');
 }
@@ -37,12 +33,6 @@ int MinutesOf(std::string_view hhmm) {
 
 bool HasDay(WeekSet week, int weekday) {
   return (week >> weekday) & 1u;
-}
-
-// False, with the reason: a Start or Stop column that is no date.
-bool NotADate(const char* name, std::string_view column, std::string* why) {
-  *why = std::string("the ") + name + " date \"" + std::string(column) + "\" is not ddmm";
-  return false;
 }
 
 bool RunsOn(const AirTimes& t, sys_days date) {
@@ -260,21 +250,6 @@ SkedColumns::SkedColumns(std::string_view line,
   }
 }
 
-bool ParseSeasonDay(std::string_view ddmm, SeasonDay* day) {
-  *day = 0;
-  if (const size_t note = ddmm.find('['); note != std::string_view::npos) {
-    if (ddmm.back() != ']') return false;
-    ddmm = ddmm.substr(0, note);
-  }
-  if (ddmm.empty()) return true;
-  if (ddmm.size() != 4 || !AllDigits(ddmm)) return false;
-  constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int d = TwoDigits(ddmm), m = TwoDigits(ddmm.substr(2));
-  if (m < 1 || m > 12 || d < 1 || d > kMonthDays[m - 1]) return false;
-  *day = m * 100 + d;
-  return true;
-}
-
 bool InSeason(const Season& s, SeasonDay day) {
   const bool afterStart = s.start == 0 || day >= s.start;
   const bool beforeStop = s.stop == 0 || day <= s.stop;
@@ -311,17 +286,13 @@ std::optional<StartAhead> StartWithin(const AirTimes& t, const SkedInstant& at, 
   return std::nullopt;
 }
 
-bool AirTimesOf(const Broadcast& b, AirTimes* t, bool* regular, std::string* why) {
+void AirTimesOf(const Broadcast& b, AirTimes* t, bool* regular) {
   const std::string_view time = b.columns[kColumnTime];
   t->start = MinutesOf(time.substr(0, 4));
   t->end = MinutesOf(time.substr(5, 4));
-  if (!ParseSeasonDay(b.columns[kColumnStart], &t->season.start))
-    return NotADate("Start", b.columns[kColumnStart], why);
-  if (!ParseSeasonDay(b.columns[kColumnStop], &t->season.stop))
-    return NotADate("Stop", b.columns[kColumnStop], why);
+  t->season = b.season;
   *regular = WeekSetOfDays(b.days, &t->week);
   if (!*regular) t->week = 0;
-  return true;
 }
 
 int16_t DayCodeCovering(WeekSet week, int weekday) {
@@ -366,16 +337,13 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::st
   std::string why;
   for (size_t n = 1; n < lines.size(); ++n) {
     if (Trimmed(lines[n]).empty()) continue;
-    if (lines[n].size() > SkedColumns::kMostBytes) {
-      a.malformed.push_back({int(n + 1), "longer than 65535 bytes"});
+    if (!ParseScheduleLine(lines[n], &b, &why)) {
+      a.malformed.push_back({int(n + 1), why});
       continue;
     }
     AirTimes t;
     bool regular = false;
-    if (!ParseScheduleLine(lines[n], &b, &why) || !AirTimesOf(b, &t, &regular, &why)) {
-      a.malformed.push_back({int(n + 1), why});
-      continue;
-    }
+    AirTimesOf(b, &t, &regular);
     if (!Chosen(b, f.chosen)) continue;
     if (f.find) {
       TextChanges ignored;

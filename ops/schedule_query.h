@@ -19,22 +19,7 @@
 
 namespace ops {
 
-// A season date as month * 100 + day (0301 is 1 March); 0 for no limit.
-using SeasonDay = int;
-
-// A Start or Stop column, written ddmm (0103 is 1 March, 3110 31 October):
-// empty, or a bracketed [mmyy] note alone ("[0923]"), gives 0, no limit; a
-// note after the date ("3108[0622]") is dropped. False for anything else,
-// and for a day the month does not have (3102); 2902 is taken.
-bool ParseSeasonDay(std::string_view ddmm, SeasonDay* day);
-
-// The days of the year a broadcast runs on: from start to stop, both
-// included; a start later in the year than its stop runs across the new
-// year (0111 to 2802 is November to February). A missing start (0) is no
-// limit before, a missing stop none after.
-struct Season {
-  SeasonDay start = 0, stop = 0;
-};
+// Whether the day is in the season, both ends included.
 bool InSeason(const Season& s, SeasonDay day);
 
 // When a broadcast is on the air, from its line: minutes since midnight UTC,
@@ -73,11 +58,10 @@ struct StartAhead {
 };
 std::optional<StartAhead> StartWithin(const AirTimes& t, const SkedInstant& at, int window);
 
-// The times of a parsed line (b from ParseScheduleLine, so its time is
-// valid): false, with the reason, when its Start or Stop column is not a
-// date; *regular is false, and the week empty, when its days name no fixed
-// weekday (WeekSetOfDays).
-bool AirTimesOf(const Broadcast& b, AirTimes* t, bool* regular, std::string* why);
+// The times of a parsed line (b from ParseScheduleLine, so its time and
+// season are valid); *regular is false, and the week empty, when its days
+// name no fixed weekday (WeekSetOfDays).
+void AirTimesOf(const Broadcast& b, AirTimes* t, bool* regular);
 
 // The day code of the import's entry for the broadcast that covers
 // `weekday` (0 Monday ... 6 Sunday): one of DayCodesOfSet(week), or
@@ -102,8 +86,9 @@ struct SkedFilter {
 class SkedColumns {
  public:
   // The most bytes of a line: places in it are kept in 16 bits, so that a
-  // row takes a cache line.
-  static constexpr size_t kMostBytes = UINT16_MAX;
+  // row takes a cache line; a valid line has no more.
+  static constexpr size_t kMostBytes = kMostLineBytes;
+  static_assert(kMostBytes <= UINT16_MAX);
   SkedColumns() = default;
   // The columns of b, whose views are into line, of kMostBytes at most.
   SkedColumns(std::string_view line, const std::array<std::string_view, kScheduleColumns>& columns);
@@ -142,8 +127,8 @@ struct SkedAnswer {
 bool IsScheduleHeader(std::string_view firstLine, std::string* why);
 
 // The lines of the schedule f takes, with the malformed ones (counted and
-// never guessed: a line ParseScheduleLine refuses, a Start or Stop that
-// is no date, or a line over SkedColumns::kMostBytes). kAny takes every line, irregular days too;
+// never guessed: a line ParseScheduleLine refuses, as the import skips
+// it). kAny takes every line, irregular days too;
 // kOnAir and kStarting leave those out. A row is marked when `log` holds an entry the import makes
 // of it: the day code covering the day the run started on (kOnAir, kStarting), or every day code of
 // its week (kAny), with its start time and EntryStationText; a line of irregular days is never

@@ -352,6 +352,45 @@ TEST(CommandLine, SkedMistakesAreUsageErrors) {
   }
 }
 
+// -s (--no-messages) goes with an import and with every query, the log's
+// and the schedule's, wherever it stands; anywhere else it is a usage error.
+TEST(CommandLine, NoMessagesGoesWithTheImportAndTheQueries) {
+  struct Case {
+    std::vector<std::string> words;
+    CommandLine::Action action;
+    bool noMessages;
+    std::string problem;
+  } cases[] = {
+      {{"--sked", "s", "-s"}, CommandLine::kSked, true, ""},
+      {{"-s", "--sked", "s", "--now"}, CommandLine::kSked, true, ""},
+      {{"-s", "--sked"}, CommandLine::kSked, true, ""},  // FILE from ORLX_SKED
+      {{"--sked", "s"}, CommandLine::kSked, false, ""},
+      {{"--import", "f", "--no-messages"}, CommandLine::kImport, true, ""},
+      {{"--list", "-s"}, CommandLine::kQuery, true, ""},
+      {{"--find", "x", "--no-m", "-C", "d"}, CommandLine::kQuery, true, ""},
+      {{"-s"},
+       CommandLine::kBadUsage,
+       true,
+       "--no-messages goes only with --import FILE, --sked FILE or a query"},
+      {{"pst", "-s"},
+       CommandLine::kBadUsage,
+       true,
+       "--no-messages goes only with --import FILE, --sked FILE or a query"},
+      {{"--list", "--no-messages=yes"},
+       CommandLine::kBadUsage,
+       false,
+       "--no-messages takes no value"},
+      {{"--no"}, CommandLine::kBadOption, false, ""},  // --now or --no-messages
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const CommandLine got = ParseCommandLine(c.words);
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.problem, c.problem);
+    EXPECT_EQ(got.noMessages, c.noMessages);
+  }
+}
+
 // -C DIR goes with every mode, in every form the other options take; each
 // one given is entered in turn. Its mistakes are usage errors.
 TEST(CommandLine, DirectoryGoesWithEveryMode) {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # orlx --import on the shared broadcast schedule, filtered to English: a
-# dry run writes nothing; the import fills the log, which ORLX then counts
-# on its status line, lists in F3 and shows in Track Mode; a second import
-# adds nothing; an import while ORLX runs in the folder is refused, and one
-# that cannot write leaves the log as it was.
+# dry run writes nothing; the import fills the log, skipping the lines
+# --sked skips and keeping every frequency, and ORLX then counts it on its
+# status line, lists it in F3 and shows it in Track Mode; a second import
+# adds nothing, and a log an older import cut gets the rest; an import
+# while ORLX runs in the folder is refused, and one that cannot write
+# leaves the log as it was; -s keeps the malformed lines' warnings off.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command iconv faketime
+e2e_need_command iconv faketime python3
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 data=${ORLX_TEST_DATA:-$(dirname "$0")/../../../shared/data}
@@ -40,6 +42,127 @@ e2e_assert_eq "$(count "lines read")" 9750 "lines read"
 e2e_assert_eq "$(ls -A "$E2E_WORK")" "ORLX.LOG" "files in the folder"
 cp "$log" "$E2E_DIR/imported.log"
 e2e_pass "the import added $added entries"
+
+# The import skips the lines --sked skips, for the same reasons.
+skipped=$(grep -v ' malformed lines\? skipped$' "$E2E_DIR/err")
+e2e_assert_eq "$(count "malformed, skipped")" 2 "malformed lines"
+(cd "$E2E_WORK" && "$E2E_BIN" --sked "$sked" --khz 1 >/dev/null 2>"$E2E_DIR/sked.err")
+e2e_assert_eq "$skipped" "$(grep -v ' malformed lines\? skipped$' "$E2E_DIR/sked.err")" \
+  "the lines the import and --sked skip"
+e2e_pass "the import and --sked skip the same two lines"
+
+# Every frequency of the English broadcasts is in the log, by a reading of
+# the schedule's format written here: the entries of one day, time and
+# station list their kHz in ascending order, each once, every entry as
+# full as its 30 characters allow.
+python3 - "$sked" "$log" <<'PY' || e2e_fail "the log does not hold every frequency"
+import collections, datetime, re, sys, unicodedata
+names = ["Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"]
+
+def weekdays(days):
+    if days == "":
+        return set(range(7))
+    if all(c in "1234567" for c in days):
+        return {int(c) - 1 for c in days}
+    out, i = set(), 0
+    while i < len(days):
+        if days[i:i + 2] not in names:
+            return None
+        first = last = names.index(days[i:i + 2])
+        i += 2
+        if days[i:i + 1] == "-":
+            if days[i + 1:i + 3] not in names:
+                return None
+            last = names.index(days[i + 1:i + 3])
+            i += 3
+        d = first
+        while True:
+            out.add(d)
+            if d == last:
+                break
+            d = (d + 1) % 7
+        if days[i:i + 1] == ",":
+            i += 1
+            if i == len(days):
+                return None
+    return out
+
+def day_codes(week):  # the log's: 1 Sunday, 2 Monday ... 7 Saturday, 8 Weekdays, 9 Weekends, 10 Daily
+    if week == set(range(7)):
+        return [10]
+    codes, rest = [], set(week)
+    if set(range(5)) <= rest:
+        codes.append(8)
+        rest -= set(range(5))
+    if {5, 6} <= rest:
+        codes.append(9)
+        rest -= {5, 6}
+    return codes + [1 if d == 6 else d + 2 for d in sorted(rest)]
+
+def is_date(text):
+    text = text[:text.index("[")] if "[" in text else text
+    if text == "":
+        return True
+    try:
+        return len(text) == 4 and text.isdigit() and bool(datetime.date(2024, int(text[2:]), int(text[:2])))
+    except ValueError:
+        return False
+
+def code_page(text):
+    """The station in code page 437: a letter it lacks as the letter without its accent."""
+    out = b""
+    for ch in text:
+        try:
+            out += ch.encode("cp437")
+        except UnicodeEncodeError:
+            bare = {"\u00f8": "o", "\u00d8": "O"}.get(ch) or unicodedata.normalize("NFKD", ch)[0]
+            out += bare.encode("cp437")
+    return out[:30]
+
+def is_time(t, end):
+    return len(t) == 4 and t.isdigit() and int(t[2:]) <= 59 and (int(t[:2]) <= 23 or (end and t == "2400"))
+
+wanted = collections.defaultdict(dict)  # (code, start, station) -> {kHz value: text}
+lines = open(sys.argv[1], encoding="latin-1", newline="").read().replace("\r\n", "\n").split("\n")
+for line in lines[1:]:
+    f = [x.strip(" \t") for x in line.split(";")]
+    if len(f) < 7:
+        continue
+    f += [""] * (11 - len(f))
+    khz, time = f[0], f[1]
+    if not re.fullmatch(r"[0-9]+(\.[0-9]+)?", khz) or len(khz) > 30 or not f[4]:
+        continue
+    if len(time) != 9 or time[4] != "-" or not is_time(time[:4], False) or not is_time(time[5:], True):
+        continue
+    if not is_date(f[9]) or not is_date(f[10]) or "e" not in [x.strip().lower() for x in f[5].split(",")]:
+        continue
+    week = weekdays(f[2])
+    station = code_page((f[3] + " - " + f[4]) if f[3] else f[4])
+    if week is None:
+        continue
+    for code in day_codes(week):
+        wanted[(code, time[:4], station)].setdefault(float(khz), khz)
+
+got = collections.defaultdict(list)  # the same key -> the entries' frequency fields, in the log's order
+data = open(sys.argv[2], "rb").read()
+for at in range(0, len(data), 66):
+    r = data[at:at + 66]
+    got[(int.from_bytes(r[:2], "little"), r[2:6].decode(), r[6:36].rstrip(b" "))].append(
+        r[36:66].decode("ascii").rstrip())
+assert set(got) == set(wanted), f"other entries: {sorted(set(got) ^ set(wanted))[:3]}"
+further = 0
+for key, fields in got.items():
+    texts = [wanted[key][v] for v in sorted(wanted[key])]
+    assert " ".join(fields).split(" ") == texts, f"{key}: {fields}, not {texts}"
+    for field, after in zip(fields, fields[1:]):
+        assert len(field) + 1 + len(after.split(" ")[0]) > 30, f"{key}: {field!r} not full"
+    further += len(fields) - 1
+print(f"{len(got)} days, times and stations, {further} further entries")
+PY
+e2e_assert_eq "$(count "further entries (kHz past 30)")" \
+  "$(($(count "entries made") - $(count "entries by day") + $(count "merged (same station, time, day)")))" \
+  "further entries in the report"
+e2e_pass "the log holds every frequency, in entries as full as they go"
 
 e2e_start -e TZ=EST5 -- EST
 e2e_wait_menu
@@ -103,6 +226,26 @@ e2e_assert_eq "$(count "already in the log")" "$added" "entries already in the l
 cmp -s "$log" "$E2E_DIR/imported.log" || e2e_fail "the second import changed ORLX.LOG"
 e2e_pass "a second import adds nothing"
 
+# A log that an older import made, each broadcast's frequencies cut at its
+# first entry, gets the further entries, and nothing more.
+python3 - "$E2E_DIR/imported.log" "$log" <<'PY'
+import sys
+data, seen, first = open(sys.argv[1], "rb").read(), set(), b""
+for at in range(0, len(data), 66):
+    if data[at:at + 36] not in seen:  # day, time and station
+        seen.add(data[at:at + 36])
+        first += data[at:at + 66]
+open(sys.argv[2], "wb").write(first)
+PY
+import --lang E
+e2e_assert_eq "$(count "entries added")" "$(count "further entries (kHz past 30)")" \
+  "entries added to a log of the first entries alone"
+"$tool" same "$log" "$E2E_DIR/imported.log" || e2e_fail "the log is not what one import makes"
+import --lang E
+e2e_assert_eq "$(count "entries added")" 0 "entries added by the import after"
+e2e_pass "a log of an older import gets the frequencies it lacked, once"
+cp "$E2E_DIR/imported.log" "$log"
+
 # A log that cannot be written stays as it was.
 chmod a-w "$log"
 import --lang F
@@ -124,3 +267,9 @@ grep -qF "small.csv line 3: the time \"1:00-2:00\" is not hhmm-hhmm; skipped" "$
   e2e_fail "the malformed line is reported as \"$(cat "$E2E_DIR/err")\""
 e2e_assert_eq "$(count "entries added")" 1 "entries added from the small schedule"
 e2e_pass "a malformed line is reported and skipped"
+rm "$log"
+(cd "$E2E_WORK" && "$E2E_BIN" --import "$E2E_DIR/small.csv" -s >"$E2E_DIR/out" 2>"$E2E_DIR/err")
+e2e_assert_eq "$?" 0 "exit code with -s"
+e2e_assert_eq "$(cat "$E2E_DIR/err")" "" "standard error with -s"
+e2e_assert_eq "$(count "malformed, skipped")" 1 "malformed lines counted with -s"
+e2e_pass "-s keeps the malformed line's warning off; the report counts it"

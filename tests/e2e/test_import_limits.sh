@@ -2,8 +2,10 @@
 # --import at the limits of what it may read and write: a file size limit
 # (ulimit -f) is a full disk, said as such, with the log as it was and no
 # temporary or journal left, on a plain log (rename) and a hard-linked one
-# (journal); a schedule over 64 MB, or an endless one (/dev/zero), is
-# refused with its size before anything is read into memory or written.
+# (journal); the log takes no more than Max Records, and a later import
+# with room adds what was left out; a schedule over 64 MB, or an endless
+# one (/dev/zero), is refused with its size before anything is read into
+# memory or written.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -43,6 +45,36 @@ grep -qx "orlx: cannot write ORLX.LOG: Disk full" "$E2E_DIR/err" || e2e_fail "sa
 unchanged "past the file size limit, hard-linked"
 rm "$E2E_WORK/other.log"
 e2e_pass "a file size limit is a full disk, the log as it was, nothing left"
+
+# The log takes no more than Max Records of the run (7 pages: 1147), the
+# further entries of a broadcast counted with the rest: those past it are
+# left out and counted, and a later import with room adds exactly them.
+# On a log of 19 entries the room ends between the first and the further
+# entry of one broadcast.
+report() {  # the number on the report's line with this label
+  sed -n "s/^  $1  *\([0-9]*\)$/\1/p" "$E2E_DIR/out"
+}
+"$tool" make 19 "$log" || e2e_fail "cannot make a log"
+mkdir "$E2E_DIR/roomy"
+cp "$log" "$E2E_DIR/roomy/ORLX.LOG"
+(cd "$E2E_DIR/roomy" && "$E2E_BIN" --import "$sked" --lang E >/dev/null 2>&1) || e2e_fail "the import with room"
+(cd "$E2E_WORK" && ORLX_EMS_PAGES=7 "$E2E_BIN" --import "$sked" --lang E >"$E2E_DIR/out" 2>/dev/null) ||
+  e2e_fail "the import into a full log"
+e2e_assert_eq "$(stat -c %s "$log")" $((1147 * 66)) "the size of the full log"
+e2e_assert_eq "$(report "left out, no room")" $(($(report "entries made") - 1128)) "entries left out"
+cmp -s <(head -c $((1147 * 66)) "$E2E_DIR/roomy/ORLX.LOG") "$log" || e2e_fail "the full log is not the first 1147"
+cmp -s <(tail -c +$((1146 * 66 + 1)) "$E2E_DIR/roomy/ORLX.LOG" | head -c 36) \
+  <(tail -c +$((1147 * 66 + 1)) "$E2E_DIR/roomy/ORLX.LOG" | head -c 36) ||
+  e2e_fail "the room does not end within one broadcast's entries"
+grep -qx "$(report "left out, no room") entries left out: the log is full at Max Records 1147 (ORLX_EMS_PAGES 7)." \
+  "$E2E_DIR/out" || e2e_fail "the report says: $(cat "$E2E_DIR/out")"
+left=$(report "left out, no room")
+(cd "$E2E_WORK" && "$E2E_BIN" --import "$sked" --lang E >"$E2E_DIR/out" 2>/dev/null) ||
+  e2e_fail "the import with room after it"
+e2e_assert_eq "$(report "entries added")" "$left" "entries added with room"
+"$tool" same "$log" "$E2E_DIR/roomy/ORLX.LOG" || e2e_fail "the log is not what an import with room makes"
+cp "$E2E_DIR/before.log" "$log"
+e2e_pass "the log takes no more than Max Records; an import with room adds the $left left out"
 
 truncate -s $((64 * 1024 * 1024 + 1)) "$E2E_DIR/huge.csv"
 import ":" "$E2E_DIR/huge.csv"

@@ -41,9 +41,12 @@ sked() {
 # expected INSTANT WHAT [FILTERS...]: the broadcasts of the schedule, one a
 # line as "kHz|time|days|ITU|station", by the format's rules. WHAT is now,
 # at, next:MIN or all; FILTERS are lang=E target=Eu khz=LOW-HIGH, and
-# imported=E/Eu, which adds to each line "|*" where a log the import made
-# of the broadcasts in that language to that target holds its entry (day
-# code covering the day its run started on, start, "ITU - Station"), else "|".
+# imported=E/Eu (or E/ for every target), which adds to each line "|*"
+# where a log the import made of the broadcasts in that language to that
+# target holds its entry (day code covering the day its run started on,
+# start, "ITU - Station": the frequencies past an entry's 30 characters go
+# into further entries of that day, start and station, so they count
+# alike), else "|".
 expected() {
   python3 - "$sked" "$@" <<'PY'
 import datetime, sys
@@ -148,7 +151,7 @@ for number, line in enumerate(lines[1:]):
     week = weekdays(days)
     langs = [x.strip().lower() for x in lng.split(",")]
     entry_station = ((itu + " - " + station) if itu else station)[:30]
-    if imported and imported[0] in langs and target.lower() == imported[1] and week is not None:
+    if imported and imported[0] in langs and imported[1] in ("", target.lower()) and week is not None:
         keys.update((code, s, entry_station) for code in day_codes(week))
     ok = True
     for flt in filters:
@@ -243,6 +246,20 @@ e2e_assert_eq "$(got)" "$want" "--at 0010 --day thursday asked on a Monday"
 e2e_pass "--day is the next such day"
 [[ $err == *"2 malformed lines skipped"* ]] || e2e_fail "the malformed lines are not counted: $err"
 e2e_pass "the shared schedule's two lines with no date for a Stop are counted on stderr"
+# -s keeps the warnings off; the answer, errors and the exit status stay.
+sked -- --sked "$sked" --khz 9580
+direct=$out
+for words in "-s|0" "--no-messages --khz 1|1"; do
+  read -ra args <<<"${words%|*}"
+  sked -- --sked "$sked" --khz 9580 "${args[@]}"
+  e2e_assert_eq "$code" "${words#*|}" "exit status with ${words%|*}"
+  e2e_assert_eq "$err" "" "standard error with ${words%|*}"
+done
+sked -- --sked "$sked" --khz 9580 -s
+e2e_assert_eq "$out" "$direct" "the answer with -s"
+sked -- --sked "$E2E_DIR/missing.csv" -s
+e2e_assert_eq "$code:$err" "2:orlx: cannot read $E2E_DIR/missing.csv: File not found" "an error with -s"
+e2e_pass "-s keeps the malformed lines' warnings off, and only those"
 
 # The mark: a log the import made of the English broadcasts to Europe
 # holds exactly those; in the folder, or in the one -C names.
@@ -258,6 +275,16 @@ mkdir "$E2E_DIR/elsewhere"
 sked -i "$instant" -d "$E2E_DIR/elsewhere" -- -C "$E2E_WORK" --sked "$sked" --now --csv
 e2e_assert_eq "$(got mark)" "$want" "the marks with -C"
 e2e_pass "the mark is on the broadcasts the imported log holds, with -C too"
+# Every English broadcast, many in further entries of a day, start and
+# station for the frequencies past the first entry's 30 characters.
+rm "$E2E_WORK/ORLX.LOG"
+(cd "$E2E_WORK" && "$E2E_BIN" --import "$sked" --lang E >/dev/null) || e2e_fail "the import --lang E"
+for instant in "2025-06-18 14:15" "2025-06-21 20:00"; do
+  sked -i "$instant" -- --sked "$sked" --now --csv
+  e2e_assert_eq "$(got mark)" "$(expected "$instant" now imported=E/)" \
+    "the marks of a log made by --import --lang E at $instant"
+done
+e2e_pass "the marks of a log with further entries"
 rm "$E2E_WORK/ORLX.LOG"
 sked -i "2025-06-18 14:15" -- --sked "$sked" --now --csv
 grep -q '|\*$' <<<"$(got mark)" && e2e_fail "a mark without a log"

@@ -83,3 +83,29 @@ TEST(WithinOneKhz, EndsAndText) {
     EXPECT_FALSE(ops::ListsFrequencyWithin(std::string(c.below) + " " + c.above, r)) << c.text;
   }
 }
+
+// Each field as full as its width allows, in the order given, and every
+// number in one of them.
+TEST(FrequencyFields, EveryNumberInFieldsAsFullAsTheyGo) {
+  struct Case {
+    std::string numbers;  // blank-separated
+    size_t width;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"", 30, {}},
+      {"6180", 30, {"6180"}},
+      {"5900 5910 5920 5930 5940 59501", 30, {"5900 5910 5920 5930 5940 59501"}},
+      {"5900 5910 5920 5930 5940 5950 5960", 30, {"5900 5910 5920 5930 5940 5950", "5960"}},
+      {"16.3 531 576 693 783 891 927 1089 1215 9580 11945 15120",
+       30,
+       {"16.3 531 576 693 783 891 927", "1089 1215 9580 11945 15120"}},
+      {"12345 1 2", 5, {"12345", "1 2"}},
+      {"1 123456 2", 5, {"1", "12345", "2"}},  // longer than the width: cut, on its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    const std::vector<ops::Frequency> numbers = ops::FrequenciesOf(c.numbers);
+    const std::vector<std::string> fields = ops::FrequencyFields(numbers, c.width);
+    EXPECT_EQ(fields, c.fields);
+  }
+}

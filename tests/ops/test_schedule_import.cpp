@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,9 +246,10 @@ TEST(ScheduleImport, BroadcastsOfOneStationTimeAndDayShareAnEntry) {
   EXPECT_EQ(n.added, 6);
 }
 
-TEST(ScheduleImport, StationAndFrequenciesAreCutToThirtyCharacters) {
+TEST(ScheduleImport, StationIsCutToThirtyCharactersAndNoFrequencyIsLost) {
   const ImportPlan plan = Plan({
-      // Exactly 30 characters of station and of frequencies; the next kHz is cut.
+      // Exactly 30 characters of station and of frequencies; the next kHz
+      // goes into a further entry.
       "13000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
       "10000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
       "11000;1200-1300;;CHN;China National Radio 1 B;M;FE;;1;;",
@@ -258,13 +260,16 @@ TEST(ScheduleImport, StationAndFrequenciesAreCutToThirtyCharacters) {
       "6000;1300-1400;;CHN;China National Radio 1 Beijing;M;FE;;1;;",
       "6100;1300-1400;;CHN;China National Radio 1 Beijing Xian;M;FE;;1;;",
   });
-  ASSERT_EQ(plan.entries.size(), 2u);
-  EXPECT_EQ(FieldText(plan.entries[0].station), "CHN - China National Radio 1 B");
+  EXPECT_EQ(Lines(plan), (std::vector<std::string>{
+                             "Daily 1200 CHN - China National Radio 1 B | 10000 11000 12000 "
+                             "13000 140000",
+                             "Daily 1200 CHN - China National Radio 1 B | 150000",
+                             "Daily 1300 CHN - China National Radio 1 B | 6000 6100",
+                         }));
   EXPECT_EQ(FieldText(plan.entries[0].frequencies), "10000 11000 12000 13000 140000");
-  EXPECT_EQ(FieldText(plan.entries[1].station), "CHN - China National Radio 1 B");
-  EXPECT_EQ(FrequenciesOf(plan.entries[1]), "6000 6100");
-  EXPECT_EQ(plan.counts.cutFrequencies, 1);
+  EXPECT_EQ(plan.counts.further, 1);
   EXPECT_EQ(plan.counts.merged, 6);
+  EXPECT_EQ(plan.counts.entries, 3);
 
   // The station text itself, as the import and the query's marks make it,
   // a plain one and one with a letter to convert: cut, nothing written past.
@@ -280,6 +285,73 @@ TEST(ScheduleImport, StationAndFrequenciesAreCutToThirtyCharacters) {
     ops::SetEntryStation(r, b, rules, &changes);
     EXPECT_EQ(FieldText(r.station), "CHN - China National Radio 1 B");
     EXPECT_EQ(Trimmed(FieldText(r.frequencies)), "");
+  }
+}
+
+// The kHz past an entry's 30 characters go into further entries of the
+// same day, time and station, each as full as it goes, in ascending order.
+// What the log holds of such a group decides what is added: nothing of
+// it, all; exactly its first entries (an older import's cut, or one that
+// ran out of room), the rest; anything else of that day, time and station
+// (typed, edited, an entry deleted), nothing. Room cuts where it stands.
+TEST(ScheduleImport, FurtherEntriesHoldEveryFrequency) {
+  const std::vector<std::string> schedule = {
+      "17790;0100-0200;;G;BBC;E;Eu;;1;;", "5875;0100-0200;;G;BBC;E;Eu;;1;;",
+      "9410;0100-0200;;G;BBC;E;Eu;;1;;",  "15400;0100-0200;;G;BBC;E;Eu;;1;;",
+      "5910;0100-0200;;G;BBC;E;Eu;;1;;",  "5955;0100-0200;;G;BBC;E;Eu;;1;;",
+      "12095;0100-0200;;G;BBC;E;Eu;;1;;", "6005;0100-0200;;G;BBC;E;Eu;;1;;",
+      "6195;0100-0200;;G;BBC;E;Eu;;1;;",  "7325;0100-0200;;G;BBC;E;Eu;;1;;",
+      "9915;0100-0200;;G;BBC;E;Eu;;1;;",  "11760;0100-0200;;G;BBC;E;Eu;;1;;",
+      "6195;0200-0300;;G;BBC;E;Eu;;1;;",
+  };
+  // The entries the import makes of it, by name; "t" is one typed by hand.
+  const std::map<std::string, std::pair<std::string, std::string>> entries = {
+      {"e1", {"0100", "5875 5910 5955 6005 6195 7325"}},
+      {"e2", {"0100", "9410 9915 11760 12095 15400"}},
+      {"e3", {"0100", "17790"}},
+      {"f", {"0200", "6195"}},
+      {"t", {"0100", "9410"}},
+  };
+  const auto named = [&](const std::string& names, auto make) {
+    std::vector<decltype(make(entries.begin()->second))> out;
+    std::istringstream words(names);
+    for (std::string name; words >> name;) out.push_back(make(entries.at(name)));
+    return out;
+  };
+  const auto record = [](const std::pair<std::string, std::string>& e) {
+    return MakeEntry(kDaily, e.first, "G - BBC", e.second);
+  };
+  const auto line = [](const std::pair<std::string, std::string>& e) {
+    return "Daily " + e.first + " G - BBC | " + e.second;
+  };
+  struct Case {
+    const char *name, *log;
+    int32_t room;
+    const char* added;
+    int inLog, leftOut;
+  } cases[] = {
+      {"an empty log", "", 5000, "e1 e2 e3 f", 0, 0},
+      {"the first entry, as an older import cut it", "e1", 5000, "e2 e3 f", 1, 0},
+      {"the first two, as a full log left them", "e2 e1", 5000, "e3 f", 2, 0},
+      {"the first one twice", "e1 e1", 5000, "e2 e3 f", 1, 0},
+      {"all of them: a second import", "e1 e2 e3 f", 5000, "", 4, 0},
+      {"one typed by hand", "t", 5000, "f", 3, 0},
+      {"the first and one typed", "e1 t", 5000, "f", 3, 0},
+      {"the first deleted", "e2 e3", 5000, "f", 3, 0},
+      {"the middle deleted", "e1 e3", 5000, "f", 3, 0},
+      {"room for two", "", 2, "e1 e2", 0, 2},
+      {"the first two, room for one", "e1 e2", 1, "e3", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportPlan plan = Plan(schedule, {}, named(c.log, record), c.room);
+    EXPECT_EQ(Lines(plan), named(c.added, line));
+    EXPECT_EQ(plan.counts.merged, 11);
+    EXPECT_EQ(plan.counts.further, 2);
+    EXPECT_EQ(plan.counts.entries, 4);
+    EXPECT_EQ(plan.counts.inLog, c.inLog);
+    EXPECT_EQ(plan.counts.leftOut, c.leftOut);
+    EXPECT_EQ(plan.counts.added, int(plan.entries.size()));
   }
 }
 
@@ -377,6 +449,9 @@ TEST(ScheduleImport, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
       "5910;0100-0200;;CAN; ;E;NAm;;1;;",
       "5910;0100-0200;;CAN;VOA",
       ";0100-0200;;CAN;VOA;E;NAm;;1;;",
+      "8167;1000-1010;Su;RUS;E06;E;RUS;or;1;0102;28021",
+      "5910;0100-0200;;CAN;VOA;E;NAm;;1;3102;",
+      "5910.000000000000000000000000000;0100-0200;;CAN;VOA;E;NAm;;1;;",
       "",  // a blank line is no broadcast
       "6000;0200-0300;irr;CAN;VOA;E;NAm;;1;;",
       "6000;0300-0400;;;VOA Greenville;E;NAm;;1;;",
@@ -392,11 +467,16 @@ TEST(ScheduleImport, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
                      {8, "no station"},
                      {9, "5 fields where 7 or more belong"},
                      {10, "the kHz \"\" is not a number"},
+                     {11, "the Stop date \"28021\" is not ddmm"},
+                     {12, "the Start date \"3102\" is not ddmm"},
+                     {13,
+                      "the kHz \"5910.000000000000000000000000000\" is longer than an "
+                      "entry's 30 characters"},
                  }));
   EXPECT_EQ(Lines(plan), (std::vector<std::string>{"Daily 0100 CAN - VOA Greenville | 5910",
                                                    "Daily 0300 VOA Greenville | 6000"}));
-  EXPECT_EQ(plan.counts.linesRead, 11);
-  EXPECT_EQ(plan.counts.malformed, 8);
+  EXPECT_EQ(plan.counts.linesRead, 14);
+  EXPECT_EQ(plan.counts.malformed, 11);
   EXPECT_EQ(plan.counts.irregular, 1);
 }
 

@@ -31,7 +31,7 @@ AirTimes TimesOf(const std::string& time, const std::string& days, const std::st
   AirTimes t;
   bool regular = false;
   EXPECT_TRUE(ops::ParseScheduleLine(line, &b, &why)) << why;
-  EXPECT_TRUE(ops::AirTimesOf(b, &t, &regular, &why)) << why;
+  ops::AirTimesOf(b, &t, &regular);
   EXPECT_TRUE(regular) << days;
   return t;
 }
@@ -301,6 +301,47 @@ TEST(ScheduleQuery, ALineOverTheMostBytesIsMalformed) {
   ASSERT_EQ(a.malformed.size(), 1u);
   EXPECT_EQ(a.malformed[0].line, 3);
   EXPECT_EQ(a.malformed[0].why, "longer than 65535 bytes");
+}
+
+// A line is valid or malformed by one rule, for the schedule's query and
+// the import alike: the same lines are skipped, for the same reasons, and
+// the import enters every line the query shows.
+TEST(ScheduleQuery, TheImportSkipsTheSameLines) {
+  const std::string longLine = "9580;1400-1500;;CHN;CRI;E;SAs;", longRemarks(65535 - 31, 'r');
+  const std::string schedule =
+      std::string(kColumns) +
+      "8167;1000-1010;Su;RUS;E06 Russian Spy Numbers;E;RUS;or;1;0102;28021\r\n"
+      "15140;0530-0600;Mo-Fr;OMA;R.Sultanate of Oman;E;ME;/OMA-a;1;0103;3107f\r\n"
+      "5910;0100-0200;;CAN;VOA;E;NAm;;1;3102;\r\n"
+      "9580;1400-1500;;CHN;CRI;E;SAs;" +
+      longRemarks +
+      ";\r\n"
+      "9580;1400-1500;;CHN;CRI;E;SAs;" +
+      longRemarks +
+      "r;\r\n"
+      "1234567890123456789012345678901;0100-0200;;CAN;VOA;E;NAm;;1;;\r\n"
+      "9410;0100-0200;;G;BBC;E;Eu;;1;0103;3108[0622]\r\n"
+      "6000;14-1500;;X;Bad;E;Eu;;1;;\r\n"
+      "6000;1400-1500;;;\r\n";
+  const ops::SkedAnswer a = ops::QuerySchedule(schedule, {}, {});
+  const ops::ImportPlan plan = ops::PlanImport(schedule, {}, {}, 5000);
+  std::vector<std::pair<int, std::string>> query, import;
+  for (const ops::MalformedLine& m : a.malformed) query.emplace_back(m.line, m.why);
+  for (const ops::MalformedLine& m : plan.malformed) import.emplace_back(m.line, m.why);
+  EXPECT_EQ(query, import);
+  EXPECT_EQ(query, (std::vector<std::pair<int, std::string>>{
+                       {2, "the Stop date \"28021\" is not ddmm"},
+                       {3, "the Stop date \"3107f\" is not ddmm"},
+                       {4, "the Start date \"3102\" is not ddmm"},
+                       {6, "longer than 65535 bytes"},
+                       {7,
+                        "the kHz \"1234567890123456789012345678901\" is longer than an entry's "
+                        "30 characters"},
+                       {9, "the time \"14-1500\" is not hhmm-hhmm"},
+                       {10, "5 fields where 7 or more belong"},
+                   }));
+  EXPECT_EQ(a.rows.size(), 2u);
+  EXPECT_EQ(plan.counts.broadcasts, 2);
 }
 
 TEST(ScheduleQuery, NotASchedule) {
