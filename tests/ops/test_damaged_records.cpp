@@ -1,9 +1,11 @@
 // Damaged records (day codes no log has, any bytes at all) of a log that
 // still loads come out of every rewrite of the log byte for byte: the sort
-// by each criterion, a deletion of other entries, an edit of another entry.
+// by each criterion (also in place), a deletion of other entries, an edit
+// of another entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "support/headless.h"
 
 using namespace platform::scan;
-using testing_support::RecordAt;
+using testing_support::ReadFile;
 using testing_support::RecordBytes;
 using testing_support::SampleEntry;
 using testing_support::Started;
@@ -48,14 +50,23 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 TEST(DamagedRecords, EveryRewriteKeepsThemByteForByte) {
   const std::string log = LogWithDamage();
-  for (int criterion = 0; criterion < 3; ++criterion) {
-    SCOPED_TRACE(criterion);
-    Started s;
-    s.load(log);
-    for (int i = 0; i < criterion; ++i) s.h.host.key(kDown, 0);
-    s.h.host.key(kEnter, 13);
-    ops::SortLog(s.h.program);
-    EXPECT_EQ(Sorted(Records(s.logBytes())), Sorted(Records(log)));
+  // A second hard link makes the sort rewrite the log in place, through a
+  // journal.
+  for (bool linked : {false, true}) {
+    for (int criterion = 0; criterion < 3; ++criterion) {
+      SCOPED_TRACE(std::string(linked ? "in place, " : "") + "criterion " +
+                   std::to_string(criterion));
+      Started s;
+      s.load(log);
+      if (linked) std::filesystem::create_hard_link(s.lb().logPath, s.dir.file("other.log"));
+      for (int i = 0; i < criterion; ++i) s.h.host.key(kDown, 0);
+      s.h.host.key(kEnter, 13);
+      ops::SortLog(s.h.program);
+      EXPECT_EQ(Sorted(Records(s.logBytes())), Sorted(Records(log)));
+      if (linked) {
+        EXPECT_EQ(ReadFile(s.dir.file("other.log")), s.logBytes());  // the link kept
+      }
+    }
   }
 
   // LOCATION-PROGRAM "Station 2": record 3 goes, the rest stay in order.
