@@ -5,6 +5,7 @@
 
 #include "log/log_file.h"
 #include "log/log_record.h"
+#include "log/log_shape.h"
 #include "log/record_store.h"
 #include "platform/charset.h"
 #include "platform/file_error.h"
@@ -90,6 +91,11 @@ int RunImport(const CommandLine& c, platform::Disk& disk, int emsPages, std::FIL
                    logbook::kLogFileName);
     else if (r.doing == "write")
       std::fprintf(err, "orlx: %s is as it was\n", logbook::kLogFileName);
+    return 1;
+  }
+  if (!r.notALog.empty()) {
+    std::fprintf(err, "orlx: %s: %s\n", logbook::NotALogSubject(logbook::kLogFileName).c_str(),
+                 r.notALog.c_str());
     return 1;
   }
   if (r.scheduleTooLarge) {

@@ -88,6 +88,7 @@ void StartUp(Program& p, const std::string& commandTail) {
   ShowBeta(p);
   logbook::CreateStore(p.log);
   ShowMessageNow(p, kLoadingMessage);
+  logbook::RefuseNotALog(p.log);
   logbook::LoadLog(p.log);
   SetDayOfRun(m, p.clock);
 }

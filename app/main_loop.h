@@ -14,7 +14,8 @@ using screen::Program;
 // command tail (the zone word) is in the code page.
 void RunProgram(Program& p, const std::string& commandTail);
 
-// Start-up steps up to the main loop.
+// Start-up steps up to the main loop. A file that is plainly not a log
+// ends it before the load, with nothing written (logbook::RefuseNotALog).
 void StartUp(Program& p, const std::string& commandTail);
 // The main menu until F8.
 void MainLoop(Program& p);

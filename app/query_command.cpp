@@ -12,6 +12,7 @@
 
 #include "log/log_file.h"
 #include "log/log_record.h"
+#include "log/log_shape.h"
 #include "ops/log_query.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
@@ -276,11 +277,11 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
 }
 
 // Reads the rest of the settled file through one buffer of whole records
-// and puts each that passes into the answer. Returns the read's error, with
-// *shown the entries put.
+// and puts each that passes into the answer, every byte read into shape.
+// Returns the read's error, with *shown the entries put.
 platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& q,
                               const ops::LogFilter& filter, const ByteTexts& texts, Answer& answer,
-                              int32_t* shown) {
+                              logbook::LogShape& shape, int32_t* shown) {
   const DayHeads days(texts);
   ops::CandidateScan scan(filter);
   const auto put = [&](const logbook::LogRecord& r) {
@@ -308,6 +309,7 @@ platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& 
         e != platform::DosError::kNone)
       return e;
     total += int64_t(got);
+    shape.add(std::string_view(buffer.get(), got));
     const size_t whole = got / kRecord;
     const std::vector<uint8_t>& marks = scan.mark(buffer.get(), whole);
     for (size_t n = 0; n < whole; ++n) {
@@ -351,6 +353,7 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
     return 2;
   }
   Answer answer;
+  logbook::LogShape shape;
   int32_t shown = 0;
   if (e == platform::DosError::kNone) {
     const ops::LogFilter filter = FilterOf(c.query, m, cs);
@@ -361,13 +364,18 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
       std::memcpy(to, kHeader, sizeof kHeader - 1);
       answer.keep(to + sizeof kHeader - 1);
     }
-    e = AnswerFrom(file, c.query, filter, texts, answer, &shown);
+    e = AnswerFrom(file, c.query, filter, texts, answer, shape, &shown);
   }
   // The whole log is read: a rewrite may go on while the answer goes out.
   file.close();
   if (e != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", logPath.c_str(), platform::DosErrorText(e));
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
+    return 2;
+  }
+  // Its lines would be garbage: no answer at all.
+  if (shape.notALog()) {
+    std::fprintf(err, "orlx: %s\n", logbook::NotALogLine(logPath, shape).c_str());
     return 2;
   }
   answer.write(out);

@@ -23,10 +23,11 @@ namespace app {
 // ("ORLX.LOG is half-rewritten; finish it by starting ORLX in FOLDER").
 // The answer is held until the whole log is read and the lock let go, so
 // a slow reader of out never keeps a rewrite waiting; a read that fails
-// part-way prints nothing. The clock of m gives the
-// UTC slot and day of --now, and the day of --at without --day, as Track Mode reads them; the text
-// of
-// --find is typed in cs. Lines go to out in cs, or as CSV in UTF-8;
+// part-way prints nothing, and so does a file that is plainly not a log
+// (logbook::LogShape; exit 2, "orlx: ORLX.LOG is not a log of ORLX: ...").
+// The clock of m gives the UTC slot and day of --now, and the day of --at
+// without --day, as Track Mode reads them; the text of --find is typed in
+// cs. Lines go to out in cs, or as CSV in UTF-8;
 // failures to err. Returns the exit code: 0 when an entry was printed, 1
 // when none passed, 2 when there is no log ("orlx: no ORLX.LOG in this
 // folder"), the log cannot be read or the output cannot be written.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/log_record.h"
+#include "log/log_shape.h"
 #include "ops/frequencies.h"
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
@@ -297,7 +298,7 @@ void ReportMalformed(const std::string& file, const std::vector<ops::MalformedLi
 }
 
 // The log's bytes for the marks: none when there is no log. False, with
-// the reason said, when it cannot be read whole.
+// the reason said, when it cannot be read whole or is not a log.
 bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::string* bytes,
                      std::FILE* err) {
   std::string notAFile;
@@ -319,6 +320,12 @@ bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::stri
   if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
     std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
                  pending.folder.c_str());
+    return false;
+  }
+  logbook::LogShape shape;
+  shape.add(*bytes);
+  if (shape.notALog()) {
+    std::fprintf(err, "orlx: %s\n", logbook::NotALogLine(logPath, shape).c_str());
     return false;
   }
   return true;

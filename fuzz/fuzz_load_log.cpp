@@ -1,10 +1,14 @@
 // Loading ORLX.LOG from arbitrary bytes through the headless machine: the
-// record count follows the file length, the store holds the file's records
-// (up to maxRecords, the rest read from the file), a second load gives the
-// same, and a new entry appended as F1 does comes back after a reload.
+// start's judgement of whether the file is a log is the same whatever
+// pieces the bytes come in, refuses only what it judges not a log and
+// leaves the file as it was; the record count follows the file length, the
+// store holds the file's records (up to maxRecords, the rest read from the
+// file), a second load gives the same, and a new entry appended as F1 does
+// comes back after a reload.
 //
 // Input: a control byte (0: maxRecords as the memory gives it; n: at most n
-// records in the store), then the file.
+// records in the store; and where the judged bytes are cut in two), then
+// the file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,6 +23,7 @@
 #include "log/log_file.h"
 #include "log/log_io.h"
 #include "log/log_record.h"
+#include "log/log_shape.h"
 #include "log/record_store.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
@@ -109,6 +114,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::InitToolkit(p.tk, p.ui);
   logbook::CreateStore(lb);
   if (cap > 0) lb.maxRecords = std::min(lb.maxRecords, cap);
+
+  logbook::LogShape whole, split;
+  whole.add(file);
+  const size_t cut = std::min(file.size(), size_t(cap) * 7);
+  split.add(std::string_view(file).substr(0, cut));
+  split.add(std::string_view(file).substr(cut));
+  Check(whole.judged() == split.judged() && whole.impossible() == split.impossible() &&
+        whole.text() == split.text());
+  Check(whole.judged() == (file.size() < 2 ? 0 : int64_t((file.size() - 2) / 66 + 1)));
+  bool refused = false;
+  try {
+    logbook::RefuseNotALog(lb);
+  } catch (const platform::ProgramExit& e) {
+    refused = e.code == 1;
+  }
+  Check(refused == whole.notALog());
+  Check(ReadAll(logPath) == file);
 
   logbook::LoadLog(lb);
   CheckLoaded(lb, file, logbook::BlankRecord());

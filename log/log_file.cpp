@@ -55,10 +55,14 @@ void LogFile::check(platform::DosError e, const char* doing) {
   FileFailure(e, doing, path_);
 }
 
-int32_t LogFile::countRecords() {
+int64_t LogFile::length() {
   int64_t bytes = 0;
   check(file_.length(&bytes), "read");
-  return RecordCountForLength(bytes);
+  return bytes;
+}
+
+int32_t LogFile::countRecords() {
+  return RecordCountForLength(length());
 }
 
 void LogFile::readRecord(int32_t n, LogRecord& r) {

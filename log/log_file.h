@@ -49,6 +49,8 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
+  // The file's length in bytes.
+  int64_t length();
   // The records the file holds (RecordCountForLength of its length).
   int32_t countRecords();
   // Record n (1-based); bytes past the end of the file read as blanks.

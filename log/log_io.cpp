@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "log/log_file.h"
+#include "log/log_shape.h"
 #include "log/record_store.h"
 #include "platform/expanded_memory.h"
+#include "platform/machine.h"
 
 namespace logbook {
 
@@ -38,6 +41,24 @@ void LoadLog(LogBook& lb) {
     for (size_t i = 0; i < k; ++i) n += blocks[i].count;
   }
   file.close();
+}
+
+void RefuseNotALog(LogBook& lb) {
+  LogFile file(lb.disk, lb.logPath);
+  const int64_t bytes = file.length();
+  // 4 KB of records at a time, on the stack; the load then reads the file
+  // again, straight into the store.
+  constexpr int32_t kRecords = 62;
+  LogRecord chunk[kRecords];
+  LogShape shape;
+  for (int64_t at = 0; at < bytes; at += int64_t(kRecords) * kRecordSize) {
+    file.readRecords(int32_t(at / kRecordSize) + 1, kRecords, chunk);
+    const int64_t got = std::min<int64_t>(bytes - at, int64_t(sizeof chunk));
+    shape.add(std::string_view(reinterpret_cast<const char*>(chunk), size_t(got)));
+  }
+  file.close();
+  if (shape.notALog())
+    platform::Machine::endProgram(1, NotALogReason(shape), NotALogSubject(lb.logPath));
 }
 
 void ReadEntry(LogBook& lb, int32_t n, LogRecord& r) {

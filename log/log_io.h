@@ -13,6 +13,13 @@ namespace logbook {
 // form's currentRecord is left alone.
 void LoadLog(LogBook& lb);
 
+// Reads ORLX.LOG through and ends the program as a failing file operation
+// does (exit 1, the words told once the terminal is back: NotALogSubject
+// and NotALogReason) when it is plainly not a log (LogShape); writes
+// nothing either way. Any other log, a damaged one too, is left for
+// LoadLog.
+void RefuseNotALog(LogBook& lb);
+
 // Reads record n into r: from the store when it holds it, else (records
 // past maxRecords, from a log written with more memory) from ORLX.LOG.
 void ReadEntry(LogBook& lb, int32_t n, LogRecord& r);

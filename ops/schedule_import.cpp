@@ -10,6 +10,7 @@
 
 #include "log/log_file.h"
 #include "log/log_rewrite.h"
+#include "log/log_shape.h"
 #include "ops/frequencies.h"
 #include "platform/charset.h"
 #include "platform/cp437.h"
@@ -454,6 +455,12 @@ ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePat
   if (DosError e = platform::ReadWholeFile(disk, logPath, &log);
       e != DosError::kNone && e != DosError::kFileNotFound)
     return failed(e, "read", logPath);
+  logbook::LogShape shape;
+  shape.add(log);
+  if (shape.notALog()) {
+    result.notALog = logbook::NotALogReason(shape);
+    return result;
+  }
   const std::vector<logbook::LogRecord> existing = RecordsOfLog(log);
   result.oldCount = int32_t(existing.size());
   result.plan = PlanImport(schedule, f, existing, std::max(0, maxRecords - result.oldCount));

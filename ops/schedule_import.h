@@ -205,13 +205,16 @@ struct ImportResult {
   // log is then as it was.
   platform::DosError error = platform::DosError::kNone;
   std::string doing, file;
+  // The log is plainly not one: why (logbook::NotALogReason); nothing was
+  // planned or written.
+  std::string notALog;
 };
 
 // The whole import, on a disk: reads the schedule and the log, plans for a
 // run of maxRecords (a schedule over kMaxScheduleBytes is refused before
-// the log is read), and unless dryRun writes the log anew with the
-// entries added (nothing is written when there is nothing to add). The
-// caller holds the run lock.
+// the log is read; so is a log that is plainly not one, logbook::LogShape),
+// and unless dryRun writes the log anew with the entries added (nothing is
+// written when there is nothing to add). The caller holds the run lock.
 ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,
                             const std::string& logPath, const ImportFilter& f, int32_t maxRecords,
                             bool dryRun);

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/query_command.h"
+#include "app/sked_command.h"
 #include "support/headless.h"
 
 using testing_support::LogOf;
@@ -41,13 +42,16 @@ struct Query : ::testing::Test {
                        MakeEntry(10, "    ", "BRA - Radio ?ncora", "6000"),
                    }));
   }
-  // Runs the query of the words; the exit code.
+  // Runs the query of the words (--sked's too); the exit code.
   int run(std::vector<std::string> words, const platform::Charset& cs = platform::Charset()) {
     const app::CommandLine c = app::ParseCommandLine(words);
-    EXPECT_EQ(c.action, app::CommandLine::kQuery) << c.problem;
+    EXPECT_TRUE(c.action == app::CommandLine::kQuery || c.action == app::CommandLine::kSked)
+        << c.problem;
     std::FILE* o = std::tmpfile();
     std::FILE* e = std::tmpfile();
-    const int code = app::RunQuery(c, h.machine, cs, log, o, e);
+    const int code = c.action == app::CommandLine::kSked
+                         ? app::RunSked(c, h.machine, cs, "", log, o, e)
+                         : app::RunQuery(c, h.machine, cs, log, o, e);
     out = Contents(o);
     err = Contents(e);
     return code;
@@ -211,4 +215,41 @@ TEST_F(Query, MissingAndUnreadableLogs) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "orlx: cannot read " + log + ": Path/File access error\norlx: " + log +
                      " is a folder, not a regular file\n");
+}
+
+// A file plainly not a log gets no answer at all, however much of it reads
+// like entries, and is left as it was; a few damaged records do not stop
+// the answer.
+TEST_F(Query, AFileThatIsNotALogGetsNoAnswer) {
+  const std::string sked = dir.file("sked.csv");
+  WriteFile(sked, "kHz;Time(UTC);Days;ITU;Station;Lng;Target\n9580;2130-2200;;B;Nacional;P;SAm\n");
+  // 3000 entries, then as many bytes again of no log: past the first read.
+  std::string file =
+      LogOf(std::vector<logbook::LogRecord>(3000, MakeEntry(10, "2130", "B - Nacional", "9580")));
+  for (size_t i = 0; i < 3001 * 66; ++i) file += char(0x80 + i % 97);
+  WriteFile(log, file);
+  const std::string said =
+      "orlx: " + log +
+      " is not a log of ORLX: 3001 of its 6001 records have a day code outside 0 to 10; it is "
+      "left as it is (move it away to start a new log)\n";
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--list"},
+                                                {"--now"},
+                                                {"--find", "nacional"},
+                                                {"--khz", "9580"},
+                                                {"--csv"},
+                                                {"--sked", sked, "--list"}}) {
+    SCOPED_TRACE(words[0]);
+    EXPECT_EQ(run(words), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, said);
+  }
+  EXPECT_EQ(ReadFile(log), file);
+
+  file.resize(3000 * 66);
+  file.replace(66, 2, std::string("\x00\x01", 2));  // entry 2: day code 256
+  WriteFile(log, file);
+  EXPECT_EQ(run({"--khz", "9580"}), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(run({"--sked", sked, "--list"}), 0);
+  EXPECT_EQ(err, "");
 }

@@ -110,3 +110,34 @@ TEST_F(SmallStartUp, StatusLineShowsTheSmallerMaximum) {
   EXPECT_EQ(h.text(4, 24, 63), "Records : 0       Max Records : 1147    ");
   EXPECT_EQ(h.text(6, 30, 32), "EST");
 }
+
+// A file plainly not a log ends the start before the load, as a file error
+// does, with the file as it was; a log with a few damaged records loads.
+TEST_F(StartUp, AFileThatIsNotALogIsRefusedAndLeftAsItIs) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "# ORLX\n\nA log book for shortwave listeners.\n";
+  WriteFile(h.program.log.logPath, text);
+  h.disk.armFaults({});  // counts from zero
+  try {
+    app::StartUp(h.program, "");
+    ADD_FAILURE() << "the start went on";
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.context + ": " + e.message,
+              h.program.log.logPath +
+                  " is not a log of ORLX: it is text; it is left as it is (move it away to "
+                  "start a new log)");
+  }
+  EXPECT_EQ(h.disk.calls(platform::DiskOp::kWrite), 0);
+  EXPECT_EQ(h.disk.calls(platform::DiskOp::kFlush), 0);
+  EXPECT_EQ(h.program.log.recordCount, 0);
+  EXPECT_EQ(ReadFile(h.program.log.logPath), text);
+
+  std::string damaged = LogOf(5);
+  damaged.replace(2 * 66, 2, "\xff\x7f");  // record 3: day code 32767
+  Headless fresh;
+  fresh.program.log.logPath = h.program.log.logPath;
+  WriteFile(fresh.program.log.logPath, damaged);
+  app::StartUp(fresh.program, "");
+  EXPECT_EQ(fresh.program.log.recordCount, 5);
+}

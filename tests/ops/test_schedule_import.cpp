@@ -539,6 +539,31 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// Nothing is added to a file that is plainly not a log, nor planned for a
+// dry run; a log with a damaged record takes the entries.
+TEST(ScheduleImport, AFileThatIsNotALogIsLeftAsItIs) {
+  TempDir dir;
+  const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");
+  platform::Disk disk;
+  WriteFile(schedule, Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;"}));
+  const std::string text = "# ORLX\n\nA log book for shortwave listeners.\n";
+  for (bool dryRun : {false, true}) {
+    WriteFile(log, text);
+    const ops::ImportResult r = ops::ImportSchedule(disk, schedule, log, {}, 5000, dryRun);
+    EXPECT_EQ(r.error, platform::DosError::kNone);
+    EXPECT_EQ(r.notALog, "it is text; it is left as it is (move it away to start a new log)");
+    EXPECT_EQ(r.plan.counts.added, 0);
+    EXPECT_EQ(ReadFile(log), text);
+  }
+  LogRecord damaged = MakeEntry(kDaily, "1200", "Damaged");
+  damaged.day = -7;
+  WriteFile(log, RecordBytes(damaged) + SampleLog(1));
+  const ops::ImportResult r = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+  EXPECT_EQ(r.notALog, "");
+  EXPECT_EQ(r.plan.counts.added, 1);
+  EXPECT_EQ(ReadFile(log).substr(0, 2 * kRecordSize), RecordBytes(damaged) + SampleLog(1));
+}
+
 TEST(ScheduleImport, AddsNoMoreThanTheNextRunHolds) {
   constexpr int kPages = 7;  // Max Records 1147
   Started s(1140, kPages);
