@@ -341,13 +341,8 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
                  logPath.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
     return 2;
   }
-  if (e == platform::DosError::kNone && pending.kind == platform::PendingRewrite::Kind::kRunning) {
-    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
-    return 2;
-  }
-  if (e == platform::DosError::kNone && pending.kind == platform::PendingRewrite::Kind::kCutShort) {
-    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
-                 pending.folder.c_str());
+  if (e == platform::DosError::kNone && pending.kind != platform::PendingRewrite::Kind::kNone) {
+    std::fprintf(err, "%s\n", platform::PendingRewriteText(logPath, pending).c_str());
     return 2;
   }
   Answer answer;

@@ -312,13 +312,8 @@ bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::stri
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
     return false;
   }
-  if (pending.kind == platform::PendingRewrite::Kind::kRunning) {
-    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
-    return false;
-  }
-  if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
-    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
-                 pending.folder.c_str());
+  if (pending.kind != platform::PendingRewrite::Kind::kNone) {
+    std::fprintf(err, "%s\n", platform::PendingRewriteText(logPath, pending).c_str());
     return false;
   }
   return true;
