@@ -28,7 +28,6 @@ using std::chrono::sys_days;
 
 constexpr size_t kMalformedShown = 20;
 constexpr size_t kBlock = 64 * 1024;  // bytes of the answer written at once
-constexpr int kDayMinutes = 24 * 60;
 
 // The columns of a line, in their order; the rest of the schedule's
 // columns go to the CSV only.
@@ -253,10 +252,9 @@ ops::SkedInstant UtcNow(platform::Machine& m) {
   const std::chrono::year_month_day ymd{std::chrono::year(t.year),
                                         std::chrono::month(unsigned(t.month)),
                                         std::chrono::day(unsigned(t.day))};
-  const int minutes = (t.hour + screen::ZoneOffsetHours(clock.timeZoneName)) * 60 + t.minute;
-  const int dayShift =
-      minutes >= 0 ? minutes / kDayMinutes : -((kDayMinutes - 1 - minutes) / kDayMinutes);
-  return {sys_days(ymd) + days(dayShift), minutes - dayShift * kDayMinutes};
+  const screen::UtcHour utc =
+      screen::UtcHourOf(t.hour, screen::ZoneOffsetHours(clock.timeZoneName));
+  return {sys_days(ymd) + days(utc.dayShift), utc.hour * 60 + t.minute};
 }
 
 // The filter of the words; the clock is read only when an instant is needed.
