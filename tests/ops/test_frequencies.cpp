@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ops/frequencies.h"
+#include "screen/rig_status.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(WithinOneKhz, EndsAndText) {
       {2047043, "2047.043", "2046.043", "2048.043", "2046.042", "2048.044"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ops::KhzText(c.hz), c.text);
+    EXPECT_EQ(screen::KhzText(c.hz, true), c.text);
     const ops::KhzRange r = ops::WithinOneKhz(c.hz);
     EXPECT_TRUE(ops::ListsFrequencyWithin(std::string("x ") + c.low, r)) << c.text;
     EXPECT_TRUE(ops::ListsFrequencyWithin(std::string(c.high) + " x", r)) << c.text;
