@@ -65,8 +65,6 @@ class ByteTexts {
   }
   // The most bytes n code page 437 bytes can give, with the slot's room.
   size_t room(size_t n) const { return n * longest_ + kSlot; }
-  // Writes the text of the code page 437 bytes at to, which has room(n)
-  // bytes; returns the end of what was written.
   // Whether the bytes are all printable ASCII other than a comma or a
   // quote, and the set gives each as itself: 8 bytes compared at a time.
   bool plain(const char* cp437, size_t n) const {
@@ -81,6 +79,8 @@ class ByteTexts {
       if (kind_[uint8_t(cp437[i])] != 0 || cp437[i] < 0x20) return false;
     return true;
   }
+  // Writes the text of the code page 437 bytes at to, which has room(n)
+  // bytes; returns the end of what was written.
   char* put(char* to, const char* cp437, size_t n) const {
     if (plain(cp437, n)) {
       std::memcpy(to, cp437, n);
