@@ -22,6 +22,7 @@
 #include "platform/run_lock.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal_host.h"
+#include "platform/working_folder.h"
 #include "screen/program.h"
 
 namespace {
