@@ -23,7 +23,7 @@
 #include "platform/standard_streams.h"
 #include "platform/terminal_host.h"
 #include "platform/working_folder.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace screen {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text_screen.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace screen {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace screen {
 
