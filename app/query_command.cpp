@@ -13,6 +13,7 @@
 #include "log/log_file.h"
 #include "log/log_record.h"
 #include "ops/log_query.h"
+#include "platform/byte_texts.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/text_parts.h"
@@ -35,24 +36,17 @@ bool AnyNotPlain(uint64_t w) {
 
 // What each code page 437 byte gives in a character set, made once from
 // Charset::text of that byte alone (text converts byte by byte), so that a
-// line is put together by lookups instead of a conversion per record. A
-// text of up to 8 bytes is copied as 8 bytes and the end moved by its
-// length, so a writer leaves 8 bytes of room past what it writes.
+// line is put together by lookups instead of a conversion per record.
 class ByteTexts {
  public:
-  explicit ByteTexts(const platform::Charset& cs) {
+  explicit ByteTexts(const platform::Charset& cs)
+      : table_([&cs](char byte) { return cs.text(std::string_view(&byte, 1)); }) {
     for (int c = 0; c < 256; ++c) {
-      const char byte = char(c);
-      std::string& t = texts_[size_t(c)];
-      t = cs.text(std::string_view(&byte, 1));
-      size_[size_t(c)] = uint8_t(std::min<size_t>(t.size(), 255));
-      std::memcpy(slot_[size_t(c)], t.data(), std::min<size_t>(t.size(), kSlot));
+      const std::string& t = table_.text(uint8_t(c));
       const bool special = t.find_first_of(",\"\r\n") != std::string::npos;
       kind_[size_t(c)] =
-          uint8_t((t.size() == 1 && t[0] == byte ? 0 : kChanged) | (special ? kCsvSpecial : 0));
-      longest_ = std::max(longest_, t.size());
+          uint8_t((table_.same(uint8_t(c)) ? 0 : kChanged) | (special ? kCsvSpecial : 0));
     }
-    for (int c = 0x20; c < 0x7F; ++c) asciiSame_ = asciiSame_ && !(kind_[size_t(c)] & kChanged);
   }
   // What the bytes have among them: kChanged when a byte's text is not the
   // byte itself, kCsvSpecial when a text holds a comma, a quote or a line
@@ -63,12 +57,12 @@ class ByteTexts {
     for (size_t i = 0; i < n; ++i) all |= kind_[uint8_t(cp437[i])];
     return all;
   }
-  // The most bytes n code page 437 bytes can give, with the slot's room.
-  size_t room(size_t n) const { return n * longest_ + kSlot; }
+  // The most bytes n code page 437 bytes can give.
+  size_t room(size_t n) const { return n * table_.longest(); }
   // Whether the bytes are all printable ASCII other than a comma or a
   // quote, and the set gives each as itself: 8 bytes compared at a time.
   bool plain(const char* cp437, size_t n) const {
-    if (!asciiSame_) return false;
+    if (!table_.asciiSame()) return false;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
       uint64_t w;
@@ -86,27 +80,12 @@ class ByteTexts {
       std::memcpy(to, cp437, n);
       return to + n;
     }
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = uint8_t(cp437[i]);
-      if (size_[b] <= kSlot) {
-        std::memcpy(to, slot_[b], kSlot);
-        to += size_[b];
-      } else {
-        std::memcpy(to, texts_[b].data(), texts_[b].size());
-        to += texts_[b].size();
-      }
-    }
-    return to;
+    return table_.put(to, std::string_view(cp437, n));
   }
 
  private:
-  static constexpr size_t kSlot = 8;
-  std::array<std::string, 256> texts_;
-  char slot_[256][kSlot] = {};
-  std::array<uint8_t, 256> size_{};
+  platform::ByteTextTable table_;
   std::array<uint8_t, 256> kind_{};
-  size_t longest_ = 0;
-  bool asciiSame_ = true;  // the set gives every printable ASCII byte as itself
 };
 
 // The answer, held in blocks of 64 KiB while the log is read and written

@@ -13,6 +13,7 @@
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
+#include "platform/byte_texts.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/limited_read.h"
@@ -42,59 +43,28 @@ constexpr char kCsvHeader[] =
 // lookups.
 class Latin1Texts {
  public:
-  explicit Latin1Texts(const platform::Charset& cs) {
+  explicit Latin1Texts(const platform::Charset& cs) : table_(Latin1TextOf(cs)) {
     for (int c = 0; c < 256; ++c) {
-      std::string& text = texts_[size_t(c)];
-      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-        text.assign(1, '?');  // a control character
-      } else if (c < 0x80) {
-        text = std::string(1, char(c));
-      } else if (cs.utf8()) {
-        platform::AppendUtf8(text, char32_t(c));  // Latin-1 is Unicode's first 256
-      } else {
-        const char byte = char(c);
-        if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(), &text)) {
-          // Not in the set: its nearest form, as the log's lines show it.
-          ops::TextChanges ignored;
-          text = cs.text(ops::Latin1ToCp437(std::string_view(&byte, 1), &ignored));
-        }
-      }
+      const std::string& text = table_.text(uint8_t(c));
       widths_[size_t(c)] = cs.utf8() ? std::count_if(text.begin(), text.end(),
                                                      [](char b) { return (b & 0xC0) != 0x80; })
                                      : text.size();
-      plain_[size_t(c)] = text.size() == 1 && uint8_t(text[0]) == c;
     }
     oneWide_ = std::all_of(widths_.begin(), widths_.end(), [](size_t w) { return w == 1; });
-    for (const std::string& text : texts_) longest_ = std::max(longest_, text.size());
   }
   // The most bytes the text of one byte takes.
-  size_t longest() const { return longest_; }
+  size_t longest() const { return table_.longest(); }
   // Writes the text at `to`, which has room for longest() bytes for each
-  // byte of it, and moves `to` past it; returns its width. Runs of bytes
-  // that stay as they are are copied at once; text known to be printable
-  // ASCII (`ascii`), as most lines are whole, is copied with no look.
+  // byte of it, and moves `to` past it; returns its width. Text known to be
+  // printable ASCII (`ascii`), as most lines are whole, is copied with no
+  // look.
   size_t put(char*& to, std::string_view latin1, bool ascii) const {
     if (ascii) {
       to = std::copy(latin1.begin(), latin1.end(), to);
       return latin1.size();
     }
-    size_t width = 0;
-    for (size_t at = 0; at < latin1.size();) {
-      // Printable ASCII stays as it is in every set.
-      size_t end = at + platform::PrintableAsciiRun(latin1.substr(at));
-      while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
-      std::memcpy(to, latin1.data() + at, end - at);
-      to += end - at;
-      width += end - at;
-      if (end < latin1.size()) {
-        const uint8_t c = uint8_t(latin1[end++]);
-        std::memcpy(to, texts_[c].data(), texts_[c].size());
-        to += texts_[c].size();
-        width += widths_[c];
-      }
-      at = end;
-    }
-    return width;
+    to = table_.put(to, latin1);
+    return width(latin1);
   }
   size_t width(std::string_view latin1) const {
     if (oneWide_) return latin1.size();  // UTF-8: every character one wide
@@ -104,11 +74,30 @@ class Latin1Texts {
   }
 
  private:
-  std::array<std::string, 256> texts_;
+  // The text of one Latin-1 byte in the set: a control character as '?'.
+  static std::function<std::string(char)> Latin1TextOf(const platform::Charset& cs) {
+    return [&cs](char byte) {
+      const uint8_t c = uint8_t(byte);
+      std::string text;
+      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        text.assign(1, '?');  // a control character
+      } else if (c < 0x80) {
+        text = std::string(1, byte);
+      } else if (cs.utf8()) {
+        platform::AppendUtf8(text, char32_t(c));  // Latin-1 is Unicode's first 256
+      } else if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(),
+                                   &text)) {
+        // Not in the set: its nearest form, as the log's lines show it.
+        ops::TextChanges ignored;
+        text = cs.text(ops::Latin1ToCp437(std::string_view(&byte, 1), &ignored));
+      }
+      return text;
+    };
+  }
+
+  platform::ByteTextTable table_;
   std::array<size_t, 256> widths_{};
-  std::array<bool, 256> plain_{};  // the byte is its own text
-  bool oneWide_ = false;           // every byte gives one character
-  size_t longest_ = 1;
+  bool oneWide_ = false;  // every byte gives one character
 };
 
 // The answer's bytes on their way out: each line is written in place, into
