@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "platform/byte_texts.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
+#include "platform/output_blocks.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
@@ -86,31 +86,6 @@ class ByteTexts {
  private:
   platform::ByteTextTable table_;
   std::array<uint8_t, 256> kind_{};
-};
-
-// The answer, held in blocks of 64 KiB while the log is read and written
-// out after, so that a slow reader of the output never holds the log's
-// lock.
-class Answer {
- public:
-  // Room for n more bytes: the place to write them at.
-  char* room(size_t n) {
-    if (blocks_.empty() || kBlock - used_.back() < n) {
-      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, n)));
-      used_.push_back(0);
-    }
-    return blocks_.back().get() + used_.back();
-  }
-  // Keeps what was written at room() up to end.
-  void keep(const char* end) { used_.back() = size_t(end - blocks_.back().get()); }
-  void write(std::FILE* out) const {
-    for (size_t i = 0; i < blocks_.size(); ++i) std::fwrite(blocks_[i].get(), 1, used_[i], out);
-  }
-
- private:
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::vector<size_t> used_;
 };
 
 // Appends one CSV field: quoted when it holds a comma, a quote or a line
@@ -193,7 +168,7 @@ struct DayHeads {
   std::array<std::string, 12> csv, line;
 };
 
-void PutCsvRow(Answer& answer, const logbook::LogRecord& r, const DayHeads& days,
+void PutCsvRow(platform::OutputBlocks& answer, const logbook::LogRecord& r, const DayHeads& days,
                const ByteTexts& utf8) {
   const std::string& head = days.csvOf(r.day);
   // A quoted field at most doubles, with its two quotes.
@@ -213,7 +188,7 @@ void PutCsvRow(Answer& answer, const logbook::LogRecord& r, const DayHeads& days
 
 // The entry's line as F3 lists it, in the output's set, without trailing
 // blanks.
-void PutEntryLine(Answer& answer, const logbook::LogRecord& r, const DayHeads& days,
+void PutEntryLine(platform::OutputBlocks& answer, const logbook::LogRecord& r, const DayHeads& days,
                   const ByteTexts& texts) {
   const std::string& head = days.lineOf(r.day);
   char* const start = answer.room(head.size() + texts.room(66) + 1);
@@ -258,8 +233,8 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
 // and puts each that passes into the answer. Returns the read's error, with
 // *shown the entries put.
 platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& q,
-                              const ops::LogFilter& filter, const ByteTexts& texts, Answer& answer,
-                              int32_t* shown) {
+                              const ops::LogFilter& filter, const ByteTexts& texts,
+                              platform::OutputBlocks& answer, int32_t* shown) {
   const DayHeads days(texts);
   ops::CandidateScan scan(filter);
   const auto put = [&](const logbook::LogRecord& r) {
@@ -324,7 +299,9 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
     std::fprintf(err, "%s\n", platform::PendingRewriteText(logPath, pending).c_str());
     return 2;
   }
-  Answer answer;
+  // Held whole while the log is read and written out after, so that a
+  // slow reader of the output never holds the log's lock.
+  platform::OutputBlocks answer;
   int32_t shown = 0;
   if (e == platform::DosError::kNone) {
     const ops::LogFilter filter = FilterOf(c.query, m, cs);

@@ -17,6 +17,7 @@
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/limited_read.h"
+#include "platform/output_blocks.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
@@ -28,7 +29,6 @@ using std::chrono::days;
 using std::chrono::sys_days;
 
 constexpr size_t kMalformedShown = 20;
-constexpr size_t kBlock = 64 * 1024;  // bytes of the answer written at once
 
 // The columns of a line, in their order; the rest of the schedule's
 // columns go to the CSV only.
@@ -100,33 +100,6 @@ class Latin1Texts {
   bool oneWide_ = false;  // every byte gives one character
 };
 
-// The answer's bytes on their way out: each line is written in place, into
-// room made for the most it can take, and the lines go out in blocks
-// through one buffer, which stays small.
-class AnswerOut {
- public:
-  explicit AnswerOut(std::FILE* out) : out_(out) { buffer_.resize(2 * kBlock); }
-  // Where to write a line of at most n bytes.
-  char* room(size_t n) {
-    if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
-    return buffer_.data() + used_;
-  }
-  // The line written up to `end` is done; a full block goes out.
-  void done(const char* end) {
-    used_ = size_t(end - buffer_.data());
-    if (used_ >= kBlock) flush();
-  }
-  void flush() {
-    std::fwrite(buffer_.data(), 1, used_, out_);
-    used_ = 0;
-  }
-
- private:
-  std::FILE* out_;
-  std::string buffer_;
-  size_t used_ = 0;
-};
-
 bool NeedsQuotes(char c) {
   return c == ',' || c == '"' || c == '\r' || c == '\n';
 }
@@ -152,7 +125,7 @@ void PutCsvField(char*& to, std::string_view latin1, bool ascii, const Latin1Tex
 }
 
 // Every column of the row, then the mark, and CR LF.
-void PutCsvRow(AnswerOut& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
+void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
   size_t most = 4;  // the mark and the line end
   for (size_t i = 0; i < r.columns.size(); ++i)
     most += 3 + 2 * r.columns[i].size() * utf8.longest();
@@ -165,7 +138,7 @@ void PutCsvRow(AnswerOut& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
   if (r.marked) *to++ = '*';
   *to++ = '\r';
   *to++ = '\n';
-  out.done(to);
+  out.keep(to);
 }
 
 using ShownWidths = std::array<size_t, std::size(kShown)>;
@@ -197,7 +170,8 @@ LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const Latin1Texts& te
 // A line as the layout places it, without its trailing blanks. A line of
 // printable ASCII, as most are, has each column's bytes at the column's
 // place; any other goes through the output's set column by column.
-void PutLine(AnswerOut& out, const ops::SkedRow& r, const LineLayout& l, const Latin1Texts& texts) {
+void PutLine(platform::OutputBlocks& out, const ops::SkedRow& r, const LineLayout& l,
+             const Latin1Texts& texts) {
   const std::string_view line = r.columns.line();
   char* const begin = out.room(l.width + line.size() * texts.longest() + 1);
   char* end = begin + 1;
@@ -228,7 +202,7 @@ void PutLine(AnswerOut& out, const ops::SkedRow& r, const LineLayout& l, const L
   begin[1] = ' ';
   while (end > begin && end[-1] == ' ') --end;
   *end++ = '\n';
-  out.done(end);
+  out.keep(end);
 }
 
 // The UTC instant, to the minute, as the log's queries read the clock:
@@ -341,7 +315,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
   }
   ReportMalformed(file, answer.malformed, err);
 
-  AnswerOut lines(out);
+  platform::OutputBlocks lines(out);
   if (c.query.csv) {
     const Latin1Texts utf8{platform::Charset()};
     std::fputs(kCsvHeader, out);
@@ -351,7 +325,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
     const LineLayout layout = LayoutOf(answer.rows, texts);
     for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
   }
-  lines.flush();
+  lines.write(out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(err, "orlx: cannot write the answer of the query\n");
     return 2;
