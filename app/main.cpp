@@ -22,7 +22,8 @@
 #include "platform/run_lock.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal_host.h"
-#include "screen/program.h"
+#include "platform/working_folder.h"
+#include "screen/program_state.h"
 
 namespace {
 
@@ -75,12 +76,13 @@ bool TidyAfterCrash(platform::Disk& disk, const char* file) {
                      "restored since); it is left as it is, that rewrite's journal kept as %s\n",
                      file, j.journal.c_str());
       break;
-    case platform::JournalFound::kUnreachable:
-      std::fprintf(stderr, "%s is half-rewritten; finish it by starting ORLX in %s\n", file,
-                   j.folder.c_str());
+    case platform::JournalFound::kUnreachable: {
+      const platform::PendingRewrite cutShort{platform::PendingRewrite::Kind::kCutShort, j.folder};
+      std::fprintf(stderr, "%s\n", platform::PendingRewriteText(file, cutShort).c_str());
       std::fprintf(stderr, "orlx: its journal %s cannot be opened here: %s\n", j.journal.c_str(),
                    platform::DosErrorText(j.why));
       return false;
+    }
   }
   bool removed = false;
   if (platform::DosError e = platform::RemoveLeftover(disk, file, &removed);

@@ -27,8 +27,6 @@ constexpr uint8_t kPlainColours = screen::colour::kYellowOnBlue;
 constexpr uint8_t kDosColours = screen::colour::kLightGreyOnBlack;
 constexpr uint8_t kBetaColour = screen::colour::kRedOnBlue;
 
-constexpr int16_t kLoadingMessage = 1, kMainMenuMessage = 2;
-
 void ShowBeta(Program& p) {
   p.ui.top = 23;
   p.ui.left = 53;
@@ -87,7 +85,7 @@ void StartUp(Program& p, const std::string& commandTail) {
   ui::InitToolkit(p.tk, p.ui);
   ShowBeta(p);
   logbook::CreateStore(p.log);
-  ShowMessageNow(p, kLoadingMessage);
+  ShowMessageNow(p, screen::kLoadingMessage);
   logbook::RefuseNotALog(p.log);
   logbook::LoadLog(p.log);
   SetDayOfRun(m, p.clock);
@@ -96,7 +94,7 @@ void StartUp(Program& p, const std::string& commandTail) {
 uint8_t WaitForMenuKey(Program& p) {
   platform::Machine& m = p.machine;
   for (;;) {
-    ShowMessage(p, kMainMenuMessage);
+    ShowMessage(p, screen::kMainMenuMessage);
     DrawStatusLine(p);
     platform::KeyEvent k;
     // One key at a time: what is typed after F8 is left to the shell.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace app {
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -14,8 +13,10 @@
 #include "log/log_record.h"
 #include "log/log_shape.h"
 #include "ops/log_query.h"
+#include "platform/byte_texts.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
+#include "platform/output_blocks.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
@@ -36,24 +37,17 @@ bool AnyNotPlain(uint64_t w) {
 
 // What each code page 437 byte gives in a character set, made once from
 // Charset::text of that byte alone (text converts byte by byte), so that a
-// line is put together by lookups instead of a conversion per record. A
-// text of up to 8 bytes is copied as 8 bytes and the end moved by its
-// length, so a writer leaves 8 bytes of room past what it writes.
+// line is put together by lookups instead of a conversion per record.
 class ByteTexts {
  public:
-  explicit ByteTexts(const platform::Charset& cs) {
+  explicit ByteTexts(const platform::Charset& cs)
+      : table_([&cs](char byte) { return cs.text(std::string_view(&byte, 1)); }) {
     for (int c = 0; c < 256; ++c) {
-      const char byte = char(c);
-      std::string& t = texts_[size_t(c)];
-      t = cs.text(std::string_view(&byte, 1));
-      size_[size_t(c)] = uint8_t(std::min<size_t>(t.size(), 255));
-      std::memcpy(slot_[size_t(c)], t.data(), std::min<size_t>(t.size(), kSlot));
+      const std::string& t = table_.text(uint8_t(c));
       const bool special = t.find_first_of(",\"\r\n") != std::string::npos;
       kind_[size_t(c)] =
-          uint8_t((t.size() == 1 && t[0] == byte ? 0 : kChanged) | (special ? kCsvSpecial : 0));
-      longest_ = std::max(longest_, t.size());
+          uint8_t((table_.same(uint8_t(c)) ? 0 : kChanged) | (special ? kCsvSpecial : 0));
     }
-    for (int c = 0x20; c < 0x7F; ++c) asciiSame_ = asciiSame_ && !(kind_[size_t(c)] & kChanged);
   }
   // What the bytes have among them: kChanged when a byte's text is not the
   // byte itself, kCsvSpecial when a text holds a comma, a quote or a line
@@ -64,14 +58,12 @@ class ByteTexts {
     for (size_t i = 0; i < n; ++i) all |= kind_[uint8_t(cp437[i])];
     return all;
   }
-  // The most bytes n code page 437 bytes can give, with the slot's room.
-  size_t room(size_t n) const { return n * longest_ + kSlot; }
-  // Writes the text of the code page 437 bytes at to, which has room(n)
-  // bytes; returns the end of what was written.
+  // The most bytes n code page 437 bytes can give.
+  size_t room(size_t n) const { return n * table_.longest(); }
   // Whether the bytes are all printable ASCII other than a comma or a
   // quote, and the set gives each as itself: 8 bytes compared at a time.
   bool plain(const char* cp437, size_t n) const {
-    if (!asciiSame_) return false;
+    if (!table_.asciiSame()) return false;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
       uint64_t w;
@@ -82,57 +74,19 @@ class ByteTexts {
       if (kind_[uint8_t(cp437[i])] != 0 || cp437[i] < 0x20) return false;
     return true;
   }
+  // Writes the text of the code page 437 bytes at to, which has room(n)
+  // bytes; returns the end of what was written.
   char* put(char* to, const char* cp437, size_t n) const {
     if (plain(cp437, n)) {
       std::memcpy(to, cp437, n);
       return to + n;
     }
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = uint8_t(cp437[i]);
-      if (size_[b] <= kSlot) {
-        std::memcpy(to, slot_[b], kSlot);
-        to += size_[b];
-      } else {
-        std::memcpy(to, texts_[b].data(), texts_[b].size());
-        to += texts_[b].size();
-      }
-    }
-    return to;
+    return table_.put(to, std::string_view(cp437, n));
   }
 
  private:
-  static constexpr size_t kSlot = 8;
-  std::array<std::string, 256> texts_;
-  char slot_[256][kSlot] = {};
-  std::array<uint8_t, 256> size_{};
+  platform::ByteTextTable table_;
   std::array<uint8_t, 256> kind_{};
-  size_t longest_ = 0;
-  bool asciiSame_ = true;  // the set gives every printable ASCII byte as itself
-};
-
-// The answer, held in blocks of 64 KiB while the log is read and written
-// out after, so that a slow reader of the output never holds the log's
-// lock.
-class Answer {
- public:
-  // Room for n more bytes: the place to write them at.
-  char* room(size_t n) {
-    if (blocks_.empty() || kBlock - used_.back() < n) {
-      blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, n)));
-      used_.push_back(0);
-    }
-    return blocks_.back().get() + used_.back();
-  }
-  // Keeps what was written at room() up to end.
-  void keep(const char* end) { used_.back() = size_t(end - blocks_.back().get()); }
-  void write(std::FILE* out) const {
-    for (size_t i = 0; i < blocks_.size(); ++i) std::fwrite(blocks_[i].get(), 1, used_[i], out);
-  }
-
- private:
-  static constexpr size_t kBlock = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::vector<size_t> used_;
 };
 
 // Appends one CSV field: quoted when it holds a comma, a quote or a line
@@ -215,7 +169,7 @@ struct DayHeads {
   std::array<std::string, 12> csv, line;
 };
 
-void PutCsvRow(Answer& answer, const logbook::LogRecord& r, const DayHeads& days,
+void PutCsvRow(platform::OutputBlocks& answer, const logbook::LogRecord& r, const DayHeads& days,
                const ByteTexts& utf8) {
   const std::string& head = days.csvOf(r.day);
   // A quoted field at most doubles, with its two quotes.
@@ -235,7 +189,7 @@ void PutCsvRow(Answer& answer, const logbook::LogRecord& r, const DayHeads& days
 
 // The entry's line as F3 lists it, in the output's set, without trailing
 // blanks.
-void PutEntryLine(Answer& answer, const logbook::LogRecord& r, const DayHeads& days,
+void PutEntryLine(platform::OutputBlocks& answer, const logbook::LogRecord& r, const DayHeads& days,
                   const ByteTexts& texts) {
   const std::string& head = days.lineOf(r.day);
   char* const start = answer.room(head.size() + texts.room(66) + 1);
@@ -280,8 +234,9 @@ ops::LogFilter FilterOf(const LogQueryWords& q, platform::Machine& m, const plat
 // and puts each that passes into the answer, every byte read into shape.
 // Returns the read's error, with *shown the entries put.
 platform::DosError AnswerFrom(platform::SettledFile& file, const LogQueryWords& q,
-                              const ops::LogFilter& filter, const ByteTexts& texts, Answer& answer,
-                              logbook::LogShape& shape, int32_t* shown) {
+                              const ops::LogFilter& filter, const ByteTexts& texts,
+                              platform::OutputBlocks& answer, logbook::LogShape& shape,
+                              int32_t* shown) {
   const DayHeads days(texts);
   ops::CandidateScan scan(filter);
   const auto put = [&](const logbook::LogRecord& r) {
@@ -343,16 +298,13 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
                  logPath.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
     return 2;
   }
-  if (e == platform::DosError::kNone && pending.kind == platform::PendingRewrite::Kind::kRunning) {
-    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
+  if (e == platform::DosError::kNone && pending.kind != platform::PendingRewrite::Kind::kNone) {
+    std::fprintf(err, "%s\n", platform::PendingRewriteText(logPath, pending).c_str());
     return 2;
   }
-  if (e == platform::DosError::kNone && pending.kind == platform::PendingRewrite::Kind::kCutShort) {
-    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
-                 pending.folder.c_str());
-    return 2;
-  }
-  Answer answer;
+  // Held whole while the log is read and written out after, so that a
+  // slow reader of the output never holds the log's lock.
+  platform::OutputBlocks answer;
   logbook::LogShape shape;
   int32_t shown = 0;
   if (e == platform::DosError::kNone) {

@@ -14,9 +14,11 @@
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
+#include "platform/byte_texts.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/limited_read.h"
+#include "platform/output_blocks.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
@@ -28,8 +30,6 @@ using std::chrono::days;
 using std::chrono::sys_days;
 
 constexpr size_t kMalformedShown = 20;
-constexpr size_t kBlock = 64 * 1024;  // bytes of the answer written at once
-constexpr int kDayMinutes = 24 * 60;
 
 // The columns of a line, in their order; the rest of the schedule's
 // columns go to the CSV only.
@@ -44,59 +44,28 @@ constexpr char kCsvHeader[] =
 // lookups.
 class Latin1Texts {
  public:
-  explicit Latin1Texts(const platform::Charset& cs) {
+  explicit Latin1Texts(const platform::Charset& cs) : table_(Latin1TextOf(cs)) {
     for (int c = 0; c < 256; ++c) {
-      std::string& text = texts_[size_t(c)];
-      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-        text.assign(1, '?');  // a control character
-      } else if (c < 0x80) {
-        text = std::string(1, char(c));
-      } else if (cs.utf8()) {
-        platform::AppendUtf8(text, char32_t(c));  // Latin-1 is Unicode's first 256
-      } else {
-        const char byte = char(c);
-        if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(), &text)) {
-          // Not in the set: its nearest form, as the log's lines show it.
-          ops::TextChanges ignored;
-          text = cs.text(ops::Latin1ToCp437(std::string_view(&byte, 1), &ignored));
-        }
-      }
+      const std::string& text = table_.text(uint8_t(c));
       widths_[size_t(c)] = cs.utf8() ? std::count_if(text.begin(), text.end(),
                                                      [](char b) { return (b & 0xC0) != 0x80; })
                                      : text.size();
-      plain_[size_t(c)] = text.size() == 1 && uint8_t(text[0]) == c;
     }
     oneWide_ = std::all_of(widths_.begin(), widths_.end(), [](size_t w) { return w == 1; });
-    for (const std::string& text : texts_) longest_ = std::max(longest_, text.size());
   }
   // The most bytes the text of one byte takes.
-  size_t longest() const { return longest_; }
+  size_t longest() const { return table_.longest(); }
   // Writes the text at `to`, which has room for longest() bytes for each
-  // byte of it, and moves `to` past it; returns its width. Runs of bytes
-  // that stay as they are are copied at once; text known to be printable
-  // ASCII (`ascii`), as most lines are whole, is copied with no look.
+  // byte of it, and moves `to` past it; returns its width. Text known to be
+  // printable ASCII (`ascii`), as most lines are whole, is copied with no
+  // look.
   size_t put(char*& to, std::string_view latin1, bool ascii) const {
     if (ascii) {
       to = std::copy(latin1.begin(), latin1.end(), to);
       return latin1.size();
     }
-    size_t width = 0;
-    for (size_t at = 0; at < latin1.size();) {
-      // Printable ASCII stays as it is in every set.
-      size_t end = at + platform::PrintableAsciiRun(latin1.substr(at));
-      while (end < latin1.size() && plain_[uint8_t(latin1[end])]) ++end;
-      std::memcpy(to, latin1.data() + at, end - at);
-      to += end - at;
-      width += end - at;
-      if (end < latin1.size()) {
-        const uint8_t c = uint8_t(latin1[end++]);
-        std::memcpy(to, texts_[c].data(), texts_[c].size());
-        to += texts_[c].size();
-        width += widths_[c];
-      }
-      at = end;
-    }
-    return width;
+    to = table_.put(to, latin1);
+    return width(latin1);
   }
   size_t width(std::string_view latin1) const {
     if (oneWide_) return latin1.size();  // UTF-8: every character one wide
@@ -106,38 +75,30 @@ class Latin1Texts {
   }
 
  private:
-  std::array<std::string, 256> texts_;
+  // The text of one Latin-1 byte in the set: a control character as '?'.
+  static std::function<std::string(char)> Latin1TextOf(const platform::Charset& cs) {
+    return [&cs](char byte) {
+      const uint8_t c = uint8_t(byte);
+      std::string text;
+      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        text.assign(1, '?');  // a control character
+      } else if (c < 0x80) {
+        text = std::string(1, byte);
+      } else if (cs.utf8()) {
+        platform::AppendUtf8(text, char32_t(c));  // Latin-1 is Unicode's first 256
+      } else if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(),
+                                   &text)) {
+        // Not in the set: its nearest form, as the log's lines show it.
+        ops::TextChanges ignored;
+        text = cs.text(ops::Latin1ToCp437(std::string_view(&byte, 1), &ignored));
+      }
+      return text;
+    };
+  }
+
+  platform::ByteTextTable table_;
   std::array<size_t, 256> widths_{};
-  std::array<bool, 256> plain_{};  // the byte is its own text
-  bool oneWide_ = false;           // every byte gives one character
-  size_t longest_ = 1;
-};
-
-// The answer's bytes on their way out: each line is written in place, into
-// room made for the most it can take, and the lines go out in blocks
-// through one buffer, which stays small.
-class AnswerOut {
- public:
-  explicit AnswerOut(std::FILE* out) : out_(out) { buffer_.resize(2 * kBlock); }
-  // Where to write a line of at most n bytes.
-  char* room(size_t n) {
-    if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
-    return buffer_.data() + used_;
-  }
-  // The line written up to `end` is done; a full block goes out.
-  void done(const char* end) {
-    used_ = size_t(end - buffer_.data());
-    if (used_ >= kBlock) flush();
-  }
-  void flush() {
-    std::fwrite(buffer_.data(), 1, used_, out_);
-    used_ = 0;
-  }
-
- private:
-  std::FILE* out_;
-  std::string buffer_;
-  size_t used_ = 0;
+  bool oneWide_ = false;  // every byte gives one character
 };
 
 bool NeedsQuotes(char c) {
@@ -165,7 +126,7 @@ void PutCsvField(char*& to, std::string_view latin1, bool ascii, const Latin1Tex
 }
 
 // Every column of the row, then the mark, and CR LF.
-void PutCsvRow(AnswerOut& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
+void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
   size_t most = 4;  // the mark and the line end
   for (size_t i = 0; i < r.columns.size(); ++i)
     most += 3 + 2 * r.columns[i].size() * utf8.longest();
@@ -178,7 +139,7 @@ void PutCsvRow(AnswerOut& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
   if (r.marked) *to++ = '*';
   *to++ = '\r';
   *to++ = '\n';
-  out.done(to);
+  out.keep(to);
 }
 
 using ShownWidths = std::array<size_t, std::size(kShown)>;
@@ -210,7 +171,8 @@ LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const Latin1Texts& te
 // A line as the layout places it, without its trailing blanks. A line of
 // printable ASCII, as most are, has each column's bytes at the column's
 // place; any other goes through the output's set column by column.
-void PutLine(AnswerOut& out, const ops::SkedRow& r, const LineLayout& l, const Latin1Texts& texts) {
+void PutLine(platform::OutputBlocks& out, const ops::SkedRow& r, const LineLayout& l,
+             const Latin1Texts& texts) {
   const std::string_view line = r.columns.line();
   char* const begin = out.room(l.width + line.size() * texts.longest() + 1);
   char* end = begin + 1;
@@ -241,7 +203,7 @@ void PutLine(AnswerOut& out, const ops::SkedRow& r, const LineLayout& l, const L
   begin[1] = ' ';
   while (end > begin && end[-1] == ' ') --end;
   *end++ = '\n';
-  out.done(end);
+  out.keep(end);
 }
 
 // The UTC instant, to the minute, as the log's queries read the clock:
@@ -254,10 +216,9 @@ ops::SkedInstant UtcNow(platform::Machine& m) {
   const std::chrono::year_month_day ymd{std::chrono::year(t.year),
                                         std::chrono::month(unsigned(t.month)),
                                         std::chrono::day(unsigned(t.day))};
-  const int minutes = (t.hour + screen::ZoneOffsetHours(clock.timeZoneName)) * 60 + t.minute;
-  const int dayShift =
-      minutes >= 0 ? minutes / kDayMinutes : -((kDayMinutes - 1 - minutes) / kDayMinutes);
-  return {sys_days(ymd) + days(dayShift), minutes - dayShift * kDayMinutes};
+  const screen::UtcHour utc =
+      screen::UtcHourOf(t.hour, screen::ZoneOffsetHours(clock.timeZoneName));
+  return {sys_days(ymd) + days(utc.dayShift), utc.hour * 60 + t.minute};
 }
 
 // The filter of the words; the clock is read only when an instant is needed.
@@ -313,13 +274,8 @@ bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::stri
     if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", logPath.c_str(), notAFile.c_str());
     return false;
   }
-  if (pending.kind == platform::PendingRewrite::Kind::kRunning) {
-    std::fprintf(err, "%s is being rewritten\n", logPath.c_str());
-    return false;
-  }
-  if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
-    std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", logPath.c_str(),
-                 pending.folder.c_str());
+  if (pending.kind != platform::PendingRewrite::Kind::kNone) {
+    std::fprintf(err, "%s\n", platform::PendingRewriteText(logPath, pending).c_str());
     return false;
   }
   logbook::LogShape shape;
@@ -366,7 +322,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
   }
   if (!c.noMessages) ReportMalformed(file, answer.malformed, err);
 
-  AnswerOut lines(out);
+  platform::OutputBlocks lines(out);
   if (c.query.csv) {
     const Latin1Texts utf8{platform::Charset()};
     std::fputs(kCsvHeader, out);
@@ -376,7 +332,7 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
     const LineLayout layout = LayoutOf(answer.rows, texts);
     for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
   }
-  lines.flush();
+  lines.write(out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(err, "orlx: cannot write the answer of the query\n");
     return 2;

@@ -1,6 +1,6 @@
 #include "app/tuned_frequency.h"
 
-#include "ops/frequencies.h"
+#include "screen/rig_status.h"
 
 namespace app {
 
@@ -10,7 +10,7 @@ bool ReadTunedFrequency(platform::RigPort& rig, CommandLine& c, std::FILE* err) 
     std::fprintf(err, "orlx: cannot read the receiver's frequency: %s\n", r.error.c_str());
     return false;
   }
-  std::fprintf(err, "Receiver on %s kHz\n", ops::KhzText(r.hz).c_str());
+  std::fprintf(err, "Receiver on %s kHz\n", screen::KhzText(r.hz, true).c_str());
   c.query.tunedHz = r.hz;
   return true;
 }

@@ -22,7 +22,7 @@
 #include "ops/ascii_export.h"
 #include "ops/search.h"
 #include "platform/headless_host.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 #include "ui/toolkit_init.h"
 
 namespace {

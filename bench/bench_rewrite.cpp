@@ -16,7 +16,7 @@
 #include "platform/replacement_file.h"
 #include "schedule_log.h"
 #include "scratch_dir.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 #include "ui/toolkit_init.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "log/record_store.h"
 #include "platform/headless_host.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 #include "ui/toolkit_init.h"
 
 namespace {

@@ -16,7 +16,6 @@ namespace browse {
 
 namespace {
 
-constexpr int16_t kWaitMessage = 6;  // "One Moment Please..."
 constexpr int16_t kListColour = screen::colour::kYellowOnBlack;
 constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
 constexpr const char* kHelpLine =
@@ -69,7 +68,7 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
   logbook::LogBook& lb = p.log;
   ui::UiBlock& b = lb.ui;
   // Sent before the list is built, which can take a while on a long log.
-  screen::ShowMessageNow(p, kWaitMessage);
+  screen::ShowMessageNow(p, screen::kWaitMessage);
   if (lb.recordCount < 1) return 0;
 
   ui::InitToolkit(lb.tk, b);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace browse {
 

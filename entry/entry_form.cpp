@@ -16,7 +16,6 @@ namespace {
 
 constexpr int16_t kFieldColour = screen::colour::kYellowOnBlack;
 constexpr int16_t kChooserFrameColour = screen::colour::kWhiteOnBlue;
-constexpr int16_t kFormMessage = 3;  // "F1 = Validate   ESC = Abort"
 
 // The text fields of the form: where each sits in the entry panel and
 // which part of the record it edits.
@@ -88,7 +87,7 @@ bool EditEntry(screen::Program& p) {
   do {
     lb.ui.textColor = kFieldColour;
     if (f == kDayField) {
-      screen::ShowMessage(p, kFormMessage);
+      screen::ShowMessage(p, screen::kFormMessage);
       lb.currentRecord.day = ChooseDay(p);
       ShowChosenDay(lb);
     } else {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace entry {
 

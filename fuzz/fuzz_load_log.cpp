@@ -27,7 +27,7 @@
 #include "log/record_store.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 #include "ui/toolkit_init.h"
 
 namespace {

@@ -13,14 +13,13 @@ namespace ops {
 
 namespace {
 
-constexpr int16_t kExportMessage = 5;
 constexpr size_t kFlushBytes = 64 * 1024;
 
 }  // namespace
 
 void ExportLog(screen::Program& p) {
   logbook::LogBook& lb = p.log;
-  screen::ShowMessageNow(p, kExportMessage);
+  screen::ShowMessageNow(p, screen::kExportMessage);
   platform::ReplacementFile out(lb.disk);
   platform::DosError e = out.open(lb.exportPath);
   // ORLX.TXT is made from the log and can be made again: where the

@@ -2,7 +2,7 @@
 // each ended by CR LF, bytes as stored.
 #pragma once
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace ops {
 

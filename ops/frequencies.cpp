@@ -99,11 +99,4 @@ KhzRange WithinOneKhz(int64_t hz) {
   return {double(hz - 1000) / 1000, double(hz + 1000) / 1000};
 }
 
-std::string KhzText(int64_t hz) {
-  std::string text = std::to_string(hz / 1000) + '.';
-  const std::string hzPart = std::to_string(1000 + hz % 1000).substr(1);
-  const size_t last = hzPart.find_last_not_of('0');
-  return text + hzPart.substr(0, last == std::string::npos ? 1 : last + 1);
-}
-
 }  // namespace ops

@@ -50,8 +50,4 @@ bool ListsFrequencyWithin(std::string_view field, KhzRange range);
 // within.
 KhzRange WithinOneKhz(int64_t hz);
 
-// A frequency of hz (0 or more) in kHz, to the Hz with at least one
-// decimal and no trailing zeros past it: 9580.0, 9580.5, 9581.049.
-std::string KhzText(int64_t hz);
-
 }  // namespace ops

@@ -13,7 +13,7 @@
 #include "log/log_record.h"
 #include "ops/frequencies.h"
 #include "ops/search.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace ops {
 

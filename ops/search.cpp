@@ -16,7 +16,6 @@ namespace ops {
 
 namespace {
 
-constexpr int16_t kDayMessage = 8, kTimeMessage = 9, kStationMessage = 10;
 constexpr int16_t kMenuTextColour = screen::colour::kYellowOnBlack;
 constexpr int16_t kMenuFrameColour = screen::colour::kWhiteOnBlue;
 constexpr int kHiddenTailBlanks = 14;
@@ -114,7 +113,7 @@ std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage) {
   SearchKey k = EmptySearchKey();
   switch (criterion) {
     case kDaysCriterion:
-      screen::ShowMessage(p, kDayMessage);
+      screen::ShowMessage(p, screen::kDayMessage);
       k.key.day = entry::ChooseDay(p);
       if (p.ui.keyChar == platform::kEscChar) return std::nullopt;
       k.position = 1;
@@ -122,13 +121,13 @@ std::optional<MatchList> RunSearch(screen::Program& p, int16_t firstMessage) {
       k.kind = logbook::kKeyInteger;
       break;
     case kTimeCriterion:
-      screen::ShowMessage(p, kTimeMessage);
+      screen::ShowMessage(p, screen::kTimeMessage);
       k.length = TypeSearchValue(p, k.key.time, screen::kTimePlace, screen::kTimePlace.width);
       k.position = kTimeKeyPosition;
       k.kind = logbook::kKeyText;
       break;
     default:
-      screen::ShowMessage(p, kStationMessage);
+      screen::ShowMessage(p, screen::kStationMessage);
       k.length = TypeSearchValue(p, k.key.station, screen::kStationPlace, kStationValueLength);
       k.position = kStationKeyPosition;
       k.kind = logbook::kKeyText;

@@ -11,7 +11,7 @@
 
 #include "log/array_key.h"
 #include "log/log_record.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace ops {
 

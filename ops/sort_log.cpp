@@ -10,8 +10,6 @@ namespace ops {
 
 namespace {
 
-constexpr int16_t kSortingMessage = 4, kWritingMessage = 11, kChooseMessage = 13;
-
 // The key of each criterion in the 66-byte record, in ascending order.
 constexpr logbook::SortRequest kCriteria[] = {
     {{1, 2, logbook::kKeyInteger}},  // DAYS: the day code, a 16-bit integer
@@ -22,7 +20,7 @@ constexpr logbook::SortRequest kCriteria[] = {
 }  // namespace
 
 int16_t ChooseSortKey(screen::Program& p) {
-  screen::ShowMessage(p, kChooseMessage);
+  screen::ShowMessage(p, screen::kSortCriteriaMessage);
   // The frame keeps the colour the block has from the screen before.
   const int16_t choice = ChooseCriterion(p, {.choice = 0, .frameColour = {}, .f1Ends = true});
   return p.ui.keyChar == platform::kEscChar ? 0 : choice;
@@ -32,12 +30,12 @@ void SortLog(screen::Program& p) {
   const int16_t choice = ChooseSortKey(p);
   if (choice < 1 || choice > 3) return;
   logbook::LogBook& lb = p.log;
-  screen::ShowMessageNow(p, kSortingMessage);
+  screen::ShowMessageNow(p, screen::kSortingMessage);
   logbook::SortStore(lb, kCriteria[choice - 1]);
   // Every sort is written back, whatever its criterion: a later edit is
   // written at the entry's store number, which is only right while the file
   // holds the entries in the store's order.
-  screen::ShowMessageNow(p, kWritingMessage);
+  screen::ShowMessageNow(p, screen::kWritingSortedMessage);
   logbook::RewriteLog(lb, {});
 }
 

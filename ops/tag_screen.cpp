@@ -24,7 +24,6 @@ const std::string kDeleteTagPrompt =
 
 namespace {
 
-constexpr int16_t kEditSearchMessage = 7, kDeleteSearchMessage = 14, kDeletingMessage = 12;
 constexpr int16_t kListColour = screen::colour::kYellowOnBlack;
 constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
 constexpr int16_t kTagColour = screen::colour::kLightCyanOnRed;
@@ -122,7 +121,7 @@ std::vector<int32_t> TaggedRecords(const MatchList& lines, const std::vector<int
 
 void TagForEdit(screen::Program& p) {
   logbook::LogBook& lb = p.log;
-  const TagOutcome tagged = SearchAndTag(p, kEditSearchMessage, kEditTagPrompt);
+  const TagOutcome tagged = SearchAndTag(p, screen::kEditSearchMessage, kEditTagPrompt);
   if (tagged.end == TagOutcome::End::kSearchCancelled) return;
   for (int32_t r : tagged.records) {
     logbook::FetchRecord(lb, r, lb.currentRecord);
@@ -141,10 +140,10 @@ void TagForEdit(screen::Program& p) {
 
 void DeleteTagged(screen::Program& p) {
   logbook::LogBook& lb = p.log;
-  const TagOutcome tagged = SearchAndTag(p, kDeleteSearchMessage, kDeleteTagPrompt);
+  const TagOutcome tagged = SearchAndTag(p, screen::kDeleteSearchMessage, kDeleteTagPrompt);
   if (tagged.end == TagOutcome::End::kSearchCancelled) return;
   if (tagged.end == TagOutcome::End::kAccepted) {
-    screen::ShowMessageNow(p, kDeletingMessage);
+    screen::ShowMessageNow(p, screen::kDeletingMessage);
     // The tagged entries are left out by their record numbers, so an entry
     // whose text happens to look like a mark is never dropped.
     logbook::RewriteLog(lb, tagged.records);

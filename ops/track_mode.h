@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace ops {
 

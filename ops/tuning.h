@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ops/frequencies.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace ops {
 

@@ -676,6 +676,18 @@ void SettledFile::close() {
   length_ = 0;
 }
 
+std::string PendingRewriteText(const std::string& path, const PendingRewrite& pending) {
+  switch (pending.kind) {
+    case PendingRewrite::Kind::kNone:
+      break;
+    case PendingRewrite::Kind::kRunning:
+      return path + " is being rewritten";
+    case PendingRewrite::Kind::kCutShort:
+      return path + " is half-rewritten; finish it by starting ORLX in " + pending.folder;
+  }
+  return {};
+}
+
 DosError ReadSettledFile(Disk& disk, const std::string& path, std::string* bytes,
                          std::string* notAFile, PendingRewrite* pending) {
   bytes->clear();

@@ -148,6 +148,11 @@ struct PendingRewrite {
   std::string folder;  // kCutShort: the folder to start ORLX in to finish it
 };
 
+// What a reader of path tells of a pending rewrite, without a line end:
+// "PATH is being rewritten" (kRunning), "PATH is half-rewritten; finish it
+// by starting ORLX in FOLDER" (kCutShort); empty for kNone.
+std::string PendingRewriteText(const std::string& path, const PendingRewrite& pending);
+
 // Reads the whole of a regular file as ReadRegularFile does
 // (platform/whole_file.h), but never in
 // the middle of a rewrite in place: a shared lock against the rewrite's

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 
 namespace platform {
 
@@ -40,12 +38,6 @@ bool ReadyStandardStreams() {
 
 void TreatFileSizeLimitAsFullDisk() {
   std::signal(SIGXFSZ, SIG_IGN);
-}
-
-bool EnterFolder(const std::string& dir, std::string* why) {
-  if (::chdir(dir.c_str()) == 0) return true;
-  *why = std::strerror(errno);
-  return false;
 }
 
 }  // namespace platform

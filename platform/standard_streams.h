@@ -2,8 +2,6 @@
 // run does anything else.
 #pragma once
 
-#include <string>
-
 namespace platform {
 
 // Readies the standard descriptors: standard input or standard error
@@ -16,12 +14,5 @@ bool ReadyStandardStreams();
 // Writes past the file size limit (`ulimit -f`) fail as on a full disk
 // (EFBIG) instead of the signal ending the process on the spot.
 void TreatFileSizeLimitAsFullDisk();
-
-// Makes dir the current folder of the process, so that every relative path
-// from here on counts from it (a relative dir counts from the folder
-// current before). False, with the reason ("No such file or directory",
-// "Not a directory", "Permission denied") in *why, when it cannot be
-// entered; the current folder is then as it was.
-bool EnterFolder(const std::string& dir, std::string* why);
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace screen {
 
@@ -37,6 +37,26 @@ constexpr std::array<PanelPlace, 4> kPanelPlaces{kDayPlace, kTimePlace, kStation
 
 constexpr int kMessageLength = 51;
 constexpr int kMessageCount = 14;
+
+// The messages of the message panel by number, as MessageText and
+// ShowMessage take them.
+enum MessageNumber : int16_t {
+  kLoadingMessage = 1,
+  kMainMenuMessage = 2,
+  kFormMessage = 3,
+  kSortingMessage = 4,
+  kExportMessage = 5,
+  kWaitMessage = 6,
+  kEditSearchMessage = 7,
+  kDayMessage = 8,
+  kTimeMessage = 9,
+  kStationMessage = 10,
+  kWritingSortedMessage = 11,
+  kDeletingMessage = 12,
+  kSortCriteriaMessage = 13,
+  kDeleteSearchMessage = 14,
+};
+static_assert(kDeleteSearchMessage == kMessageCount);
 
 // Message n (1..14), blank-padded to 51 characters; empty for any other n.
 std::string MessageText(int n);

@@ -1,7 +1,6 @@
 #include "screen/rig_status.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace screen {
 
@@ -20,13 +19,12 @@ void StatusRow::restore() {
   saved_.clear();
 }
 
-std::string KhzText(double khz) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", khz);
-  std::string t = buf;
-  while (t.back() == '0') t.pop_back();
-  if (t.back() == '.') t.pop_back();
-  return t;
+std::string KhzText(int64_t hz, bool pointZero) {
+  const std::string whole = std::to_string(hz / 1000);
+  const std::string hzPart = std::to_string(1000 + hz % 1000).substr(1);
+  const size_t last = hzPart.find_last_not_of('0');
+  if (last == std::string::npos) return pointZero ? whole + ".0" : whole;
+  return whole + '.' + hzPart.substr(0, last + 1);
 }
 
 int64_t KhzToHz(double khz) {
@@ -34,8 +32,9 @@ int64_t KhzToHz(double khz) {
 }
 
 uint64_t StartTune(Program& p, StatusRow& row, double khz) {
-  row.show(" Tuning " + KhzText(khz) + " kHz...");
-  return p.rig.port->tune(KhzToHz(khz));
+  const int64_t hz = KhzToHz(khz);
+  row.show(" Tuning " + KhzText(hz) + " kHz...");
+  return p.rig.port->tune(hz);
 }
 
 bool ShowTuneResult(Program& p, StatusRow& row, uint64_t id) {
@@ -43,7 +42,7 @@ bool ShowTuneResult(Program& p, StatusRow& row, uint64_t id) {
     std::optional<platform::RigResult> r = p.rig.port->takeResult();
     if (!r) return false;
     if (r->id != id) continue;  // an earlier T's, already superseded
-    const std::string khz = KhzText(double(r->hz) / 1000.0);
+    const std::string khz = KhzText(r->hz);
     if (!r->tuned)
       row.show(" Not tuned to " + khz + " kHz: " + r->error);
     else if (!r->error.empty())

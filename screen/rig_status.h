@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text_screen.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace screen {
 
@@ -31,8 +31,10 @@ class StatusRow {
   std::vector<platform::Cell> saved_;
 };
 
-// "6180", "16.3": a frequency in kHz as a report shows it.
-std::string KhzText(double khz);
+// A frequency of hz (0 or more) in kHz, to the Hz, with no trailing zeros
+// past the point: "6180", "16.3", "9581.049"; with pointZero a whole kHz
+// keeps one decimal: "9580.0".
+std::string KhzText(int64_t hz, bool pointZero = false);
 // Hz of a frequency in kHz, rounded to the nearest hertz.
 int64_t KhzToHz(double khz);
 

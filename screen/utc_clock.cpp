@@ -80,19 +80,22 @@ int ZoneOffsetHours(std::string_view zoneName) {
   return kDefaultZoneHours;
 }
 
+UtcHour UtcHourOf(int localHour, int offsetHours) {
+  const int hour = localHour + offsetHours;
+  const int dayShift = hour >= 0 ? hour / 24 : -((23 - hour) / 24);
+  return {hour - dayShift * 24, dayShift};
+}
+
 UtcReading UtcSlotAt(std::string_view date, std::string_view time, int offsetHours) {
-  int hour = LeadingNumber(time.substr(0, 2)) + offsetHours;
+  const UtcHour utc = UtcHourOf(LeadingNumber(time.substr(0, 2)), offsetHours);
   const int minute = time.size() >= 5 ? LeadingNumber(time.substr(3, 2)) : 0;
   // The UTC day follows the local date of this reading, so it stays right
   // however many midnights the run has passed.
   UtcReading r;
   r.weekday = WeekdayOfDate(date);
-  if (hour > 23) {
-    hour %= 24;
-    r.weekday = DayAfter(r.weekday);
-  }
+  if (utc.dayShift > 0) r.weekday = DayAfter(r.weekday);
   char text[16];
-  std::snprintf(text, sizeof text, "%02d%02d", hour % 100, minute / 10 * 10 % 100);
+  std::snprintf(text, sizeof text, "%02d%02d", utc.hour % 100, minute / 10 * 10 % 100);
   r.slot = text;
   return r;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/program.h"
+#include "screen/program_state.h"
 
 namespace screen {
 
@@ -16,6 +16,16 @@ Weekday WeekdayOfDate(std::string_view date);
 // Hours added to local time to get UTC for a zone name; 5 for any name not
 // in the table.
 int ZoneOffsetHours(std::string_view zoneName);
+
+// A local hour as UTC: the hour of the UTC day (0..23) and how many days
+// that day is after the local one (-1 when it is before).
+struct UtcHour {
+  int hour;
+  int dayShift;
+};
+// The hour rule: offsetHours added to the local hour, the day moved on
+// (or back) as the sum passes 23 (or falls below 0).
+UtcHour UtcHourOf(int localHour, int offsetHours);
 
 // The UTC slot and UTC day of one reading of the PC clock.
 struct UtcReading {

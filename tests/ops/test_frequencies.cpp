@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ops/frequencies.h"
+#include "screen/rig_status.h"
 
 namespace {
 
@@ -55,6 +56,22 @@ TEST(ListsFrequency, WholeNumbersOnly) {
     EXPECT_EQ(ops::ListsFrequency(c.field, c.khz), c.listed) << c.field << " ? " << c.khz;
 }
 
+// The kHz text of the tuning reports and of the receiver's reading: to the
+// Hz, no trailing zeros, a whole kHz bare or with ".0".
+TEST(KhzText, BareOrWithPointZero) {
+  struct Case {
+    int64_t hz;
+    const char* bare;
+    const char* pointZero;
+  } cases[] = {
+      {9580000, "9580", "9580.0"}, {16300, "16.3", "16.3"}, {9581049, "9581.049", "9581.049"},
+      {500, "0.5", "0.5"},         {0, "0", "0.0"},         {1000001, "1000.001", "1000.001"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(screen::KhzText(c.hz), c.bare) << c.hz;
+    EXPECT_EQ(screen::KhzText(c.hz, true), c.pointZero) << c.hz;
+  }
+}
+
 // The range of --tuned: both ends are the values their texts parse to, so
 // an entry written at an end is within, and one a Hz past it is not; the
 // text to the Hz.
@@ -76,7 +93,7 @@ TEST(WithinOneKhz, EndsAndText) {
       {2047043, "2047.043", "2046.043", "2048.043", "2046.042", "2048.044"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ops::KhzText(c.hz), c.text);
+    EXPECT_EQ(screen::KhzText(c.hz, true), c.text);
     const ops::KhzRange r = ops::WithinOneKhz(c.hz);
     EXPECT_TRUE(ops::ListsFrequencyWithin(std::string("x ") + c.low, r)) << c.text;
     EXPECT_TRUE(ops::ListsFrequencyWithin(std::string(c.high) + " x", r)) << c.text;

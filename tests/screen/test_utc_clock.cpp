@@ -50,6 +50,20 @@ TEST(UtcClock, ZoneTable) {
   for (const Case& c : cases) EXPECT_EQ(screen::ZoneOffsetHours(c.name), c.hours) << c.name;
 }
 
+// The hour rule of the UTC slot and of the schedule query's instant: the
+// day moves on past 23 and back below 0.
+TEST(UtcClock, HourRuleMovesTheDay) {
+  struct Case {
+    int local, offset, hour, dayShift;
+  } cases[] = {{18, 5, 23, 0}, {19, 5, 0, 1},   {23, 8, 7, 1},   {0, 4, 4, 0},
+               {0, 0, 0, 0},   {0, -1, 23, -1}, {2, -3, 23, -1}, {47, 1, 0, 2}};
+  for (const Case& c : cases) {
+    const screen::UtcHour u = screen::UtcHourOf(c.local, c.offset);
+    EXPECT_EQ(u.hour, c.hour) << c.local << " + " << c.offset;
+    EXPECT_EQ(u.dayShift, c.dayShift) << c.local << " + " << c.offset;
+  }
+}
+
 // Slots and the UTC days they leave, from a start on Saturday 12-19-2026.
 TEST(UtcClock, SlotsAndTheFirstWrap) {
   struct Step {

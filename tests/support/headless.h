@@ -9,7 +9,7 @@
 #include "platform/disk.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
-#include "screen/program.h"
+#include "screen/program_state.h"
 #include "ui/screen_output.h"
 #include "ui/toolkit_init.h"
 
