@@ -75,13 +75,29 @@ bool TidyAfterCrash(platform::Disk& disk, const char* file) {
                      "restored since); it is left as it is, that rewrite's journal kept as %s\n",
                      file, j.journal.c_str());
       break;
+    case platform::JournalFound::kForeignMark:
+      std::fprintf(stderr,
+                   "orlx: %s: its rewrite mark (user.orlx.journal) names no journal of this file; "
+                   "the mark and what it names are left as they are\n",
+                   file);
+      break;
     case platform::JournalFound::kUnreachable:
       std::fprintf(stderr, "%s is half-rewritten; finish it by starting ORLX in %s\n", file,
                    j.folder.c_str());
-      std::fprintf(stderr, "orlx: its journal %s cannot be opened here: %s\n", j.journal.c_str(),
-                   platform::DosErrorText(j.why));
+      if (j.outOfReach)
+        std::fprintf(stderr,
+                     "orlx: its journal is neither beside it nor in a state folder of this "
+                     "user's; this start leaves it alone\n");
+      else
+        std::fprintf(stderr, "orlx: its journal %s cannot be opened here: %s\n", j.journal.c_str(),
+                     platform::DosErrorText(j.why));
       return false;
   }
+  for (const std::string& kept : j.strays)
+    std::fprintf(stderr,
+                 "orlx: a journal of a rewrite cut short on a file no longer in the folder of %s "
+                 "(saved over since as a new file) is kept as %s\n",
+                 file, kept.c_str());
   bool removed = false;
   if (platform::DosError e = platform::RemoveLeftover(disk, file, &removed);
       e != platform::DosError::kNone) {

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/file_error.h"
@@ -92,15 +93,18 @@ class InPlaceRewrite {
 
 // What FinishJournal found and did.
 enum class JournalFound {
-  kNone,        // no journal of the file, and no mark
-  kFinished,    // the file fit its journal and is now the new content
-  kDiscarded,   // a journal that never touched the file (incomplete, or
-                // beside a file that is wholly the old or the new content
-                // and has no mark) was removed
-  kKeptAside,   // the file does not fit the journal (restored, edited, or
-                // the journal is damaged or of an older kind): the file is
-                // left as it is, the mark removed, the journal kept
-  kUnreachable  // the file is marked but its journal cannot be opened
+  kNone,         // no journal of the file, and no mark
+  kFinished,     // the file fit its journal and is now the new content
+  kDiscarded,    // a journal that never touched the file (incomplete, or
+                 // beside a file that is wholly the old or the new content
+                 // and has no mark) was removed
+  kKeptAside,    // the file does not fit the journal (restored, edited, or
+                 // the journal is damaged or of an older kind): the file is
+                 // left as it is, the mark removed, the journal kept
+  kUnreachable,  // the file is marked but its journal cannot be opened, or
+                 // is not where this start looks for it
+  kForeignMark   // the file's mark names no journal of it: the mark is
+                 // left, and nothing it names is opened, moved or removed
 };
 
 struct JournalOutcome {
@@ -113,6 +117,13 @@ struct JournalOutcome {
   std::string folder;
   DosError why = DosError::kNone;  // kUnreachable: why it cannot be opened
   bool damaged = false;            // kKeptAside: the journal itself is not whole
+  // kUnreachable: the journal has the file's journal name but lies neither
+  // in one of the file's folders nor in a state folder of this user's, so
+  // it was not looked at (why is then kNone).
+  bool outOfReach = false;
+  // Journals of files no longer in the file's folder (see FinishJournal),
+  // each kept aside: their names now.
+  std::vector<std::string> strays;
 };
 
 // Looks at the file a path names (symbolic links followed) for a rewrite

@@ -134,8 +134,9 @@ if e2e_as_nobody; then
       e2e_assert_eq "$code" 1 "exit code of another user's start"
       e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" \
         "ORLX.LOG is half-rewritten; finish it by starting ORLX in $A" "another user's start"
-      grep -q "stateA/orlx/orlx-.*\.journal cannot be opened here: Permission denied" "$E2E_DIR/err" ||
-        e2e_fail "the refusal does not name the journal: $(cat "$E2E_DIR/err")"
+      e2e_assert_eq "$(sed -n 2p "$E2E_DIR/err")" \
+        "orlx: its journal is neither beside it nor in a state folder of this user's; this start leaves it alone" \
+        "why another user's start leaves the journal alone"
       cmp -s "$A/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the refused start changed the log"
       (($(journals) == 1)) || e2e_fail "the refused start took the journal"
     fi
@@ -148,6 +149,8 @@ if e2e_as_nobody; then
     (($(journals) == 0)) || e2e_fail "$who: the journal is left"
     chmod 0755 "$A"
   done
+else
+  e2e_skip_part "two state folders and another user (needs root to run as nobody and daemon)"
 fi
 
 # 3. After the crash the log is restored or edited by hand: it is left as
