@@ -13,6 +13,7 @@
 #include "app/sked_command.h"
 #include "app/tuned_frequency.h"
 #include "log/log_file.h"
+#include "log/record_store.h"
 #include "platform/charset.h"
 #include "platform/disk.h"
 #include "platform/journal.h"
@@ -273,14 +274,18 @@ int main(int argc, char** argv) {
   // drawn or read. Whatever else keeps the lock from being taken stops the
   // run too, as it would go on unguarded. A dry run onto no log reads and
   // writes nothing and needs no lock.
+  // A run with too little expanded memory ends at its memory check with
+  // nothing written anywhere: it makes no log and tidies nothing, and locks
+  // only a log that is there.
   const bool importing = line.action == app::CommandLine::kImport;
+  const bool storeFits = importing || logbook::MaxRecordsForFreePages(pages) > 0;
   platform::RunLock lock;
   std::string why;
   const platform::RunLock::Result taken =
-      lock.take(disk, logbook::kLogFileName, !(importing && line.dryRun), &why);
+      lock.take(disk, logbook::kLogFileName, storeFits && !(importing && line.dryRun), &why);
   if (int code = LockOutcome(taken, why); code >= 0) return code;
-  if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
+  if (lock.held() && storeFits && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
   if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
-  if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
+  if (storeFits && !TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
   return RunFullScreen(line, disk, pages, lock);
 }
