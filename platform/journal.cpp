@@ -478,6 +478,7 @@ DosError InPlaceRewrite::open(const std::string& path, uint64_t device, uint64_t
   abandon();
   written_ = 0;
   sum_ = kFnvStart;
+  journalFailed_ = false;
   if (int e = disk_.fault(DiskOp::kOpen)) return DosErrorOfErrno(e);
   target_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (target_ < 0) return DosErrorOfErrno(errno);
@@ -514,7 +515,7 @@ DosError InPlaceRewrite::open(const std::string& path, uint64_t device, uint64_t
 
 DosError InPlaceRewrite::write(std::string_view bytes) {
   if (fd_ < 0) return DosError::kPathFileAccess;
-  DosError e = WriteAll(disk_, fd_, bytes.data(), bytes.size(), kHeader + written_);
+  DosError e = ofJournal(WriteAll(disk_, fd_, bytes.data(), bytes.size(), kHeader + written_));
   if (e != DosError::kNone) return fail(e);
   written_ += int64_t(bytes.size());
   sum_ = Fnv1a(sum_, bytes.data(), bytes.size());
@@ -541,18 +542,24 @@ DosError InPlaceRewrite::completeJournal() {
     const ssize_t r = ::pread(target_, chunk.data(), want, at);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return r < 0 ? DosErrorOfErrno(errno) : DosError::kDeviceIo;
-    if (DosError e = WriteAll(disk_, fd_, chunk.data(), size_t(r), kHeader + written_ + at);
+    if (DosError e =
+            ofJournal(WriteAll(disk_, fd_, chunk.data(), size_t(r), kHeader + written_ + at));
         e != DosError::kNone)
       return e;
     h.oldSum = Fnv1a(h.oldSum, chunk.data(), size_t(r));
     at += r;
   }
-  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return e;
-  if (DosError e = WriteAll(disk_, fd_, reinterpret_cast<const char*>(&h), sizeof h, 0);
+  if (DosError e = ofJournal(Flush(disk_, fd_)); e != DosError::kNone) return e;
+  if (DosError e = ofJournal(WriteAll(disk_, fd_, reinterpret_cast<const char*>(&h), sizeof h, 0));
       e != DosError::kNone)
     return e;
-  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return e;
-  return SyncDirectoryOf(disk_, journal_);
+  if (DosError e = ofJournal(Flush(disk_, fd_)); e != DosError::kNone) return e;
+  return ofJournal(SyncDirectoryOf(disk_, journal_));
+}
+
+DosError InPlaceRewrite::ofJournal(DosError e) {
+  if (e != DosError::kNone) journalFailed_ = true;
+  return e;
 }
 
 // Readers kept out, room made, the mark on the file; then the copy.
@@ -593,14 +600,14 @@ DosError InPlaceRewrite::commit() {
   // over entries written after this: it is emptied (incomplete, thrown away
   // then) as far as the disk allows, and the failure ends the run before
   // any such entry.
-  DosError e = Remove(disk_, journal_);
+  DosError e = ofJournal(Remove(disk_, journal_));
   if (e != DosError::kNone) {
     if (::ftruncate(fd_, 0) == 0) ::fsync(fd_);
     CloseFd(&fd_);
     return e;
   }
   CloseFd(&fd_);
-  return SyncDirectoryOf(disk_, journal_);
+  return ofJournal(SyncDirectoryOf(disk_, journal_));
 }
 
 DosError InPlaceRewrite::fail(DosError e) {

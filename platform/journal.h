@@ -72,6 +72,10 @@ class InPlaceRewrite {
   // untouched; a failure from the copy on leaves the journal and the mark
   // for the next start.
   DosError commit();
+  // The journal as opened, when the last failure was one of its own (its
+  // writes, flushes, folder or removal, a full disk among them), so that
+  // what failed can be named; "" when it was the file's or nothing failed.
+  std::string failedJournal() const { return journalFailed_ ? journal_ : std::string(); }
   // Throws an unfinished rewrite away: before the copy the journal and the
   // mark go and the file is untouched; once the copy began (or when the
   // mark cannot be taken off) they stay for FinishJournal.
@@ -79,6 +83,7 @@ class InPlaceRewrite {
 
  private:
   DosError fail(DosError e);
+  DosError ofJournal(DosError e);  // notes a failure of the journal's own
   DosError completeJournal();
   DosError copyOver();
   Disk& disk_;
@@ -89,6 +94,7 @@ class InPlaceRewrite {
   uint64_t sum_ = 0;
   bool marked_ = false;   // the pending mark is on the file
   bool copying_ = false;  // the file may be mixed: the journal must stay
+  bool journalFailed_ = false;
 };
 
 // What FinishJournal found and did.

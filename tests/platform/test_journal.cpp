@@ -321,10 +321,18 @@ TEST_F(Journal, AFullDiskFailsBeforeTheFileIsTouched) {
   ASSERT_EQ(f.write(newBytes), DosError::kNone);
   disk.armFaults({{platform::DiskOp::kWrite, 3, platform::DiskFault::kNoSpace}});  // the reserve
   EXPECT_EQ(f.commit(), DosError::kDiskFull);
+  EXPECT_EQ(f.failedFile("ORLX.LOG"), "ORLX.LOG");  // the log's own length did not fit
   EXPECT_EQ(ReadFile(target), oldBytes);
   EXPECT_EQ(MarkOf(target), "");
   EXPECT_EQ(journalIn(dir.path), "");
   EXPECT_FALSE(platform::JournalLeft(disk, target));
+
+  // The journal itself does not fit: the failure names it.
+  ASSERT_EQ(f.open(target), DosError::kNone);
+  disk.armFaults({{platform::DiskOp::kWrite, 1, platform::DiskFault::kNoSpace}});
+  EXPECT_EQ(f.write(newBytes), DosError::kDiskFull);
+  const std::string failed = f.failedFile("ORLX.LOG");
+  EXPECT_TRUE(failed.starts_with(dir.path + "/orlx-") && failed.ends_with(".journal")) << failed;
 }
 
 namespace {
