@@ -145,10 +145,14 @@ bool FolderOfTheFile(const std::string& folder, const std::string& path, const s
   return false;
 }
 
-// The folder is a state folder of this user's: a folder named orlx (no
-// link), owned by this user, that nobody else may write into.
+// The folder is a state folder of this user's: the one this run uses, or
+// a folder named orlx (no link), owned by this user, that nobody else may
+// write into (the one of a run with another XDG_STATE_HOME).
 bool OwnStateFolder(const std::string& folder) {
-  struct stat d;
+  struct stat d, state;
+  if (::stat(folder.c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
+  const std::string own = StateDirectory(false);
+  if (!own.empty() && ::stat(own.c_str(), &state) == 0 && SameNode(d, state)) return true;
   return BaseName(folder) == "orlx" && ::lstat(folder.c_str(), &d) == 0 && S_ISDIR(d.st_mode) &&
          d.st_uid == ::geteuid() && (d.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
