@@ -5,7 +5,8 @@
 # query from either folder refuses the half-copied log; another user, whose
 # start cannot reach the journal in the first user's state folder, is
 # refused with the folder to finish it in; a log restored or edited by hand
-# after the crash is left as it is and the journal kept aside; a mark that
+# after the crash is left as it is and the journal kept aside, and so is
+# the journal of a log saved over as a new file; a mark that
 # names no journal of the log is said and left, every file as it was; and queries
 # during a slowed copy read the old or the new log or say it is being
 # rewritten, never a mixture.
@@ -179,6 +180,21 @@ for how in restored-in-place restored-new-file edited; do
   query "$A" --list
   e2e_assert_eq "$code" 0 "exit code of a query after the log was $how"
 done
+
+# A log saved over as a new file after the crash, as an editor saves (the
+# link in B keeps the old inode, so the new file has another): the start in
+# A keeps the old inode's journal aside and says so, once.
+fresh
+cut_short "$A"
+cp "$E2E_DIR/backup.log" "$A/saved" && mv "$A/saved" "$A/ORLX.LOG"
+start "$A"
+e2e_assert_eq "$code" 0 "exit code of the start after the log was saved over"
+cmp -s "$A/ORLX.LOG" "$E2E_DIR/backup.log" || e2e_fail "saved over: the start changed the log"
+grep -q "journal of a rewrite cut short on a file no longer in the folder of ORLX.LOG.* is kept as .*\.journal\.kept" \
+  "$E2E_DIR/err" || e2e_fail "saved over: not said: $(cat "$E2E_DIR/err")"
+(($(journals) == 0 && $(kept) == 1)) || e2e_fail "saved over: the journal is not kept aside"
+start "$A"
+e2e_assert_eq "$(cat "$E2E_DIR/err")" "" "the second start after the log was saved over"
 
 # 4. A mark is data: one that names no journal of the log (ORLX.TXT, the
 # log itself, the other link, a FIFO, a path with ..) is said in one line
