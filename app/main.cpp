@@ -13,6 +13,7 @@
 #include "app/sked_command.h"
 #include "app/tuned_frequency.h"
 #include "log/log_file.h"
+#include "log/record_store.h"
 #include "platform/charset.h"
 #include "platform/disk.h"
 #include "platform/journal.h"
@@ -76,14 +77,30 @@ bool TidyAfterCrash(platform::Disk& disk, const char* file) {
                      "restored since); it is left as it is, that rewrite's journal kept as %s\n",
                      file, j.journal.c_str());
       break;
+    case platform::JournalFound::kForeignMark:
+      std::fprintf(stderr,
+                   "orlx: %s: its rewrite mark (user.orlx.journal) names no journal of this file; "
+                   "the mark and what it names are left as they are\n",
+                   file);
+      break;
     case platform::JournalFound::kUnreachable: {
       const platform::PendingRewrite cutShort{platform::PendingRewrite::Kind::kCutShort, j.folder};
       std::fprintf(stderr, "%s\n", platform::PendingRewriteText(file, cutShort).c_str());
-      std::fprintf(stderr, "orlx: its journal %s cannot be opened here: %s\n", j.journal.c_str(),
-                   platform::DosErrorText(j.why));
+      if (j.outOfReach)
+        std::fprintf(stderr,
+                     "orlx: its journal is neither beside it nor in a state folder of this "
+                     "user's; this start leaves it alone\n");
+      else
+        std::fprintf(stderr, "orlx: its journal %s cannot be opened here: %s\n", j.journal.c_str(),
+                     platform::DosErrorText(j.why));
       return false;
     }
   }
+  for (const std::string& kept : j.strays)
+    std::fprintf(stderr,
+                 "orlx: a journal of a rewrite cut short on a file no longer in the folder of %s "
+                 "(saved over since as a new file) is kept as %s\n",
+                 file, kept.c_str());
   bool removed = false;
   if (platform::DosError e = platform::RemoveLeftover(disk, file, &removed);
       e != platform::DosError::kNone) {
@@ -259,14 +276,18 @@ int main(int argc, char** argv) {
   // drawn or read. Whatever else keeps the lock from being taken stops the
   // run too, as it would go on unguarded. A dry run onto no log reads and
   // writes nothing and needs no lock.
+  // A run with too little expanded memory ends at its memory check with
+  // nothing written anywhere: it makes no log and tidies nothing, and locks
+  // only a log that is there.
   const bool importing = line.action == app::CommandLine::kImport;
+  const bool storeFits = importing || logbook::MaxRecordsForFreePages(pages) > 0;
   platform::RunLock lock;
   std::string why;
   const platform::RunLock::Result taken =
-      lock.take(disk, logbook::kLogFileName, !(importing && line.dryRun), &why);
+      lock.take(disk, logbook::kLogFileName, storeFits && !(importing && line.dryRun), &why);
   if (int code = LockOutcome(taken, why); code >= 0) return code;
-  if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
+  if (lock.held() && storeFits && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
   if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
-  if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
+  if (storeFits && !TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
   return RunFullScreen(line, disk, pages, lock);
 }

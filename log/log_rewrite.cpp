@@ -21,7 +21,7 @@ class NewLog {
  public:
   NewLog(platform::Disk& disk, const std::string& path, platform::RunLock* lock)
       : path_(path), lock_(lock), out_(disk) {
-    Check(out_.open(path), "write", path_);
+    check(out_.open(path));
     chunk_.reserve(size_t(kChunkRecords) * kRecordSize);
   }
 
@@ -34,14 +34,18 @@ class NewLog {
   // Puts the new file in the old one's place; returns the records written.
   int32_t finish() {
     flush();
-    Check(out_.commit(lock_), "write", path_);
+    check(out_.commit(lock_));
     return written_;
   }
 
  private:
   void flush() {
-    Check(out_.write(chunk_), "write", path_);
+    check(out_.write(chunk_));
     chunk_.clear();
+  }
+  // A failure names the file that failed: the log, or its journal.
+  void check(platform::DosError e) {
+    if (e != platform::DosError::kNone) FileFailure(e, "write", out_.failedFile(path_));
   }
 
   std::string path_;
@@ -85,15 +89,18 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut) {
 }
 
 platform::DosError AppendByRewrite(platform::Disk& disk, const std::string& path,
-                                   std::string_view oldBytes, std::span<const LogRecord> records) {
+                                   std::string_view oldBytes, std::span<const LogRecord> records,
+                                   std::string* failedFile) {
   using platform::DosError;
   const std::string old = WholeRecordBytes(oldBytes);
   platform::ReplacementFile out(disk);  // thrown away unless committed
-  if (DosError e = out.open(path); e != DosError::kNone) return e;
-  if (DosError e = out.write(old); e != DosError::kNone) return e;
   const std::string_view added(reinterpret_cast<const char*>(records.data()), records.size_bytes());
-  if (DosError e = out.write(added); e != DosError::kNone) return e;
-  return out.commit();
+  DosError e = out.open(path);
+  if (e == DosError::kNone) e = out.write(old);
+  if (e == DosError::kNone) e = out.write(added);
+  if (e == DosError::kNone) e = out.commit();
+  if (e != DosError::kNone && failedFile) *failedFile = out.failedFile(path);
+  return e;
 }
 
 }  // namespace logbook

@@ -33,8 +33,10 @@ int32_t RewriteLog(LogBook& lb, std::span<const int32_t> leaveOut);
 // as it was read; a damaged, partial last record is made whole with blanks
 // as it reads, stray bytes after the last record are dropped), then the new
 // ones, on a disk. The failure comes back, with the old log whole (or a
-// journal left, platform::JournalLeft).
+// journal left, platform::JournalLeft), and *failedFile (when given) the
+// file that failed: path, or its journal.
 platform::DosError AppendByRewrite(platform::Disk& disk, const std::string& path,
-                                   std::string_view oldBytes, std::span<const LogRecord> records);
+                                   std::string_view oldBytes, std::span<const LogRecord> records,
+                                   std::string* failedFile = nullptr);
 
 }  // namespace logbook

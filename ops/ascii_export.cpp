@@ -31,6 +31,11 @@ void ExportLog(screen::Program& p) {
     if (inPlace != platform::DosError::kPathNotFound) e = inPlace;
   }
   logbook::Check(e, "write", lb.exportPath);
+  // A failure names the file that failed: ORLX.TXT, or its journal.
+  const auto check = [&](platform::DosError failed) {
+    if (failed != platform::DosError::kNone)
+      logbook::FileFailure(failed, "write", out.failedFile(lb.exportPath));
+  };
   std::optional<logbook::LogFile> log;  // opened only for records past the store
   std::string text;
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
@@ -45,13 +50,13 @@ void ExportLog(screen::Program& p) {
     text += logbook::EntryLine(entry, lb.dayNames);
     text += "\r\n";
     if (text.size() >= kFlushBytes) {
-      logbook::Check(out.write(text), "write", lb.exportPath);
+      check(out.write(text));
       text.clear();
     }
   }
   if (log) log->close();
-  logbook::Check(out.write(text), "write", lb.exportPath);
-  logbook::Check(out.commit(), "write", lb.exportPath);
+  check(out.write(text));
+  check(out.commit());
 }
 
 }  // namespace ops

@@ -465,9 +465,10 @@ ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePat
   result.oldCount = int32_t(existing.size());
   result.plan = PlanImport(schedule, f, existing, std::max(0, maxRecords - result.oldCount));
   if (dryRun || result.plan.entries.empty()) return result;
-  if (DosError e = logbook::AppendByRewrite(disk, logPath, log, result.plan.entries);
+  std::string failedFile;
+  if (DosError e = logbook::AppendByRewrite(disk, logPath, log, result.plan.entries, &failedFile);
       e != DosError::kNone)
-    return failed(e, "write", logPath);
+    return failed(e, "write", failedFile);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -108,6 +110,53 @@ std::string WithoutSlash(const std::string& folder) {
   return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An absolute path of plain names: no empty, "." or ".." part on the way.
+bool PlainAbsolute(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  for (size_t at = 1; at <= path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// The folder is one the file is in: the folder that holds it as reached
+// from path (links followed, target), or one that holds a hard link of it
+// under the name it has here (another folder of a hard-linked file).
+bool FolderOfTheFile(const std::string& folder, const std::string& path, const std::string& target,
+                     const struct stat& file) {
+  struct stat d, here, link;
+  if (::stat(folder.c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
+  if (::stat(FolderOf(target).c_str(), &here) == 0 && SameNode(d, here)) return true;
+  for (const std::string& name : {BaseName(target), BaseName(path)})
+    if (::lstat((folder + "/" + name).c_str(), &link) == 0 && SameNode(link, file)) return true;
+  return false;
+}
+
+// The folder is a state folder of this user's: the one this run uses, or
+// a folder named orlx (no link), owned by this user, that nobody else may
+// write into (the one of a run with another XDG_STATE_HOME).
+bool OwnStateFolder(const std::string& folder) {
+  struct stat d, state;
+  if (::stat(folder.c_str(), &d) != 0 || !S_ISDIR(d.st_mode)) return false;
+  const std::string own = StateDirectory(false);
+  if (!own.empty() && ::stat(own.c_str(), &state) == 0 && SameNode(d, state)) return true;
+  return BaseName(folder) == "orlx" && ::lstat(folder.c_str(), &d) == 0 && S_ISDIR(d.st_mode) &&
+         d.st_uid == ::geteuid() && (d.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // ---- The pending mark ----
 
 enum class Mark { kNone, kSet, kNotKept };
@@ -150,6 +199,65 @@ int RemoveMark(Disk& disk, int fd) {
   if (!disk.keepsAttributes()) return 0;
   if (::fremovexattr(fd, kMarkName) == 0 || errno == ENODATA || MarksNotKept(errno)) return 0;
   return errno;
+}
+
+// What the journal a mark names is to the file. The mark is data that
+// anyone who may write the file can set (and a copy made with its
+// attributes carries), so it counts only as far as it checks out.
+enum class Named {
+  kNothingOfIt,  // no journal of this file: another name, a path with an
+                 // empty, "." or ".." part, or no regular file by its name
+  kOutOfReach,   // its name, in a folder not known here as one of the
+                 // file's or a state folder of this user's
+  kItsJournal    // its name in one of those folders: a regular file there,
+                 // or nothing
+};
+
+// Looks only at names (lstat, stat): nothing the mark names is opened.
+Named WhatTheMarkNames(const std::string& journal, const std::string& path,
+                       const std::string& target, const struct stat& file) {
+  if (!PlainAbsolute(journal) ||
+      BaseName(journal) != JournalName(uint64_t(file.st_dev), uint64_t(file.st_ino)))
+    return Named::kNothingOfIt;
+  const std::string folder = WithoutSlash(FolderOf(journal));
+  if (!FolderOfTheFile(folder, path, target, file) && !OwnStateFolder(folder))
+    return Named::kOutOfReach;
+  struct stat st;
+  if (::lstat(journal.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Named::kNothingOfIt;
+  return Named::kItsJournal;
+}
+
+// The folder to start ORLX in to finish a marked file: the one the mark
+// names when it is one of the file's folders, else the file's own.
+std::string FinishingFolder(const std::string& markFolder, const std::string& path,
+                            const std::string& target, const struct stat& file) {
+  if ((markFolder == "/" || PlainAbsolute(markFolder)) &&
+      FolderOfTheFile(markFolder, path, target, file))
+    return markFolder;
+  return WithoutSlash(AbsoluteFolder(FolderPrefix(target)));
+}
+
+// Opens a journal for reading, never through a link nor waiting on a FIFO:
+// the descriptor of the regular file lstat saw under the name, else -1 with
+// *error the errno, or 0 when the name holds no regular file.
+int OpenJournal(const std::string& journal, int* error) {
+  struct stat named, opened;
+  *error = 0;
+  if (::lstat(journal.c_str(), &named) != 0) {
+    *error = errno;
+    return -1;
+  }
+  if (!S_ISREG(named.st_mode)) return -1;
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameNode(named, opened)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // ---- The reader lock ----
@@ -374,6 +482,7 @@ DosError InPlaceRewrite::open(const std::string& path, uint64_t device, uint64_t
   abandon();
   written_ = 0;
   sum_ = kFnvStart;
+  journalFailed_ = false;
   if (int e = disk_.fault(DiskOp::kOpen)) return DosErrorOfErrno(e);
   target_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (target_ < 0) return DosErrorOfErrno(errno);
@@ -410,7 +519,7 @@ DosError InPlaceRewrite::open(const std::string& path, uint64_t device, uint64_t
 
 DosError InPlaceRewrite::write(std::string_view bytes) {
   if (fd_ < 0) return DosError::kPathFileAccess;
-  DosError e = WriteAll(disk_, fd_, bytes.data(), bytes.size(), kHeader + written_);
+  DosError e = ofJournal(WriteAll(disk_, fd_, bytes.data(), bytes.size(), kHeader + written_));
   if (e != DosError::kNone) return fail(e);
   written_ += int64_t(bytes.size());
   sum_ = Fnv1a(sum_, bytes.data(), bytes.size());
@@ -437,18 +546,24 @@ DosError InPlaceRewrite::completeJournal() {
     const ssize_t r = ::pread(target_, chunk.data(), want, at);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return r < 0 ? DosErrorOfErrno(errno) : DosError::kDeviceIo;
-    if (DosError e = WriteAll(disk_, fd_, chunk.data(), size_t(r), kHeader + written_ + at);
+    if (DosError e =
+            ofJournal(WriteAll(disk_, fd_, chunk.data(), size_t(r), kHeader + written_ + at));
         e != DosError::kNone)
       return e;
     h.oldSum = Fnv1a(h.oldSum, chunk.data(), size_t(r));
     at += r;
   }
-  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return e;
-  if (DosError e = WriteAll(disk_, fd_, reinterpret_cast<const char*>(&h), sizeof h, 0);
+  if (DosError e = ofJournal(Flush(disk_, fd_)); e != DosError::kNone) return e;
+  if (DosError e = ofJournal(WriteAll(disk_, fd_, reinterpret_cast<const char*>(&h), sizeof h, 0));
       e != DosError::kNone)
     return e;
-  if (DosError e = Flush(disk_, fd_); e != DosError::kNone) return e;
-  return SyncDirectoryOf(disk_, journal_);
+  if (DosError e = ofJournal(Flush(disk_, fd_)); e != DosError::kNone) return e;
+  return ofJournal(SyncDirectoryOf(disk_, journal_));
+}
+
+DosError InPlaceRewrite::ofJournal(DosError e) {
+  if (e != DosError::kNone) journalFailed_ = true;
+  return e;
 }
 
 // Readers kept out, room made, the mark on the file; then the copy.
@@ -489,14 +604,14 @@ DosError InPlaceRewrite::commit() {
   // over entries written after this: it is emptied (incomplete, thrown away
   // then) as far as the disk allows, and the failure ends the run before
   // any such entry.
-  DosError e = Remove(disk_, journal_);
+  DosError e = ofJournal(Remove(disk_, journal_));
   if (e != DosError::kNone) {
     if (::ftruncate(fd_, 0) == 0) ::fsync(fd_);
     CloseFd(&fd_);
     return e;
   }
   CloseFd(&fd_);
-  return SyncDirectoryOf(disk_, journal_);
+  return ofJournal(SyncDirectoryOf(disk_, journal_));
 }
 
 DosError InPlaceRewrite::fail(DosError e) {
@@ -521,9 +636,74 @@ void InPlaceRewrite::abandon() {
 
 // ---- After a crash ----
 
-DosError FinishJournal(Disk& disk, const std::string& path, JournalOutcome* out) {
-  *out = JournalOutcome();
-  const std::string target = FollowLinks(path);
+namespace {
+
+// The numbers of a journal's name, orlx-DEVICE-INODE.journal; false for
+// any other name.
+bool JournalNumbers(const std::string& name, uint64_t* device, uint64_t* inode) {
+  unsigned long long d = 0, i = 0;
+  int end = 0;
+  if (std::sscanf(name.c_str(), "orlx-%20llu-%20llu.journal%n", &d, &i, &end) != 2 ||
+      size_t(end) != name.size() || name != JournalName(d, i))
+    return false;
+  *device = d;
+  *inode = i;
+  return true;
+}
+
+// Journals in the folder of target whose file is in that folder no more:
+// a file saved over by a program that writes a new file and renames it in
+// (an editor's save) after its rewrite in place was cut short leaves the
+// journal of the old inode, which no start would look at again. Each
+// (a regular file, on the folder's device) is kept aside under a name no
+// start picks up, into *kept. A folder that cannot be read is left alone.
+DosError KeepStraysAside(Disk& disk, const std::string& target, std::vector<std::string>* kept) {
+  const std::string folder = FolderOf(target), prefix = FolderPrefix(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return DosError::kNone;
+  struct stat here;
+  std::vector<std::string> names, journals;
+  if (::fstat(::dirfd(dir), &here) == 0) {
+    while (const struct dirent* e = ::readdir(dir)) {
+      uint64_t device = 0, inode = 0;
+      const std::string name = e->d_name;
+      if (JournalNumbers(name, &device, &inode)) {
+        if (device == uint64_t(here.st_dev)) journals.push_back(name);
+      } else if (name != "." && name != "..") {
+        names.push_back(name);
+      }
+    }
+  }
+  ::closedir(dir);
+  if (journals.empty()) return DosError::kNone;
+  // Which inodes the folder's names lead to (lstat: a link is no file here).
+  std::vector<uint64_t> inodes;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::lstat((prefix + name).c_str(), &st) == 0 && st.st_dev == here.st_dev)
+      inodes.push_back(uint64_t(st.st_ino));
+  }
+  std::sort(inodes.begin(), inodes.end());
+  for (const std::string& name : journals) {
+    uint64_t device = 0, inode = 0;
+    JournalNumbers(name, &device, &inode);
+    struct stat st;
+    const std::string journal = prefix + name;
+    if (std::binary_search(inodes.begin(), inodes.end(), inode) ||
+        ::lstat(journal.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    const std::string aside = KeptName(journal);
+    if (int e = disk.fault(DiskOp::kRename)) return DosErrorOfErrno(e);
+    if (::rename(journal.c_str(), aside.c_str()) != 0) return DosErrorOfErrno(errno);
+    if (DosError e = SyncDirectoryOf(disk, aside); e != DosError::kNone) return e;
+    kept->push_back(aside);
+  }
+  return DosError::kNone;
+}
+
+// FinishJournal for the file's own journal, the strays of its folder apart.
+DosError FinishOwnJournal(Disk& disk, const std::string& path, const std::string& target,
+                          JournalOutcome* out) {
   int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DosError::kNone;  // no file, or none that can be looked at
   struct RunEnd {
@@ -535,18 +715,35 @@ DosError FinishJournal(Disk& disk, const std::string& path, JournalOutcome* out)
   std::string journal, folder;
   const Mark mark = ReadMark(disk, fd, &journal, &folder);
   const bool marked = mark == Mark::kSet;
-  if (!marked) journal = JournalByName(target, file);
-  if (!marked && journal.empty()) return DosError::kNone;
-  int jfd = journal.empty()
-                ? -1
-                : ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (marked) {
+    const Named named = WhatTheMarkNames(journal, path, target, file);
+    if (named == Named::kNothingOfIt) {
+      out->found = JournalFound::kForeignMark;
+      return DosError::kNone;
+    }
+    if (named == Named::kOutOfReach) {
+      out->found = JournalFound::kUnreachable;
+      out->journal = journal;
+      out->folder = FinishingFolder(folder, path, target, file);
+      out->outOfReach = true;
+      return DosError::kNone;
+    }
+  } else {
+    journal = JournalByName(target, file);
+    if (journal.empty()) return DosError::kNone;
+  }
+  int error = 0;
+  int jfd = OpenJournal(journal, &error);
   if (jfd < 0) {
-    const DosError why = journal.empty() ? DosError::kFileNotFound : DosErrorOfErrno(errno);
-    if (!marked) return why;
+    if (!marked) return error != 0 ? DosErrorOfErrno(error) : DosError::kNone;
+    if (error == 0) {  // no regular file: nothing of this file's
+      out->found = JournalFound::kForeignMark;
+      return DosError::kNone;
+    }
     out->found = JournalFound::kUnreachable;
     out->journal = journal;
-    out->folder = !folder.empty() ? folder : WithoutSlash(FolderOf(journal));
-    out->why = why;
+    out->folder = FinishingFolder(folder, path, target, file);
+    out->why = DosErrorOfErrno(error);
     return DosError::kNone;
   }
   struct RunEnd closeJournal {
@@ -583,15 +780,30 @@ DosError FinishJournal(Disk& disk, const std::string& path, JournalOutcome* out)
   return KeepAside(disk, fd, marked, journal, !otherFile, &out->journal);
 }
 
+}  // namespace
+
+DosError FinishJournal(Disk& disk, const std::string& path, JournalOutcome* out) {
+  *out = JournalOutcome();
+  const std::string target = FollowLinks(path);
+  DosError e = FinishOwnJournal(disk, path, target, out);
+  if (e == DosError::kNone && out->found != JournalFound::kUnreachable)
+    e = KeepStraysAside(disk, target, &out->strays);
+  return e;
+}
+
 bool JournalLeft(Disk& disk, const std::string& path) {
   const std::string target = FollowLinks(path);
   const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat file;
   std::string journal, folder;
-  const bool left =
-      ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
-      (ReadMark(disk, fd, &journal, &folder) == Mark::kSet || !JournalByName(target, file).empty());
+  bool left = false;
+  if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+    if (ReadMark(disk, fd, &journal, &folder) == Mark::kSet)
+      left = WhatTheMarkNames(journal, path, target, file) != Named::kNothingOfIt;
+    else
+      left = !JournalByName(target, file).empty();
+  }
   ::close(fd);
   return left;
 }
@@ -616,19 +828,24 @@ DosError SettledFile::open(const std::string& path, std::string* notAFile,
   // short.
   std::string journal, folder;
   const Mark mark = ReadMark(disk_, fd, &journal, &folder);
-  if (mark == Mark::kSet) {
-    pending->kind = PendingRewrite::Kind::kCutShort;
-    pending->folder = !folder.empty() ? folder : WithoutSlash(FolderOf(journal));
-    return DosError::kNone;
-  }
   struct stat file;
+  const std::string target = mark == Mark::kNone ? std::string() : FollowLinks(path);
+  if (mark == Mark::kSet) {
+    // A mark that names no journal of this file says nothing of it.
+    if (::fstat(fd, &file) != 0) return DosErrorOfErrno(errno);
+    if (WhatTheMarkNames(journal, path, target, file) != Named::kNothingOfIt) {
+      pending->kind = PendingRewrite::Kind::kCutShort;
+      pending->folder = FinishingFolder(folder, path, target, file);
+      return DosError::kNone;
+    }
+  }
   if (mark == Mark::kNotKept) {
     // Without marks, a journal whose header and size fit may be one whose
     // copy was cut short: the next start tells.
-    const std::string target = FollowLinks(path);
     if (::fstat(fd, &file) != 0) return DosErrorOfErrno(errno);
     journal = JournalByName(target, file);
-    int jfd = journal.empty() ? -1 : ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int error = 0;
+    int jfd = journal.empty() ? -1 : OpenJournal(journal, &error);
     if (jfd >= 0) {
       Header h;
       const Kind kind = Examine(jfd, &h, false);

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/file_error.h"
@@ -71,6 +72,10 @@ class InPlaceRewrite {
   // untouched; a failure from the copy on leaves the journal and the mark
   // for the next start.
   DosError commit();
+  // The journal as opened, when the last failure was one of its own (its
+  // writes, flushes, folder or removal, a full disk among them), so that
+  // what failed can be named; "" when it was the file's or nothing failed.
+  std::string failedJournal() const { return journalFailed_ ? journal_ : std::string(); }
   // Throws an unfinished rewrite away: before the copy the journal and the
   // mark go and the file is untouched; once the copy began (or when the
   // mark cannot be taken off) they stay for FinishJournal.
@@ -78,6 +83,7 @@ class InPlaceRewrite {
 
  private:
   DosError fail(DosError e);
+  DosError ofJournal(DosError e);  // notes a failure of the journal's own
   DosError completeJournal();
   DosError copyOver();
   Disk& disk_;
@@ -88,19 +94,23 @@ class InPlaceRewrite {
   uint64_t sum_ = 0;
   bool marked_ = false;   // the pending mark is on the file
   bool copying_ = false;  // the file may be mixed: the journal must stay
+  bool journalFailed_ = false;
 };
 
 // What FinishJournal found and did.
 enum class JournalFound {
-  kNone,        // no journal of the file, and no mark
-  kFinished,    // the file fit its journal and is now the new content
-  kDiscarded,   // a journal that never touched the file (incomplete, or
-                // beside a file that is wholly the old or the new content
-                // and has no mark) was removed
-  kKeptAside,   // the file does not fit the journal (restored, edited, or
-                // the journal is damaged or of an older kind): the file is
-                // left as it is, the mark removed, the journal kept
-  kUnreachable  // the file is marked but its journal cannot be opened
+  kNone,         // no journal of the file, and no mark
+  kFinished,     // the file fit its journal and is now the new content
+  kDiscarded,    // a journal that never touched the file (incomplete, or
+                 // beside a file that is wholly the old or the new content
+                 // and has no mark) was removed
+  kKeptAside,    // the file does not fit the journal (restored, edited, or
+                 // the journal is damaged or of an older kind): the file is
+                 // left as it is, the mark removed, the journal kept
+  kUnreachable,  // the file is marked but its journal cannot be opened, or
+                 // is not where this start looks for it
+  kForeignMark   // the file's mark names no journal of it: the mark is
+                 // left, and nothing it names is opened, moved or removed
 };
 
 struct JournalOutcome {
@@ -113,6 +123,13 @@ struct JournalOutcome {
   std::string folder;
   DosError why = DosError::kNone;  // kUnreachable: why it cannot be opened
   bool damaged = false;            // kKeptAside: the journal itself is not whole
+  // kUnreachable: the journal has the file's journal name but lies neither
+  // in one of the file's folders nor in a state folder of this user's, so
+  // it was not looked at (why is then kNone).
+  bool outOfReach = false;
+  // Journals of files no longer in the file's folder (see FinishJournal),
+  // each kept aside: their names now.
+  std::vector<std::string> strays;
 };
 
 // Looks at the file a path names (symbolic links followed) for a rewrite

@@ -87,7 +87,10 @@ void Machine::pause(int ms) {
 
 void Machine::ttyWrite(std::string_view text) {
   screen.ttyWrite(text);
-  for (int b = screen.takeBells(); b > 0; --b) host.beep();
+  const int bells = screen.takeBells();
+  // What the screen holds is shown before the bells ring, not after them.
+  if (bells > 0) present();
+  for (int b = bells; b > 0; --b) host.beep();
 }
 
 void Machine::endProgram(int code, std::string message, std::string context) {

@@ -84,7 +84,8 @@ class Machine {
   // no colours, else colour.
   bool monochromeDisplay() { return host.monochrome(); }
 
-  // Plain screen output at the cursor; BEL rings the bell.
+  // Plain screen output at the cursor; BEL rings the bell, once the screen
+  // as it is before the bells is shown.
   void ttyWrite(std::string_view text);
   void beep() { host.beep(); }
   // Shows the screen now, without taking input.

@@ -150,6 +150,11 @@ DosError ReplacementFile::commit(RunLock* lock) {
   return mode_ == Mode::kRename ? SyncDirectoryOf(disk_, path_) : DosError::kNone;
 }
 
+std::string ReplacementFile::failedFile(const std::string& path) const {
+  std::string journal = journal_ ? journal_->failedJournal() : std::string();
+  return journal.empty() ? path : journal;
+}
+
 DosError RemoveLeftover(Disk& disk, const std::string& path, bool* removed) {
   const std::string temp = FollowLinks(path) + ".new";
   struct stat st;

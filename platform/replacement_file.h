@@ -66,6 +66,10 @@ class ReplacementFile {
   // file is locked before the rename and the lock goes over to it, so that
   // the file the name leads to is locked at every moment.
   DosError commit(RunLock* lock = nullptr);
+  // The file the last failure came from, for its message: the journal's
+  // name when it was the journal's own (see InPlaceRewrite::failedJournal),
+  // else path as given.
+  std::string failedFile(const std::string& path) const;
   // True after open when the rewrite goes in place behind a journal.
   bool journaled() const { return mode_ == Mode::kJournal; }
 

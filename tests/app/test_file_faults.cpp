@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,8 @@ Outcome RunOn(const Operation& op, Rules rules) {
 
 }  // namespace
 
+const std::regex kJournalName("^cannot write .*/orlx-[0-9]+-[0-9]+\\.journal$");
+
 TEST(FileFaults, EachOperationEndsWithTheErrorAndLeavesTheOldOrTheNewFiles) {
   int tried = 0;
   for (const Operation& op : kOperations) {
@@ -214,6 +217,7 @@ TEST(FileFaults, EachOperationEndsWithTheErrorAndLeavesTheOldOrTheNewFiles) {
       ASSERT_NE(text ? clean.text : clean.log, text ? kOldText : oldLog) << "nothing changed";
     }
     const std::string file = text ? "ORLX.TXT" : "ORLX.LOG";
+    bool namedJournal = false;
     for (int d = 0; d < platform::kDiskOps; ++d) {
       for (int n = 1; n <= clean.calls[d]; ++n) {
         bool given = false;
@@ -236,7 +240,11 @@ TEST(FileFaults, EachOperationEndsWithTheErrorAndLeavesTheOldOrTheNewFiles) {
           ASSERT_TRUE(o.ended);
           EXPECT_EQ(o.message, f.words);
           EXPECT_TRUE(o.context.starts_with("cannot ")) << o.context;
-          EXPECT_TRUE(o.context.ends_with("/" + file)) << o.context;
+          // The file whose call failed: the file, or the journal behind
+          // which it is rewritten in place.
+          const bool journal = std::regex_search(o.context, kJournalName);
+          namedJournal = namedJournal || journal;
+          EXPECT_TRUE(o.context.ends_with("/" + file) || journal) << o.context;
           if (op.changes == Changes::kLog)
             EXPECT_TRUE(o.log == oldLog || o.log == clean.log) << o.log.size() << " bytes";
           else
@@ -249,6 +257,8 @@ TEST(FileFaults, EachOperationEndsWithTheErrorAndLeavesTheOldOrTheNewFiles) {
         }
       }
     }
+    EXPECT_EQ(namedJournal, std::string_view(op.name).ends_with(" in place"))
+        << "a failure of the journal names it";
   }
   RecordProperty("faults_tried", tried);
 }

@@ -151,8 +151,9 @@ crash_done() {
 # crash_check_order BOUNDARIES WHAT: the rewrite of BOUNDARIES (lines of
 # crash_boundaries) puts its work on the disk before it goes on. A new
 # log written beside the old one is flushed before it takes the log's name,
-# and the folder after the rename; a journal is flushed, and its folder,
-# before the first byte of the log is written, and the log is flushed before
+# and the folder after the rename; a journal's body is flushed before its
+# header is written, and the whole journal, and its folder, before the
+# first byte of the log is written, and the log is flushed before
 # the journal goes; the log itself is never written without one of the
 # two. A kill cannot tell a missing flush (the data stays in the page
 # cache), so the order is checked on the recorded calls.
@@ -178,6 +179,11 @@ crash_check_order() {
       writes = name ~ /^(p?writev?|pwrite64|pwritev2|ftruncate|truncate)$/
       flush = name ~ /^(fsync|fdatasync)$/
       if (writes) { last[t] = i; if (!(t in first)) first[t] = i }
+      # The journal is its body behind a header of zeros, then the header
+      # at offset 0: the body must be on the disk before the header makes
+      # it count.
+      if (writes && t == "journal" && s ~ /, 0\)$/ && !header) header = i
+      if (writes && t == "journal" && !header) body = i
       if (flush) flushes[t] = flushes[t] " " i
       if (name ~ /^rename/ && s ~ /ORLX\.LOG\.new/) renamed = i
       if (name ~ /^unlink/ && s ~ /JOURNAL/ && !unlinked) unlinked = i
@@ -197,6 +203,8 @@ crash_check_order() {
       }
       if ("journal" in last) {
         if (!("log" in first)) { print "the journal is written but the log never"; exit }
+        if (!header) print "the journal is never given its header"
+        else if (body && !flushed("journal", body, header)) print "the journal is not flushed between its body and its header"
         if (!flushed("journal", last["journal"], first["log"])) print "the journal is not flushed between its last write and the first write to the log"
         if (!flushed("folder", first["journal"], first["log"])) print "the folder is not flushed between the journal'"'"'s first write and the first write to the log"
         if (!unlinked) { print "the journal is never removed"; exit }

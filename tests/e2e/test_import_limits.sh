@@ -41,7 +41,9 @@ unchanged "past the file size limit"
 ln "$log" "$E2E_WORK/other.log"
 import "ulimit -f 8" "$sked"
 e2e_assert_eq "$code" 1 "exit code of an import past the limit on a hard-linked log"
-grep -qx "orlx: cannot write ORLX.LOG: Disk full" "$E2E_DIR/err" || e2e_fail "said: $(cat "$E2E_DIR/err")"
+# Rewritten in place: it is the journal that does not fit, and is named.
+journal=$(stat -c 'orlx-%d-%i.journal' "$log")
+grep -qxF "orlx: cannot write $journal: Disk full" "$E2E_DIR/err" || e2e_fail "said: $(cat "$E2E_DIR/err")"
 unchanged "past the file size limit, hard-linked"
 rm "$E2E_WORK/other.log"
 e2e_pass "a file size limit is a full disk, the log as it was, nothing left"

@@ -5,7 +5,9 @@
 # query from either folder refuses the half-copied log; another user, whose
 # start cannot reach the journal in the first user's state folder, is
 # refused with the folder to finish it in; a log restored or edited by hand
-# after the crash is left as it is and the journal kept aside; and queries
+# after the crash is left as it is and the journal kept aside, and so is
+# the journal of a log saved over as a new file; a mark that
+# names no journal of the log is said and left, every file as it was; and queries
 # during a slowed copy read the old or the new log or say it is being
 # rewritten, never a mixture.
 set -u
@@ -134,8 +136,9 @@ if e2e_as_nobody; then
       e2e_assert_eq "$code" 1 "exit code of another user's start"
       e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" \
         "ORLX.LOG is half-rewritten; finish it by starting ORLX in $A" "another user's start"
-      grep -q "stateA/orlx/orlx-.*\.journal cannot be opened here: Permission denied" "$E2E_DIR/err" ||
-        e2e_fail "the refusal does not name the journal: $(cat "$E2E_DIR/err")"
+      e2e_assert_eq "$(sed -n 2p "$E2E_DIR/err")" \
+        "orlx: its journal is neither beside it nor in a state folder of this user's; this start leaves it alone" \
+        "why another user's start leaves the journal alone"
       cmp -s "$A/ORLX.LOG" "$E2E_DIR/old.log" && e2e_fail "the refused start changed the log"
       (($(journals) == 1)) || e2e_fail "the refused start took the journal"
     fi
@@ -148,6 +151,8 @@ if e2e_as_nobody; then
     (($(journals) == 0)) || e2e_fail "$who: the journal is left"
     chmod 0755 "$A"
   done
+else
+  e2e_skip_part "two state folders and another user (needs root to run as nobody and daemon)"
 fi
 
 # 3. After the crash the log is restored or edited by hand: it is left as
@@ -176,7 +181,49 @@ for how in restored-in-place restored-new-file edited; do
   e2e_assert_eq "$code" 0 "exit code of a query after the log was $how"
 done
 
-# 4. Queries during a copy slowed to 1.5 s a write (its three writes last
+# A log saved over as a new file after the crash, as an editor saves (the
+# link in B keeps the old inode, so the new file has another): the start in
+# A keeps the old inode's journal aside and says so, once.
+fresh
+cut_short "$A"
+cp "$E2E_DIR/backup.log" "$A/saved" && mv "$A/saved" "$A/ORLX.LOG"
+start "$A"
+e2e_assert_eq "$code" 0 "exit code of the start after the log was saved over"
+cmp -s "$A/ORLX.LOG" "$E2E_DIR/backup.log" || e2e_fail "saved over: the start changed the log"
+grep -q "journal of a rewrite cut short on a file no longer in the folder of ORLX.LOG.* is kept as .*\.journal\.kept" \
+  "$E2E_DIR/err" || e2e_fail "saved over: not said: $(cat "$E2E_DIR/err")"
+(($(journals) == 0 && $(kept) == 1)) || e2e_fail "saved over: the journal is not kept aside"
+start "$A"
+e2e_assert_eq "$(cat "$E2E_DIR/err")" "" "the second start after the log was saved over"
+
+# 4. A mark is data: one that names no journal of the log (ORLX.TXT, the
+# log itself, the other link, a FIFO, a path with ..) is said in one line
+# at the start, which goes on; every file keeps its name and bytes, the
+# mark stays, and a query reads the log.
+fresh
+printf 'export\r\n' >"$A/ORLX.TXT"
+mkfifo "$A/fifo"
+snapshot() { (cd "$E2E_DIR" && find A B -printf '%p %y %s\n' | sort && find A B -type f -exec md5sum {} + | sort); }
+setmark() { python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.orlx.journal", sys.argv[2].encode() + b"\0" + sys.argv[3].encode())' "$@"; }
+if e2e_part_needs "marks naming no journal" python3; then
+  for named in "$A/ORLX.TXT" "$A/ORLX.LOG" "$B/ORLX.LOG" "$A/fifo" "$B/../A/$(stat -c 'orlx-%d-%i.journal' "$A/ORLX.LOG")"; do
+    setmark "$A/ORLX.LOG" "$named" "$B"
+    before=$(snapshot)
+    start "$A"
+    e2e_assert_eq "$code" 0 "exit code of a start with a mark naming $named"
+    e2e_assert_eq "$(cat "$E2E_DIR/err")" \
+      "orlx: ORLX.LOG: its rewrite mark (user.orlx.journal) names no journal of this file; the mark and what it names are left as they are" \
+      "what a start says of a mark naming $named"
+    e2e_assert_eq "$(snapshot)" "$before" "the files after a start with a mark naming $named"
+    e2e_assert_eq "$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.orlx.journal").split(b"\0")[0].decode())' "$A/ORLX.LOG")" \
+      "$named" "the mark after the start"
+    query "$B" --list
+    e2e_assert_eq "$code" 0 "exit code of a query with a mark naming $named"
+    cmp -s "$E2E_DIR/out" "$E2E_DIR/old.list" || e2e_fail "a query with a mark naming $named did not list the log"
+  done
+fi
+
+# 5. Queries during a copy slowed to 1.5 s a write (its three writes last
 # well past a query's 2 s wait for the lock): each one is the old or
 # the new listing, or exit 2 "being rewritten"; at least one came during
 # the copy.

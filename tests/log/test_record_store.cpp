@@ -5,6 +5,7 @@
 #include "log/array_manager.h"
 #include "log/record_store.h"
 #include "support/headless.h"
+#include "ui/screen_output.h"
 
 using namespace logbook;
 using testing_support::Headless;
@@ -33,10 +34,19 @@ TEST(RecordStore, StoreTakesPagesForMaxRecordsPlusOne) {
   }
 }
 
+// The screen as start-up left it ("Beta" among it) is shown before the
+// three bells ring.
 TEST(RecordStore, TooLittleMemoryEndsWithTheMessage) {
   for (int pages : {0, 6}) {
     Headless h(pages);
     h.initToolkit();
+    h.program.ui.top = 23;
+    h.program.ui.left = 53;
+    ui::PrintAt(h.program.tk, "Beta", h.program.ui);
+    bool shownBeforeBells = false;
+    h.host.onPump = [&](const platform::Machine&) {
+      if (h.host.beeps() == 0 && h.text(23, 53, 56) == "Beta") shownBeforeBells = true;
+    };
     try {
       CreateStore(h.program.log);
       FAIL() << "the program should have ended";
@@ -44,6 +54,7 @@ TEST(RecordStore, TooLittleMemoryEndsWithTheMessage) {
       EXPECT_EQ(e.message, kNoEmsMessage);
     }
     EXPECT_EQ(h.host.beeps(), 3);
+    EXPECT_TRUE(shownBeforeBells);
     EXPECT_EQ(h.text(1, 1, 55), kNoEmsMessage);
     EXPECT_GE(h.host.monotonicMs(), 5000u);  // waited the 5 seconds: no key came
   }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/disk.h"
@@ -320,8 +321,145 @@ TEST_F(Journal, AFullDiskFailsBeforeTheFileIsTouched) {
   ASSERT_EQ(f.write(newBytes), DosError::kNone);
   disk.armFaults({{platform::DiskOp::kWrite, 3, platform::DiskFault::kNoSpace}});  // the reserve
   EXPECT_EQ(f.commit(), DosError::kDiskFull);
+  EXPECT_EQ(f.failedFile("ORLX.LOG"), "ORLX.LOG");  // the log's own length did not fit
   EXPECT_EQ(ReadFile(target), oldBytes);
   EXPECT_EQ(MarkOf(target), "");
   EXPECT_EQ(journalIn(dir.path), "");
   EXPECT_FALSE(platform::JournalLeft(disk, target));
+
+  // The journal itself does not fit: the failure names it.
+  ASSERT_EQ(f.open(target), DosError::kNone);
+  disk.armFaults({{platform::DiskOp::kWrite, 1, platform::DiskFault::kNoSpace}});
+  EXPECT_EQ(f.write(newBytes), DosError::kDiskFull);
+  const std::string failed = f.failedFile("ORLX.LOG");
+  EXPECT_TRUE(failed.starts_with(dir.path + "/orlx-") && failed.ends_with(".journal")) << failed;
+}
+
+namespace {
+
+// Every name under the folders with what it is, and the bytes of each
+// regular file (FIFOs and links are not opened).
+std::map<std::string, std::string> Snapshot(std::initializer_list<std::string> folders) {
+  std::map<std::string, std::string> seen;
+  for (const std::string& folder : folders)
+    for (const auto& f : fs::recursive_directory_iterator(folder)) {
+      const fs::file_status st = fs::symlink_status(f.path());
+      std::string& what = seen[f.path().string()];
+      what = std::to_string(int(st.type())) + ":";
+      if (st.type() == fs::file_type::regular) what += ReadFile(f.path().string());
+      if (st.type() == fs::file_type::symlink) what += fs::read_symlink(f.path()).string();
+    }
+  return seen;
+}
+
+std::string JournalNameOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return "orlx-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".journal";
+}
+
+}  // namespace
+
+// A mark is data that anyone who may write the file can set: one that
+// names anything but this file's journal in one of its folders or this
+// user's state folder leaves every file as it was, the mark too, and
+// neither the start nor a reader opens what it names (a FIFO there would
+// hold them). The start goes on, a reader reads the file; a mark with the
+// journal's name in any other folder refuses both, naming the file's own
+// folder, not the one the mark names.
+TEST_F(Journal, AMarkNamingAnythingButItsJournalTouchesNothing) {
+  WriteFile(target, Pattern('a', 198));
+  fs::create_hard_link(target, second);
+  WriteFile(dir.file("ORLX.TXT"), "the export\r\n");
+  WriteFile(dir.file("notes"), "another file");
+  fs::create_directory(dir.file("sub"));
+  TempDir elsewhere;
+  const std::string home = fs::canonical(dir.path).string(), name = JournalNameOf(target);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(elsewhere.file("fifo").c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string journal;
+    std::string plant;  // "fifo", "link" or "file": made under the journal's name
+    bool refused;
+  } cases[] = {
+      {"another file", home + "/notes", "", false},
+      {"a folder", home + "/sub", "", false},
+      {"the log itself", home + "/ORLX.LOG", "", false},
+      {"the export", home + "/ORLX.TXT", "", false},
+      {"the other link", fs::canonical(second).string(), "", false},
+      {"a FIFO", home + "/fifo", "", false},
+      {"a path with ..", home + "/sub/../" + name, "file", false},
+      {"a relative path", name, "file", false},
+      {"its name, a FIFO", home + "/" + name, "fifo", false},
+      {"its name, a link to the export", home + "/" + name, "link", false},
+      {"its name, another folder", elsewhere.path + "/" + name, "", true},
+      {"its name, a FIFO in another folder", elsewhere.path + "/fifo/../" + name, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string planted = dir.file(name);
+    if (c.plant == "fifo") {
+      ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0);
+    }
+    if (c.plant == "link") fs::create_symlink(dir.file("ORLX.TXT"), planted);
+    if (c.plant == "file") WriteFile(planted, "not a journal");
+    const std::string mark = c.journal + std::string(1, '\0') + elsewhere.path;
+    SetMarkOf(target, mark);
+    const auto before = Snapshot({dir.path, other.path, elsewhere.path, stateHome.path});
+
+    for (const std::string& from : {target, second}) {
+      SCOPED_TRACE(from);
+      const JournalOutcome out = finish(from);
+      EXPECT_EQ(out.found, c.refused ? JournalFound::kUnreachable : JournalFound::kForeignMark);
+      EXPECT_EQ(out.outOfReach, c.refused);
+      if (c.refused) {
+        EXPECT_EQ(out.folder, fs::canonical(fs::path(from).parent_path()).string());
+      }
+      std::string bytes, notAFile;
+      platform::PendingRewrite pending;
+      ASSERT_EQ(platform::ReadSettledFile(disk, from, &bytes, &notAFile, &pending),
+                DosError::kNone);
+      EXPECT_EQ(pending.kind, c.refused ? platform::PendingRewrite::Kind::kCutShort
+                                        : platform::PendingRewrite::Kind::kNone);
+      if (c.refused) {
+        EXPECT_EQ(pending.folder, out.folder);
+      }
+      EXPECT_EQ(bytes, c.refused ? "" : Pattern('a', 198));
+      EXPECT_EQ(platform::JournalLeft(disk, from), c.refused);
+    }
+    EXPECT_EQ(Snapshot({dir.path, other.path, elsewhere.path, stateHome.path}), before);
+    EXPECT_EQ(MarkOf(target), mark);
+    fs::remove(planted);
+  }
+}
+
+// A file saved over by a program that writes a new file and renames it in
+// (an editor's save) after its copy was cut short: the new file has
+// neither the mark nor a journal of its name, so the old inode's journal
+// would lie there for ever. The next start of any file of that folder
+// keeps it aside, once, and says so; a journal whose file is still in the
+// folder is no stray, whichever file of the folder is started.
+TEST_F(Journal, AJournalWhoseFileWasSavedOverIsKeptAsideOnce) {
+  const std::string journal = cutShort(Pattern('a', 198), Pattern('A', 264));
+  ASSERT_FALSE(journal.empty());
+  WriteFile(dir.file("ORLX.TXT"), "the export\r\n");
+  JournalOutcome out = finish(dir.file("ORLX.TXT"));
+  EXPECT_EQ(out.found, JournalFound::kNone);
+  EXPECT_TRUE(out.strays.empty());
+  EXPECT_TRUE(fs::exists(journal));
+
+  // Saved over: the other link keeps the old inode, so the new file's is
+  // another one.
+  WriteFile(dir.file("saved"), "edited by hand");
+  fs::rename(dir.file("saved"), target);
+  out = finish(target);
+  EXPECT_EQ(out.found, JournalFound::kNone);
+  ASSERT_EQ(out.strays.size(), 1u);
+  EXPECT_EQ(out.strays[0], journal + ".kept");
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_TRUE(fs::exists(journal + ".kept"));
+  EXPECT_EQ(ReadFile(target), "edited by hand");
+  EXPECT_TRUE(finish(target).strays.empty());
+  EXPECT_TRUE(finish(dir.file("ORLX.TXT")).strays.empty());
 }
