@@ -13,6 +13,7 @@
 #include "app/sked_command.h"
 #include "app/tuned_frequency.h"
 #include "log/log_file.h"
+#include "ops/schedule_import.h"
 #include "platform/charset.h"
 #include "platform/disk.h"
 #include "platform/journal.h"
@@ -258,13 +259,19 @@ int main(int argc, char** argv) {
   // run too, as it would go on unguarded. A dry run onto no log reads and
   // writes nothing and needs no lock.
   const bool importing = line.action == app::CommandLine::kImport;
+  // The schedule is read before the lock is taken: a FIFO may wait long
+  // for its writer, and nothing may be kept from the log meanwhile.
+  ops::ScheduleText schedule;
+  if (importing) {
+    if (int code = app::ReadImportSchedule(line, disk, &schedule, stderr); code >= 0) return code;
+  }
   platform::RunLock lock;
   std::string why;
   const platform::RunLock::Result taken =
       lock.take(disk, logbook::kLogFileName, !(importing && line.dryRun), &why);
   if (int code = LockOutcome(taken, why); code >= 0) return code;
   if (lock.held() && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
-  if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
+  if (importing) return app::RunImport(line, disk, schedule, pages, stdout, stderr);
   if (!TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
   return RunFullScreen(line, disk, pages, lock);
 }

@@ -165,4 +165,38 @@ void AppendUtf8(std::string& out, char32_t u) {
   }
 }
 
+std::string VisibleText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t run = PrintableAsciiRun(text.substr(at));
+    for (const char c : text.substr(at, run)) {
+      if (c == '\\') out += '\\';
+      out += c;
+    }
+    at += run;
+    if (at == text.size()) break;
+    const Utf8Char c = DecodeUtf8Char(text.substr(at));
+    if (c.kind == Utf8Char::kChar && c.ch >= 0xA0) {
+      out.append(text.substr(at, c.length));
+      at += c.length;
+    } else if (c.kind == Utf8Char::kChar && c.ch >= 0x80) {
+      out += "\\u00";
+      out += kHex[c.ch >> 4];
+      out += kHex[c.ch & 0xF];
+      at += c.length;
+    } else if (text[at] == '\t') {
+      out += "\\t";
+      ++at;
+    } else {
+      const uint8_t b = uint8_t(text[at++]);
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -76,4 +76,11 @@ Utf8Char DecodeUtf8Char(std::string_view s);
 // Appends the UTF-8 form of u (at most U+10FFFF) to out.
 void AppendUtf8(std::string& out, char32_t u);
 
+// Text from outside (a schedule's field) shown in a message, every byte
+// of it visible and nothing cutting it short: UTF-8 characters as they
+// are, but a backslash as \\, a tab as \t, any other C0 control or DEL as
+// \xHH (a NUL \x00), a C1 control as \uHHHH (\u0085), and each byte that
+// is no UTF-8 as \xHH.
+std::string VisibleText(std::string_view text);
+
 }  // namespace platform
