@@ -58,6 +58,22 @@ cmp "$E2E_DIR/sked-utf8.txt" "$E2E_DIR/sked-latin1.txt" || e2e_fail "the twins' 
 grep -qF "Bogotá Bjørnøya" "$E2E_DIR/sked-utf8.txt" || e2e_fail "--sked shows: $(cat "$E2E_DIR/sked-utf8.txt")"
 e2e_pass "a UTF-8 schedule gives its Latin-1 twin's entries and lines; the dry run says which it was"
 
+# On an 8-bit terminal the lines come in its set: the twins alike, and a
+# letter beyond Latin-1 as its nearest form.
+if e2e_latin1_locale "the ISO-8859-1 lines"; then
+  printf '%s\r\n6000;0100-0200;;POL;Polskie Radio \xC5\x81\xC3\xB3d\xC5\xBA;PL;Eu;;1;;\r\n' "$columns" \
+    >"$E2E_DIR/beyond.csv"
+  for kind in utf8 latin1 beyond; do
+    (cd "$E2E_WORK" && LOCPATH="$E2E_LOCALES" LANG=en_US.ISO-8859-1 LC_ALL=en_US.ISO-8859-1 \
+      "$E2E_BIN" --sked "$E2E_DIR/$kind.csv" --list >"$E2E_DIR/8bit-$kind.txt" 2>"$E2E_DIR/err" </dev/null)
+    e2e_assert_eq "$?" 0 "exit code of --sked $kind.csv in ISO-8859-1: $(cat "$E2E_DIR/err")"
+  done
+  cmp "$E2E_DIR/8bit-utf8.txt" "$E2E_DIR/8bit-latin1.txt" || e2e_fail "the twins' ISO-8859-1 lines differ"
+  grep -qF "$(printf 'Bogot\xE1 Bj\xF8rn\xF8ya')" "$E2E_DIR/8bit-utf8.txt" || e2e_fail "shows: $(cat -v "$E2E_DIR/8bit-utf8.txt")"
+  grep -qF "$(printf 'Polskie Radio L\xF3dz')" "$E2E_DIR/8bit-beyond.txt" || e2e_fail "shows: $(cat -v "$E2E_DIR/8bit-beyond.txt")"
+  e2e_pass "an 8-bit terminal gets a UTF-8 schedule's lines in its set"
+fi
+
 # A NUL in a field is shown, and the message goes on to its end.
 printf '%s\r\n59\00010;0100-0200;;CAN;VOA;E;NAm;;1;;\r\n' "$columns" >"$E2E_DIR/nul.csv"
 for action in --import --sked; do
