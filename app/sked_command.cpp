@@ -220,9 +220,14 @@ struct LineLayout {
 
 LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const OutputTexts& texts) {
   LineLayout l;
-  for (const ops::SkedRow& r : rows)
-    for (size_t i = 0; i < std::size(kShown); ++i)
-      l.widths[i] = std::max(l.widths[i], texts.width(r.columns[kShown[i]]));
+  for (const ops::SkedRow& r : rows) {
+    // A line of printable ASCII, as most are, is as wide as its bytes.
+    const bool ascii = platform::IsPrintableAscii(r.columns.line());
+    for (size_t i = 0; i < std::size(kShown); ++i) {
+      const std::string_view column = r.columns[kShown[i]];
+      l.widths[i] = std::max(l.widths[i], ascii ? column.size() : texts.width(column));
+    }
+  }
   l.width = 2;
   for (size_t i = 0; i < std::size(kShown); ++i) {
     if (l.widths[i] == 0) continue;
