@@ -16,7 +16,6 @@
 #include "ops/schedule_query.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
-#include "platform/limited_read.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
 
