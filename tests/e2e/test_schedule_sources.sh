@@ -48,10 +48,13 @@ grep -qF "Bogot" "$E2E_DIR/dry-utf8.txt" || e2e_fail "no entries shown: $(cat "$
 for kind in utf8 latin1; do
   orlx --import "$E2E_DIR/$kind.csv"
   e2e_assert_eq "$code" 0 "exit code of the import of $kind.csv"
-  mv "$log" "$E2E_DIR/$kind.log"
+  cp "$log" "$E2E_DIR/$kind.log"
+  # Each line is marked: the log holds what the import made of it.
   orlx --sked "$E2E_DIR/$kind.csv" --list
   e2e_assert_eq "$code" 0 "exit code of --sked $kind.csv"
+  e2e_assert_eq "$(grep -c '^\*' "$E2E_DIR/out")" 2 "marked lines of --sked $kind.csv: $(cat "$E2E_DIR/out")"
   mv "$E2E_DIR/out" "$E2E_DIR/sked-$kind.txt"
+  rm "$log"
 done
 cmp "$E2E_DIR/utf8.log" "$E2E_DIR/latin1.log" || e2e_fail "the twins' logs differ"
 cmp "$E2E_DIR/sked-utf8.txt" "$E2E_DIR/sked-latin1.txt" || e2e_fail "the twins' --sked lines differ"
