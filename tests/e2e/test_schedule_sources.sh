@@ -97,7 +97,11 @@ e2e_assert_eq "$code" 0 "exit code of --sked -"
 e2e_assert_eq "$(cat "$E2E_DIR/out")" "* 5910  0100-0200  CAN  VOA Greenville  E  NAm
 * 6000  0300-0400  CAN  VOA Bethany     E  NAm" "--sked - --list"
 input=/dev/null
-e2e_pass "'-' reads standard input for --import and --sked"
+cp "$E2E_DIR/out" "$E2E_DIR/stdin-lines.txt"
+orlx --sked <(cat "$E2E_DIR/ascii.csv") --list
+e2e_assert_eq "$code" 0 "exit code of --sked <(cat ...)"
+cmp "$E2E_DIR/out" "$E2E_DIR/stdin-lines.txt" || e2e_fail "--sked <(cat ...) gave: $(said)"
+e2e_pass "'-' reads standard input for --import and --sked, and a pipe's name is read as one"
 
 # A folder or a device named as the schedule is refused at once, unread.
 for case in "--import .:folder" "--import /dev/null:device" "--sked /dev/zero:device" "--sked .:folder"; do
