@@ -47,7 +47,8 @@ class OutputTexts {
  public:
   explicit OutputTexts(const platform::Charset& cs) : cs_(cs) {
     if (cs.utf8()) return;
-    for (char32_t u = 0; u < 0x100; ++u) latin1_[u] = TextOf(u);
+    for (char32_t u = 0; u < 0x100; ++u)
+      latin1_[u] = u >= 0x20 && u < 0x7F ? std::string(1, char(u)) : TextOf(u);
   }
   // The most bytes the text of one byte of the schedule's text takes.
   size_t longest() const { return cs_.utf8() ? 1 : kMostPerByte; }
