@@ -39,7 +39,8 @@ constexpr char kCsvHeader[] =
     "khz,time,days,itu,station,language,target,remarks,p,start,stop,mark\r\n";
 
 // What the schedule's text (UTF-8) gives in the output's set, with its
-// width in characters: in UTF-8 each character as it is; in an 8-bit set
+// width in columns: in UTF-8 each character as it is (platform::CharWidth
+// columns wide); in an 8-bit set
 // the set's byte for it, else its nearest form as the log's lines show
 // it. A control character gives '?'. The texts of an 8-bit set are made
 // once for Latin-1's characters, and for any other as it comes.
@@ -74,7 +75,7 @@ class OutputTexts {
       const bool valid = c.kind == platform::Utf8Char::kChar;
       if (cs_.utf8() && valid && c.ch >= 0xA0) {
         to = std::copy_n(utf8.data() + at, c.length, to);
-        ++width;
+        width += size_t(platform::CharWidth(c.ch));
       } else if (cs_.utf8() || !valid) {
         *to++ = '?';
         ++width;
@@ -96,7 +97,10 @@ class OutputTexts {
       if (at == utf8.size()) break;
       const platform::Utf8Char c = platform::DecodeUtf8Char(utf8.substr(at));
       const bool valid = c.kind == platform::Utf8Char::kChar;
-      width += cs_.utf8() || !valid ? 1 : textOf(c.ch).size();
+      if (!valid || (cs_.utf8() && c.ch < 0xA0))
+        ++width;  // '?'
+      else
+        width += cs_.utf8() ? size_t(platform::CharWidth(c.ch)) : textOf(c.ch).size();
       at += valid ? c.length : 1;
     }
     return width;

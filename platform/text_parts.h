@@ -76,6 +76,12 @@ Utf8Char DecodeUtf8Char(std::string_view s);
 // Appends the UTF-8 form of u (at most U+10FFFF) to out.
 void AppendUtf8(std::string& out, char32_t u);
 
+// The columns a terminal gives a character, as most show them: 2 for the
+// wide and full-width ones of East Asia (CJK, Hangul, full-width forms)
+// and the emoji of the pictographs' blocks, 0 for a combining mark or a
+// zero-width one, 1 for any other.
+int CharWidth(char32_t u);
+
 // Text from outside (a schedule's field) shown in a message, every byte
 // of it visible and nothing cutting it short: UTF-8 characters as they
 // are, but a backslash as \\, a tab as \t, any other C0 control or DEL as

@@ -77,6 +77,14 @@ if e2e_latin1_locale "the ISO-8859-1 lines"; then
   e2e_pass "an 8-bit terminal gets a UTF-8 schedule's lines in its set"
 fi
 
+# Columns stay aligned past a station of wide characters.
+printf '%s\r\n6000;0100-0200;;CHN;\xE4\xB8\xAD\xE5\x9B\xBD\xE5\x9B\xBD\xE9\x99\x85;C;FE;;1;;\r\n7000;0100-0200;;CHN;CRI;E;FE;;1;;\r\n' \
+  "$columns" >"$E2E_DIR/wide.csv"
+orlx --sked "$E2E_DIR/wide.csv" --list
+e2e_assert_eq "$(cat "$E2E_DIR/out")" "$(printf '  6000  0100-0200  CHN  \xE4\xB8\xAD\xE5\x9B\xBD\xE5\x9B\xBD\xE9\x99\x85  C  FE\n  7000  0100-0200  CHN  CRI       E  FE')" \
+  "--sked lines beside a wide station"
+e2e_pass "a station of wide characters keeps the columns aligned"
+
 # A NUL in a field is shown, and the message goes on to its end.
 printf '%s\r\n59\00010;0100-0200;;CAN;VOA;E;NAm;;1;;\r\n' "$columns" >"$E2E_DIR/nul.csv"
 for action in --import --sked; do

@@ -210,5 +210,22 @@ TEST(TextParts, VisibleTextShowsEveryByte) {
   }
 }
 
+// Columns as a terminal gives them: CJK and full-width forms two, a
+// combining accent none, the rest of the letters one.
+TEST(TextParts, CharWidthCountsColumns) {
+  const struct {
+    char32_t u;
+    int width;
+  } cases[] = {
+      {U'a', 1},      {U'\u00E1', 1}, {U'\u0141', 1},     {U'\u0436', 1}, {U'\u20AC', 1},
+      {U'\u0301', 0}, {U'\u200B', 0}, {U'\uFEFF', 0},     {U'\u4E2D', 2}, {U'\uAC00', 2},
+      {U'\u3042', 2}, {U'\uFF21', 2}, {U'\U0001F4FB', 2}, {U'\u303F', 1}, {U'\uFF61', 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(uint32_t(c.u));
+    EXPECT_EQ(CharWidth(c.u), c.width);
+  }
+}
+
 }  // namespace
 }  // namespace platform
