@@ -1,7 +1,8 @@
 // Small pieces of byte-string work that parsers across the program share:
 // cutting blanks off, splitting at a separator or at line ends, the plain
-// A-Z case change and the Latin-1 capital-to-small rule, and UTF-8 read
-// and written a character at a time. Each caller names the bytes it counts
+// A-Z case change and the Latin-1 capital-to-small rule, UTF-8 read and
+// written a character at a time, a character's width in columns, and
+// outside text shown visibly in a message. Each caller names the bytes it counts
 // as blanks, as the rules differ (a schedule field drops tabs, a record
 // field only spaces). The query's accent rule and the transliteration of
 // characters the code page lacks belong to their own units.
