@@ -48,8 +48,10 @@ Any other name counts as EST; it is shown as typed, a-z in capitals, taken
 from the terminal's character set as typed keys are.
 
 --import FILE adds the broadcasts of a public schedule to ORLX.LOG, tells
-what it did and ends. FILE is ';'-separated Latin-1 text, one broadcast a
-line: kHz;hhmm-hhmm;days;ITU;station;languages;target area;remarks;...
+what it did and ends. FILE ('-': standard input) is ';'-separated text,
+one broadcast a line: kHz;hhmm-hhmm;days;ITU;station;languages;target
+area;remarks;... read as UTF-8 when the whole file is valid UTF-8, else
+as Latin-1 (--dry-run says which).
 Each broadcast is entered for its days (Daily, Weekdays, Weekends, single
 days) with the station as "ITU - Station"; broadcasts of one station, time
 and day share an entry with their kHz in ascending order, those past its
@@ -184,11 +186,11 @@ std::vector<std::string> Codes(const std::string& list) {
   return codes;
 }
 
-// The station text as typed, in Latin-1 like the schedule: UTF-8 when it
-// is valid UTF-8 within Latin-1, else byte for byte (an 8-bit terminal).
-std::string TypedToLatin1(const std::string& typed) {
-  std::string latin1;
-  return platform::Recode(typed, "UTF-8", "ISO-8859-1", &latin1) ? latin1 : typed;
+// The station text as typed, in UTF-8 like the schedule's text, read by
+// the schedule's rule: UTF-8 when it is valid UTF-8, else Latin-1 byte for
+// byte (an 8-bit terminal).
+std::string TypedAsUtf8(const std::string& typed) {
+  return platform::TextAsUtf8(typed, nullptr);
 }
 
 // What the options have set so far, while the words are read.
@@ -280,7 +282,7 @@ const OptionRow kOptions[] = {
     {{"station", true},
      [](Seen& s, const std::string& v) {
        if (v.empty()) return std::string("--station needs a part of a station name");
-       s.c.filter.station = TypedToLatin1(v);
+       s.c.filter.station = TypedAsUtf8(v);
        return std::string();
      },
      true,

@@ -14,6 +14,7 @@
 #include "app/tuned_frequency.h"
 #include "log/log_file.h"
 #include "log/record_store.h"
+#include "ops/schedule_import.h"
 #include "platform/charset.h"
 #include "platform/disk.h"
 #include "platform/journal.h"
@@ -281,13 +282,19 @@ int main(int argc, char** argv) {
   // only a log that is there.
   const bool importing = line.action == app::CommandLine::kImport;
   const bool storeFits = importing || logbook::MaxRecordsForFreePages(pages) > 0;
+  // The schedule is read before the lock is taken: a FIFO may wait long
+  // for its writer, and nothing may be kept from the log meanwhile.
+  ops::ScheduleText schedule;
+  if (importing) {
+    if (int code = app::ReadImportSchedule(line, disk, &schedule, stderr); code >= 0) return code;
+  }
   platform::RunLock lock;
   std::string why;
   const platform::RunLock::Result taken =
       lock.take(disk, logbook::kLogFileName, storeFits && !(importing && line.dryRun), &why);
   if (int code = LockOutcome(taken, why); code >= 0) return code;
   if (lock.held() && storeFits && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
-  if (importing) return WithOutputWritten(app::RunImport(line, disk, pages, stdout, stderr));
+  if (importing) return app::RunImport(line, disk, schedule, pages, stdout, stderr);
   if (storeFits && !TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
   return RunFullScreen(line, disk, pages, lock);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "log/log_record.h"
@@ -14,10 +15,8 @@
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
-#include "platform/byte_texts.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
-#include "platform/limited_read.h"
 #include "platform/output_blocks.h"
 #include "platform/text_parts.h"
 #include "screen/utc_clock.h"
@@ -39,84 +38,127 @@ constexpr ops::ScheduleColumn kShown[] = {
 constexpr char kCsvHeader[] =
     "khz,time,days,itu,station,language,target,remarks,p,start,stop,mark\r\n";
 
-// What each Latin-1 byte of the schedule gives in the output's set, with
-// its width in characters, made once so that a line is put together by
-// lookups.
-class Latin1Texts {
+// What the schedule's text (UTF-8) gives in the output's set, with its
+// width in columns: in UTF-8 each character as it is (platform::CharWidth
+// columns wide); in an 8-bit set
+// the set's byte for it, else its nearest form as the log's lines show
+// it. A control character gives '?'. The texts of an 8-bit set are made
+// once for Latin-1's characters, and for any other as it comes.
+class OutputTexts {
  public:
-  explicit Latin1Texts(const platform::Charset& cs) : table_(Latin1TextOf(cs)) {
-    for (int c = 0; c < 256; ++c) {
-      const std::string& text = table_.text(uint8_t(c));
-      widths_[size_t(c)] = cs.utf8() ? std::count_if(text.begin(), text.end(),
-                                                     [](char b) { return (b & 0xC0) != 0x80; })
-                                     : text.size();
-    }
-    oneWide_ = std::all_of(widths_.begin(), widths_.end(), [](size_t w) { return w == 1; });
+  explicit OutputTexts(const platform::Charset& cs) : cs_(cs) {
+    if (cs.utf8()) return;
+    for (char32_t u = 0; u < 0x100; ++u)
+      latin1_[u] = u >= 0x20 && u < 0x7F ? std::string(1, char(u)) : TextOf(u);
   }
-  // The most bytes the text of one byte takes.
-  size_t longest() const { return table_.longest(); }
+  // The most bytes the text of one byte of the schedule's text takes.
+  size_t longest() const { return cs_.utf8() ? 1 : kMostPerByte; }
   // Writes the text at `to`, which has room for longest() bytes for each
-  // byte of it, and moves `to` past it; returns its width. Text known to be
-  // printable ASCII (`ascii`), as most lines are whole, is copied with no
-  // look.
-  size_t put(char*& to, std::string_view latin1, bool ascii) const {
+  // byte of it, and moves `to` past it; returns its width. Runs of
+  // printable ASCII are copied at once; text known to be printable ASCII
+  // (`ascii`), as most lines are whole, is copied with no look.
+  size_t put(char*& to, std::string_view utf8, bool ascii) const {
     if (ascii) {
-      to = std::copy(latin1.begin(), latin1.end(), to);
-      return latin1.size();
+      to = std::copy(utf8.begin(), utf8.end(), to);
+      return utf8.size();
     }
-    to = table_.put(to, latin1);
-    return width(latin1);
+    size_t width = 0;
+    for (size_t at = 0; at < utf8.size();) {
+      // Printable ASCII stays as it is in every set.
+      const size_t run = platform::PrintableAsciiRun(utf8.substr(at));
+      std::memcpy(to, utf8.data() + at, run);
+      to += run;
+      width += run;
+      at += run;
+      if (at == utf8.size()) break;
+      const platform::Utf8Char c = platform::DecodeUtf8Char(utf8.substr(at));
+      const bool valid = c.kind == platform::Utf8Char::kChar;
+      if (cs_.utf8() && valid && c.ch >= 0xA0) {
+        to = std::copy_n(utf8.data() + at, c.length, to);
+        width += size_t(platform::CharWidth(c.ch));
+      } else if (cs_.utf8() || !valid) {
+        *to++ = '?';
+        ++width;
+      } else {
+        const std::string& text = textOf(c.ch);
+        to = std::copy(text.begin(), text.end(), to);
+        width += text.size();
+      }
+      at += valid ? c.length : 1;
+    }
+    return width;
   }
-  size_t width(std::string_view latin1) const {
-    if (oneWide_) return latin1.size();  // UTF-8: every character one wide
-    size_t w = 0;
-    for (const char byte : latin1) w += widths_[uint8_t(byte)];
-    return w;
+  size_t width(std::string_view utf8) const {
+    size_t width = 0;
+    for (size_t at = 0; at < utf8.size();) {
+      const size_t run = platform::PrintableAsciiRun(utf8.substr(at));
+      width += run;
+      at += run;
+      if (at == utf8.size()) break;
+      const platform::Utf8Char c = platform::DecodeUtf8Char(utf8.substr(at));
+      const bool valid = c.kind == platform::Utf8Char::kChar;
+      if (!valid || (cs_.utf8() && c.ch < 0xA0))
+        ++width;  // '?'
+      else
+        width += cs_.utf8() ? size_t(platform::CharWidth(c.ch)) : textOf(c.ch).size();
+      at += valid ? c.length : 1;
+    }
+    return width;
+  }
+  // The text of a message in the output's set.
+  std::string text(std::string_view utf8) const {
+    std::string out(utf8.size() * longest(), '\0');
+    char* to = out.data();
+    put(to, utf8, false);
+    out.resize(size_t(to - out.data()));
+    return out;
   }
 
  private:
-  // The text of one Latin-1 byte in the set: a control character as '?'.
-  static std::function<std::string(char)> Latin1TextOf(const platform::Charset& cs) {
-    return [&cs](char byte) {
-      const uint8_t c = uint8_t(byte);
-      std::string text;
-      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-        text.assign(1, '?');  // a control character
-      } else if (c < 0x80) {
-        text = std::string(1, byte);
-      } else if (cs.utf8()) {
-        platform::AppendUtf8(text, char32_t(c));  // Latin-1 is Unicode's first 256
-      } else if (!platform::Recode(std::string_view(&byte, 1), "ISO-8859-1", cs.name().c_str(),
-                                   &text)) {
-        // Not in the set: its nearest form, as the log's lines show it.
-        ops::TextChanges ignored;
-        text = cs.text(ops::Latin1ToCp437(std::string_view(&byte, 1), &ignored));
-      }
-      return text;
-    };
+  // A nearest form longer than this for each byte of the character is
+  // shown as '?': none of Latin-1's is.
+  static constexpr size_t kMostPerByte = 4;
+
+  // An 8-bit set's text for u.
+  std::string TextOf(char32_t u) const {
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return "?";  // a control character
+    std::string utf8, text;
+    platform::AppendUtf8(utf8, u);
+    if (!platform::Recode(utf8, "UTF-8", cs_.name().c_str(), &text)) {
+      // Not in the set: its nearest form, as the log's lines show it.
+      ops::TextChanges ignored;
+      text = cs_.text(ops::Cp437OfScheduleText(utf8, &ignored));
+    }
+    return text.size() > kMostPerByte * utf8.size() ? "?" : text;
+  }
+  const std::string& textOf(char32_t u) const {
+    if (u < 0x100) return latin1_[u];
+    auto [at, isNew] = beyondLatin1_.try_emplace(u);
+    if (isNew) at->second = TextOf(u);
+    return at->second;
   }
 
-  platform::ByteTextTable table_;
-  std::array<size_t, 256> widths_{};
-  bool oneWide_ = false;  // every byte gives one character
+  platform::Charset cs_;
+  std::array<std::string, 256> latin1_;
+  mutable std::unordered_map<char32_t, std::string> beyondLatin1_;
 };
 
 bool NeedsQuotes(char c) {
   return c == ',' || c == '"' || c == '\r' || c == '\n';
 }
 
-// One CSV field of Latin-1 text in UTF-8, written at `to`: quoted when it
+// One CSV field of the schedule's text in UTF-8, written at `to`: quoted when it
 // holds a comma, a quote or a line end, its quotes doubled (RFC 4180).
-void PutCsvField(char*& to, std::string_view latin1, bool ascii, const Latin1Texts& utf8) {
-  if (std::none_of(latin1.begin(), latin1.end(), NeedsQuotes)) {
-    utf8.put(to, latin1, ascii);
+void PutCsvField(char*& to, std::string_view text, bool ascii, const OutputTexts& utf8) {
+  if (std::none_of(text.begin(), text.end(), NeedsQuotes)) {
+    utf8.put(to, text, ascii);
     return;
   }
   *to++ = '"';
-  for (size_t at = 0; at < latin1.size();) {
-    const size_t quote = std::min(latin1.find('"', at), latin1.size());
-    utf8.put(to, latin1.substr(at, quote - at), ascii);
-    if (quote < latin1.size()) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t quote = std::min(text.find('"', at), text.size());
+    utf8.put(to, text.substr(at, quote - at), ascii);
+    if (quote < text.size()) {
       *to++ = '"';
       *to++ = '"';
     }
@@ -126,7 +168,7 @@ void PutCsvField(char*& to, std::string_view latin1, bool ascii, const Latin1Tex
 }
 
 // Every column of the row, then the mark, and CR LF.
-void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const Latin1Texts& utf8) {
+void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const OutputTexts& utf8) {
   size_t most = 4;  // the mark and the line end
   for (size_t i = 0; i < r.columns.size(); ++i)
     most += 3 + 2 * r.columns[i].size() * utf8.longest();
@@ -153,11 +195,16 @@ struct LineLayout {
   size_t width = 0;  // of a line with every column, the mark too
 };
 
-LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const Latin1Texts& texts) {
+LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const OutputTexts& texts) {
   LineLayout l;
-  for (const ops::SkedRow& r : rows)
-    for (size_t i = 0; i < std::size(kShown); ++i)
-      l.widths[i] = std::max(l.widths[i], texts.width(r.columns[kShown[i]]));
+  for (const ops::SkedRow& r : rows) {
+    // A line of printable ASCII, as most are, is as wide as its bytes.
+    const bool ascii = platform::IsPrintableAscii(r.columns.line());
+    for (size_t i = 0; i < std::size(kShown); ++i) {
+      const std::string_view column = r.columns[kShown[i]];
+      l.widths[i] = std::max(l.widths[i], ascii ? column.size() : texts.width(column));
+    }
+  }
   l.width = 2;
   for (size_t i = 0; i < std::size(kShown); ++i) {
     if (l.widths[i] == 0) continue;
@@ -172,7 +219,7 @@ LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const Latin1Texts& te
 // printable ASCII, as most are, has each column's bytes at the column's
 // place; any other goes through the output's set column by column.
 void PutLine(platform::OutputBlocks& out, const ops::SkedRow& r, const LineLayout& l,
-             const Latin1Texts& texts) {
+             const OutputTexts& texts) {
   const std::string_view line = r.columns.line();
   char* const begin = out.room(l.width + line.size() * texts.longest() + 1);
   char* end = begin + 1;
@@ -247,12 +294,13 @@ ops::SkedFilter FilterOf(const CommandLine& c, platform::Machine& m, const platf
   return f;
 }
 
+// The malformed lines, their fields shown visibly in the output's set.
 void ReportMalformed(const std::string& file, const std::vector<ops::MalformedLine>& malformed,
-                     std::FILE* err) {
+                     const OutputTexts& texts, std::FILE* err) {
   const size_t shown = std::min(malformed.size(), kMalformedShown);
   for (size_t i = 0; i < shown; ++i)
     std::fprintf(err, "orlx: %s line %d: %s; skipped\n", file.c_str(), malformed[i].line,
-                 malformed[i].why.c_str());
+                 texts.text(platform::VisibleText(malformed[i].why)).c_str());
   if (!malformed.empty())
     std::fprintf(err, "orlx: %s: %zu malformed line%s skipped\n", file.c_str(), malformed.size(),
                  malformed.size() == 1 ? "" : "s");
@@ -297,38 +345,38 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
     std::fprintf(err, "orlx: --sked needs the schedule's file, or ORLX_SKED naming it\n");
     return 2;
   }
-  std::string schedule;
-  bool over = false;
-  int64_t size = -1;
-  const platform::DosError e =
-      platform::ReadFileAtMost(m.disk, file, ops::kMaxScheduleBytes, &schedule, &over, &size);
-  if (e != platform::DosError::kNone) {
-    std::fprintf(err, "orlx: cannot read %s: %s\n", file.c_str(), platform::DosErrorText(e));
+  const std::string name = ops::ScheduleName(file);
+  const ops::ScheduleText schedule = ops::ReadSchedule(m.disk, file);
+  if (schedule.error != platform::DosError::kNone) {
+    std::fprintf(err, "orlx: cannot read %s: %s\n", name.c_str(),
+                 platform::DosErrorText(schedule.error));
+    if (!schedule.notAFile.empty())
+      std::fprintf(err, "orlx: %s is %s\n", name.c_str(), schedule.notAFile.c_str());
     return 2;
   }
-  if (over) {
-    std::fprintf(err, "orlx: cannot read %s: over the %u MB a schedule may have\n", file.c_str(),
+  if (schedule.tooLarge) {
+    std::fprintf(err, "orlx: cannot read %s: over the %u MB a schedule may have\n", name.c_str(),
                  unsigned(ops::kMaxScheduleBytes >> 20));
     return 2;
   }
   std::string log;
   if (!ReadLogForMarks(m.disk, logPath, &log, err)) return 2;
 
-  const ops::SkedAnswer answer = ops::QuerySchedule(schedule, FilterOf(c, m, cs), log);
+  const ops::SkedAnswer answer = ops::QuerySchedule(schedule.text, FilterOf(c, m, cs), log);
   if (!answer.notASchedule.empty()) {
-    std::fprintf(err, "orlx: %s is not a schedule: %s\n", file.c_str(),
+    std::fprintf(err, "orlx: %s is not a schedule: %s\n", name.c_str(),
                  answer.notASchedule.c_str());
     return 2;
   }
-  if (!c.noMessages) ReportMalformed(file, answer.malformed, err);
+  const OutputTexts texts(cs);
+  if (!c.noMessages) ReportMalformed(name, answer.malformed, texts, err);
 
   platform::OutputBlocks lines(out);
   if (c.query.csv) {
-    const Latin1Texts utf8{platform::Charset()};
+    const OutputTexts utf8{platform::Charset()};
     std::fputs(kCsvHeader, out);
     for (const ops::SkedRow& r : answer.rows) PutCsvRow(lines, r, utf8);
   } else {
-    const Latin1Texts texts(cs);
     const LineLayout layout = LayoutOf(answer.rows, texts);
     for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
   }

@@ -43,7 +43,8 @@ void BM_ImportWholeScheduleIntoEmptyLog(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(log);
     state.ResumeTiming();
-    const ops::ImportResult r = ops::ImportSchedule(disk, SchedulePath(), log, {}, 5000, false);
+    const ops::ImportResult r =
+        ops::ImportSchedule(disk, ops::ReadSchedule(disk, SchedulePath()), log, {}, 5000, false);
     if (r.error != platform::DosError::kNone) {
       state.SkipWithError("the import failed");
       break;

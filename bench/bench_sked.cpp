@@ -16,7 +16,6 @@
 #include "app/sked_command.h"
 #include "ops/schedule_import.h"
 #include "platform/headless_host.h"
-#include "platform/limited_read.h"
 #include "platform/machine.h"
 #include "platform/text_parts.h"
 #include "round_timing.h"
@@ -29,17 +28,14 @@ using bench_support::Clock;
 using bench_support::SchedulePath;
 using bench_support::SecondsSince;
 
-// The floor: the schedule read and every line parsed by the import's
-// parser; the number of lines it took.
+// The floor: the schedule read as the import reads it and every line
+// parsed by the import's parser; the number of lines it took.
 int ParseScheduleFile(platform::Disk& disk) {
-  std::string schedule;
-  bool over = false;
-  int64_t size = 0;
-  platform::ReadFileAtMost(disk, SchedulePath(), ops::kMaxScheduleBytes, &schedule, &over, &size);
+  const ops::ScheduleText schedule = ops::ReadSchedule(disk, SchedulePath());
   ops::Broadcast b;
   std::string why;
   int parsed = 0;
-  for (std::string_view line : platform::SplitLines(schedule))
+  for (std::string_view line : platform::SplitLines(schedule.text))
     parsed += ops::ParseScheduleLine(line, &b, &why);
   return parsed;
 }
@@ -64,7 +60,8 @@ struct SkedBench {
   explicit SkedBench(bool withLog) {
     bench_support::Schedule();
     host.setNow({2025, 6, 18, 9, 15, 0});  // a Wednesday, 14:15 UTC in EST
-    if (withLog) ops::ImportSchedule(disk, SchedulePath(), log, {}, 100000, false);
+    if (withLog)
+      ops::ImportSchedule(disk, ops::ReadSchedule(disk, SchedulePath()), log, {}, 100000, false);
   }
   ~SkedBench() {
     std::fclose(sink);

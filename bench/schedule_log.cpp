@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ops/schedule_import.h"
+#include "platform/charset.h"
 
 namespace bench_support {
 
@@ -25,7 +26,7 @@ std::string Schedule() {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return text.str();
+  return platform::TextAsUtf8(text.str(), nullptr);
 }
 
 namespace {

@@ -12,8 +12,9 @@ namespace bench_support {
 // (ORLX_TEST_DATA, else the folder beside the repository).
 std::string SchedulePath();
 
-// The schedule's bytes; a schedule that cannot be read stops the program
-// with its name, as figures from made-up data would mean nothing.
+// The schedule's text, in UTF-8 as the import reads it; a schedule that
+// cannot be read stops the program with its name, as figures from made-up
+// data would mean nothing.
 std::string Schedule();
 
 // The bytes of an ORLX.LOG with `count` entries.

@@ -62,17 +62,43 @@ bool IsTime(std::string_view s, bool end) {
   return m <= 59 && (h <= 23 || (end && h == 24 && m == 0));
 }
 
-// Capitals and small letters of Latin-1 alike.
+// Capitals and small letters of ASCII alike.
 unsigned char Folded(unsigned char c) {
-  return (unsigned char)platform::Latin1Small(c);
+  return (unsigned char)platform::Latin1Small(c < 0x80 ? c : 0);
 }
 
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
+// UTF-8 text with each capital of Latin-1 made small (Latin1Small); a
+// byte that is no UTF-8 stays as it is.
+std::string SmallLetters(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    const platform::Utf8Char c = platform::DecodeUtf8Char(utf8.substr(at));
+    if (c.kind != platform::Utf8Char::kChar) {
+      out += utf8[at++];
+      continue;
+    }
+    platform::AppendUtf8(out, platform::Latin1Small(c.ch));
+    at += c.length;
+  }
+  return out;
+}
+
+// Capitals and small letters of Latin-1 alike, byte by byte where both
+// sides are ASCII, as codes and most names are.
 bool SameFolded(std::string_view a, std::string_view b) {
+  if (!IsAscii(a) || !IsAscii(b)) return SmallLetters(a) == SmallLetters(b);
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
 bool HoldsFolded(std::string_view text, std::string_view part) {
+  if (!IsAscii(text) || !IsAscii(part))
+    return SmallLetters(text).find(SmallLetters(part)) != std::string::npos;
   return std::search(text.begin(), text.end(), part.begin(), part.end(),
                      [](char x, char y) { return Folded(x) == Folded(y); }) != text.end();
 }
@@ -128,15 +154,18 @@ size_t HeldOfGroup(const LoggedEntries& logged, std::span<const logbook::LogReco
   return held.size() == k ? k : group.size();
 }
 
-// One Latin-1 character in the code page, its change counted; the rules
-// are opened at the first character that needs them.
-std::string CodePageForm(unsigned char c, std::optional<platform::Transliterator>& rules,
-                         TextChanges* changes) {
+// The UTF-8 character at the start of text in the code page, its change
+// counted, and the bytes it took; a byte that is no UTF-8 is one without a
+// form. The rules are opened at the first character that needs them.
+std::string CodePageForm(std::string_view text, size_t* length,
+                         std::optional<platform::Transliterator>& rules, TextChanges* changes) {
+  const platform::Utf8Char c = platform::DecodeUtf8Char(text);
+  const bool valid = c.kind == platform::Utf8Char::kChar;
+  *length = valid ? c.length : 1;
   uint8_t code;
-  // Latin-1 is the first 256 code points of Unicode.
-  if (platform::UnicodeToCp437(char32_t(c), &code)) return std::string(1, char(code));
-  if (!rules) rules.emplace();
-  std::string form = rules->cp437Of(char32_t(c));
+  if (valid && platform::UnicodeToCp437(c.ch, &code)) return std::string(1, char(code));
+  if (valid && !rules) rules.emplace();
+  std::string form = valid ? rules->cp437Of(c.ch) : std::string();
   if (form.empty()) {
     ++changes->replaced;
     return "?";
@@ -191,7 +220,9 @@ void PutEntryStation(const Broadcast& b, std::optional<platform::Transliterator>
         continue;
       }
       // A form is counted whole, though its end may be cut.
-      const std::string form = CodePageForm(uint8_t(part[i++]), rules, changes);
+      size_t length;
+      const std::string form = CodePageForm(part.substr(i), &length, rules, changes);
+      i += length;
       const size_t kept = std::min(form.size(), kTextWidth - width);
       put(std::string_view(form).substr(0, kept));
       width += kept;
@@ -288,11 +319,19 @@ std::vector<int16_t> DayCodesOfSet(WeekSet set) {
   return codes;
 }
 
-std::string Latin1ToCp437(std::string_view latin1, TextChanges* changes) {
+std::string Cp437OfScheduleText(std::string_view utf8, TextChanges* changes) {
   std::string out;
-  out.reserve(latin1.size());
+  out.reserve(utf8.size());
   std::optional<platform::Transliterator> rules;
-  for (const char c : latin1) out += CodePageForm(uint8_t(c), rules, changes);
+  for (size_t at = 0; at < utf8.size();) {
+    const size_t run = platform::PrintableAsciiRun(utf8.substr(at));
+    out.append(utf8.substr(at, run));
+    at += run;
+    if (at == utf8.size()) break;
+    size_t length;
+    out += CodePageForm(utf8.substr(at), &length, rules, changes);
+    at += length;
+  }
   return out;
 }
 
@@ -434,7 +473,21 @@ ImportPlan PlanImport(std::string_view schedule, const ImportFilter& f,
   return plan;
 }
 
-ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,
+ScheduleText ReadSchedule(platform::Disk& disk, const std::string& path) {
+  ScheduleText s;
+  std::string bytes;
+  s.error = platform::ReadFileAtMost(disk, path, kMaxScheduleBytes, &bytes, &s.tooLarge, &s.bytes,
+                                     &s.notAFile);
+  if (s.error == platform::DosError::kNone && !s.tooLarge)
+    s.text = platform::TextAsUtf8(bytes, &s.encoding);
+  return s;
+}
+
+std::string ScheduleName(const std::string& path) {
+  return path == platform::kStandardInputName ? "standard input" : platform::VisibleText(path);
+}
+
+ImportResult ImportSchedule(platform::Disk& disk, const ScheduleText& schedule,
                             const std::string& logPath, const ImportFilter& f, int32_t maxRecords,
                             bool dryRun) {
   using platform::DosError;
@@ -445,12 +498,7 @@ ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePat
     result.file = file;
     return result;
   };
-  std::string schedule, log;
-  if (DosError e = platform::ReadFileAtMost(disk, schedulePath, kMaxScheduleBytes, &schedule,
-                                            &result.scheduleTooLarge, &result.scheduleBytes);
-      e != DosError::kNone)
-    return failed(e, "read", schedulePath);
-  if (result.scheduleTooLarge) return result;
+  std::string log;
   // A missing log is an empty one, as at start-up.
   if (DosError e = platform::ReadWholeFile(disk, logPath, &log);
       e != DosError::kNone && e != DosError::kFileNotFound)
@@ -463,7 +511,7 @@ ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePat
   }
   const std::vector<logbook::LogRecord> existing = RecordsOfLog(log);
   result.oldCount = int32_t(existing.size());
-  result.plan = PlanImport(schedule, f, existing, std::max(0, maxRecords - result.oldCount));
+  result.plan = PlanImport(schedule.text, f, existing, std::max(0, maxRecords - result.oldCount));
   if (dryRun || result.plan.entries.empty()) return result;
   std::string failedFile;
   if (DosError e = logbook::AppendByRewrite(disk, logPath, log, result.plan.entries, &failedFile);

@@ -1,6 +1,6 @@
-// Filling the log from a public broadcast schedule: ';'-separated Latin-1
-// text, one broadcast a line (kHz; hhmm-hhmm; days; ITU country; station;
-// languages; target area; remarks; ...), an optional first line naming the
+// Filling the log from a public broadcast schedule: ';'-separated text in
+// UTF-8 or Latin-1 (ReadSchedule decides which), one broadcast a line (kHz; hhmm-hhmm; days; ITU
+// country; station; languages; target area; remarks; ...), an optional first line naming the
 // columns. A broadcast becomes one entry for each day code its days need;
 // broadcasts of one station, start time and day code share one entry with
 // their frequencies listed, those past its 30 characters in further
@@ -46,12 +46,12 @@ struct TextChanges {
   int replaced = 0;  // characters without one (control characters among them), stored as '?'
 };
 
-// Latin-1 text in code page 437: a character the code page holds as its
-// code; one it lacks as its nearest form (Á "A", ø "o", Þ "TH", © "(C)";
-// see platform::Transliterator), which may be longer, counted in
-// changes->nearest; one without a form as '?', counted in
-// changes->replaced. The text is not cut.
-std::string Latin1ToCp437(std::string_view latin1, TextChanges* changes);
+// Schedule text (UTF-8) in code page 437: a character the code page holds
+// as its code; one it lacks as its nearest form (Á "A", ø "o", Þ "TH", ©
+// "(C)", ł "l"; see platform::Transliterator), which may be longer, counted
+// in changes->nearest; one without a form, and each byte that is no
+// UTF-8, as '?', counted in changes->replaced. The text is not cut.
+std::string Cp437OfScheduleText(std::string_view utf8, TextChanges* changes);
 
 // A kHz value as the schedule writes it: digits with an optional decimal
 // part (5910, 16.3).
@@ -118,7 +118,7 @@ struct Broadcast {
 bool ParseScheduleLine(std::string_view line, Broadcast* b, std::string* why);
 
 // The station of the broadcast's entries: "ITU - Station" ("Station" alone
-// without an ITU code) in code page 437 (as Latin1ToCp437), cut to the
+// without an ITU code) in code page 437 (as Cp437OfScheduleText), cut to the
 // 30 characters of the field; only the changes to the characters kept
 // count in *changes. rules is opened at the first character that needs a
 // nearest form; one set serves many calls.
@@ -136,11 +136,12 @@ void SetEntryStation(logbook::LogRecord& r, const Broadcast& b,
 std::string_view EntryKey(const logbook::LogRecord& r);
 
 // What to take from the schedule; an empty part takes everything. Codes
-// and the station text compare with capitals and small letters alike.
+// and the station text compare with capitals and small letters of Latin-1
+// alike (platform::Latin1Small).
 struct ImportFilter {
   std::vector<std::string> languages;  // any one of the broadcast's
   std::vector<std::string> targets;
-  std::string station;  // Latin-1: a part of the station name
+  std::string station;  // UTF-8, as the schedule's text: a part of the station name
   bool khzRange = false;
   double lowKhz = 0, highKhz = 0;  // inclusive
 };
@@ -194,13 +195,34 @@ std::vector<logbook::LogRecord> RecordsOfLog(std::string_view bytes);
 // The most a schedule may hold: a longer one is refused unread.
 constexpr size_t kMaxScheduleBytes = size_t(64) << 20;
 
+// A schedule as read from its file, for --import and --sked alike.
+struct ScheduleText {
+  std::string text;  // in UTF-8, as platform::TextAsUtf8 reads the file
+  platform::TextEncoding encoding = platform::TextEncoding::kAscii;  // how it was read
+  // It could not be read: why, and what the name leads to when that is no
+  // file to read ("a folder, not a regular file"). text is then empty.
+  platform::DosError error = platform::DosError::kNone;
+  std::string notAFile;
+  // It is over kMaxScheduleBytes, unread: its length, or -1 when it has
+  // none (a pipe). text is then empty.
+  bool tooLarge = false;
+  int64_t bytes = -1;
+};
+
+// Reads the schedule at path (platform::kStandardInputName: standard
+// input) whole, as platform::ReadFileAtMost reads a file of at most
+// kMaxScheduleBytes (a FIFO waits for its writer; a folder or a device is
+// refused at once), its encoding decided once for the whole file. Takes no
+// lock and touches no other file, so that it may wait.
+ScheduleText ReadSchedule(platform::Disk& disk, const std::string& path);
+
+// How messages name the schedule at path: "standard input" for
+// platform::kStandardInputName, else the path as given, shown visibly.
+std::string ScheduleName(const std::string& path);
+
 struct ImportResult {
   ImportPlan plan;
   int32_t oldCount = 0;  // entries of the log before the import
-  // The schedule is over kMaxScheduleBytes: nothing was planned or
-  // written. Its length, or -1 when it has none (a device, a pipe).
-  bool scheduleTooLarge = false;
-  int64_t scheduleBytes = -1;
   // A failure: what was being done ("read", "write") to which file. The
   // log is then as it was.
   platform::DosError error = platform::DosError::kNone;
@@ -210,12 +232,13 @@ struct ImportResult {
   std::string notALog;
 };
 
-// The whole import, on a disk: reads the schedule and the log, plans for a
-// run of maxRecords (a schedule over kMaxScheduleBytes is refused before
-// the log is read; so is a log that is plainly not one, logbook::LogShape),
-// and unless dryRun writes the log anew with the entries added (nothing is
-// written when there is nothing to add). The caller holds the run lock.
-ImportResult ImportSchedule(platform::Disk& disk, const std::string& schedulePath,
+// The import of a schedule already read (schedule.text; one that failed
+// or is too large is not passed here), on a disk: reads the log (a log
+// that is plainly not one, logbook::LogShape, is refused before anything
+// is planned), plans for a run of maxRecords, and unless dryRun writes the
+// log anew with the entries added (nothing is written when there is
+// nothing to add). The caller holds the run lock.
+ImportResult ImportSchedule(platform::Disk& disk, const ScheduleText& schedule,
                             const std::string& logPath, const ImportFilter& f, int32_t maxRecords,
                             bool dryRun);
 

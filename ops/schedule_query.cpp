@@ -348,7 +348,8 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::st
     if (f.find) {
       TextChanges ignored;
       const std::string station = b.itu.empty() ? b.station : b.itu + " - " + b.station;
-      if (FoldedText(Latin1ToCp437(station, &ignored)).find(*f.find) == std::string::npos) continue;
+      if (FoldedText(Cp437OfScheduleText(station, &ignored)).find(*f.find) == std::string::npos)
+        continue;
     }
     std::optional<sys_days> day;  // the day the run asked about starts on
     int minutesAhead = 0;

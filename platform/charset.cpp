@@ -275,6 +275,52 @@ bool Recode(std::string_view text, const char* from, const char* to, std::string
   return ok;
 }
 
+namespace {
+
+// How many bytes at the start of s are ASCII: eight are tested at a time.
+size_t AsciiRun(std::string_view s) {
+  size_t at = 0;
+  for (; at + 8 <= s.size(); at += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + at, sizeof w);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (at < s.size() && uint8_t(s[at]) < 0x80) ++at;
+  return at;
+}
+
+TextEncoding EncodingOf(std::string_view s) {
+  bool beyondAscii = false;
+  for (size_t at = AsciiRun(s); at < s.size(); at += AsciiRun(s.substr(at))) {
+    const Utf8Char c = DecodeUtf8Char(s.substr(at));
+    if (c.kind != Utf8Char::kChar) return TextEncoding::kLatin1;
+    beyondAscii = true;
+    at += c.length;
+  }
+  return beyondAscii ? TextEncoding::kUtf8 : TextEncoding::kAscii;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string TextAsUtf8(std::string_view bytes, TextEncoding* encoding) {
+  const TextEncoding e = EncodingOf(bytes);
+  if (encoding) *encoding = e;
+  if (e == TextEncoding::kUtf8 && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    bytes.remove_prefix(kByteOrderMark.size());
+  if (e != TextEncoding::kLatin1) return std::string(bytes);
+  std::string utf8;
+  utf8.reserve(bytes.size() + bytes.size() / 8);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t run = AsciiRun(bytes.substr(at));
+    utf8.append(bytes.substr(at, run));
+    at += run;
+    if (at < bytes.size()) AppendUtf8(utf8, char32_t(uint8_t(bytes[at++])));
+  }
+  return utf8;
+}
+
 // The C and POSIX locales name no set of a terminal, nor does a locale that
 // is not installed: those run as UTF-8, the set of today's terminals, when
 // a UTF-8 locale is there to be had. Only the character type is set, so

@@ -109,6 +109,21 @@ class Charset {
 // character `to` lacks, or iconv knows no such conversion.
 bool Recode(std::string_view text, const char* from, const char* to, std::string* out);
 
+// How text from outside (a schedule's file, a word typed on an 8-bit
+// terminal) is read: one decision for the whole text, never line by line.
+enum class TextEncoding {
+  kAscii,   // no byte beyond ASCII: both readings are the same
+  kUtf8,    // valid UTF-8 with a character beyond ASCII
+  kLatin1,  // anything else: each byte the character of its code
+};
+
+// The text in UTF-8 as that decision reads it, with *encoding (when not
+// null) saying which reading it was: ASCII and UTF-8 as they are, but for
+// a byte order mark at the start; Latin-1 each byte as the character of
+// its code, so that every byte is kept and the result is always valid
+// UTF-8. Line ends and every other ASCII byte stay where they were.
+std::string TextAsUtf8(std::string_view bytes, TextEncoding* encoding);
+
 // The terminal's character set as the locale names it (LC_ALL, LC_CTYPE,
 // LANG), setting the program's LC_CTYPE from the environment. The C and
 // POSIX locales, and a locale that is not installed, name no terminal's

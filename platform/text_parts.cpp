@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace platform {
 
@@ -163,6 +164,70 @@ void AppendUtf8(std::string& out, char32_t u) {
     out += char(0x80 | ((u >> 6) & 0x3F));
     out += char(0x80 | (u & 0x3F));
   }
+}
+
+namespace {
+
+struct CharRange {
+  char32_t first, last;
+};
+constexpr CharRange kZeroWidth[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
+    {0x064B, 0x065F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
+};
+constexpr CharRange kDoubleWidth[] = {
+    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+    {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+    {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+bool InRanges(char32_t u, std::span<const CharRange> ranges) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [u](const CharRange& r) { return u >= r.first && u <= r.last; });
+}
+
+}  // namespace
+
+int CharWidth(char32_t u) {
+  if (u < 0x300) return 1;
+  if (InRanges(u, kZeroWidth)) return 0;
+  return InRanges(u, kDoubleWidth) ? 2 : 1;
+}
+
+std::string VisibleText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t run = PrintableAsciiRun(text.substr(at));
+    for (const char c : text.substr(at, run)) {
+      if (c == '\\') out += '\\';
+      out += c;
+    }
+    at += run;
+    if (at == text.size()) break;
+    const Utf8Char c = DecodeUtf8Char(text.substr(at));
+    if (c.kind == Utf8Char::kChar && c.ch >= 0xA0) {
+      out.append(text.substr(at, c.length));
+      at += c.length;
+    } else if (c.kind == Utf8Char::kChar && c.ch >= 0x80) {
+      out += "\\u00";
+      out += kHex[c.ch >> 4];
+      out += kHex[c.ch & 0xF];
+      at += c.length;
+    } else if (text[at] == '\t') {
+      out += "\\t";
+      ++at;
+    } else {
+      const uint8_t b = uint8_t(text[at++]);
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Small pieces of byte-string work that parsers across the program share:
 // cutting blanks off, splitting at a separator or at line ends, the plain
-// A-Z case change and the Latin-1 capital-to-small rule, and UTF-8 read
-// and written a character at a time. Each caller names the bytes it counts
+// A-Z case change and the Latin-1 capital-to-small rule, UTF-8 read and
+// written a character at a time, a character's width in columns, and
+// outside text shown visibly in a message. Each caller names the bytes it counts
 // as blanks, as the rules differ (a schedule field drops tabs, a record
 // field only spaces). The query's accent rule and the transliteration of
 // characters the code page lacks belong to their own units.
@@ -75,5 +76,18 @@ Utf8Char DecodeUtf8Char(std::string_view s);
 
 // Appends the UTF-8 form of u (at most U+10FFFF) to out.
 void AppendUtf8(std::string& out, char32_t u);
+
+// The columns a terminal gives a character, as most show them: 2 for the
+// wide and full-width ones of East Asia (CJK, Hangul, full-width forms)
+// and the emoji of the pictographs' blocks, 0 for a combining mark or a
+// zero-width one, 1 for any other.
+int CharWidth(char32_t u);
+
+// Text from outside (a schedule's field) shown in a message, every byte
+// of it visible and nothing cutting it short: UTF-8 characters as they
+// are, but a backslash as \\, a tab as \t, any other C0 control or DEL as
+// \xHH (a NUL \x00), a C1 control as \uHHHH (\u0085), and each byte that
+// is no UTF-8 as \xHH.
+std::string VisibleText(std::string_view text);
 
 }  // namespace platform

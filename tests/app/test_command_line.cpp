@@ -16,15 +16,15 @@ TEST(CommandLine, ImportTakesAFileAndItsFilters) {
   EXPECT_EQ(c.importFile, "sked.csv");
   EXPECT_EQ(c.filter.languages, (std::vector<std::string>{"E", "F", "A"}));
   EXPECT_EQ(c.filter.targets, (std::vector<std::string>{"Eu"}));
-  EXPECT_EQ(c.filter.station, "Bogot\xE1");  // typed in UTF-8, compared in Latin-1
+  EXPECT_EQ(c.filter.station, "Bogot\xC3\xA1");  // typed in UTF-8, compared in UTF-8
   EXPECT_TRUE(c.filter.khzRange);
   EXPECT_EQ(c.filter.lowKhz, 16.3);
   EXPECT_EQ(c.filter.highKhz, 7300);
   EXPECT_TRUE(c.dryRun);
 
-  // Text that is no UTF-8 came from an 8-bit terminal: taken as it is.
+  // Text that is no UTF-8 came from an 8-bit terminal: read as Latin-1.
   EXPECT_EQ(ParseCommandLine({"--import", "f", "--station", "Bogot\xE1"}).filter.station,
-            "Bogot\xE1");
+            "Bogot\xC3\xA1");
   EXPECT_EQ(ParseCommandLine({"--import", "f"}).filter.languages.size(), 0u);
 }
 

@@ -4,8 +4,9 @@
 # temporary or journal left, on a plain log (rename) and a hard-linked one
 # (journal); the log takes no more than Max Records, and a later import
 # with room adds what was left out; a schedule over 64 MB, or an endless
-# one (/dev/zero), is refused with its size before anything is read into
-# memory or written.
+# one (/dev/zero on standard input), is refused with its size before
+# anything is read into memory or written; a device named as the schedule
+# is refused unread.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -19,10 +20,11 @@ log=$E2E_WORK/ORLX.LOG
 "$tool" make 20 "$log" || e2e_fail "cannot make a log"
 cp "$log" "$E2E_DIR/before.log"
 
-# import BEFORE SCHEDULE: the import after the shell command BEFORE; exit
-# code in $code (128 + the signal when one ended it), stderr in err.
+# import BEFORE SCHEDULE [INPUT]: the import after the shell command BEFORE,
+# standard input from INPUT (/dev/null); exit code in $code (128 + the
+# signal when one ended it), stderr in err.
 import() {
-  (cd "$E2E_WORK" && eval "$1" && exec "$E2E_BIN" --import "$2" >/dev/null 2>"$E2E_DIR/err" </dev/null)
+  (cd "$E2E_WORK" && eval "$1" && exec "$E2E_BIN" --import "$2" >/dev/null 2>"$E2E_DIR/err" <"${3:-/dev/null}")
   code=$?
 }
 # unchanged WHAT: the log is as it was, and nothing of the import is left.
@@ -91,9 +93,16 @@ limit="ulimit -v 400000"
 if ldd "$E2E_BIN" 2>/dev/null | grep -q 'libasan\|libclang_rt.asan'; then
   limit='export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_limit_mb=1024'
 fi
-import "$limit" /dev/zero
-e2e_assert_eq "$code" 1 "exit code of an import of /dev/zero"
-grep -qx "orlx: cannot import /dev/zero: over the 64 MB a schedule may have" "$E2E_DIR/err" ||
+import "$limit" - /dev/zero
+e2e_assert_eq "$code" 1 "exit code of an import of /dev/zero on standard input"
+grep -qx "orlx: cannot import standard input: over the 64 MB a schedule may have" "$E2E_DIR/err" ||
   e2e_fail "said: $(cat "$E2E_DIR/err")"
 unchanged "an endless schedule"
-e2e_pass "a schedule over 64 MB or without end is refused with its size, nothing written"
+# Named, a device is no schedule: refused before it is read at all (the
+# memory limit would stop a read of /dev/zero).
+import "$limit" /dev/zero
+e2e_assert_eq "$code" 1 "exit code of an import of /dev/zero by name"
+[[ $(cat "$E2E_DIR/err") == "orlx: cannot read /dev/zero: Path/File access error
+orlx: /dev/zero is a device, not a regular file" ]] || e2e_fail "said: $(cat "$E2E_DIR/err")"
+unchanged "a device named"
+e2e_pass "a schedule over 64 MB or without end is refused with its size, a device unread, nothing written"

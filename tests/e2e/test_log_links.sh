@@ -33,7 +33,7 @@ e2e_assert_eq "$E2E_EXIT" 1 "exit code of a run on the same log from another fol
 e2e_assert_shows "$refusal"
 e2e_tmux kill-session -t "$E2E_PANE"
 E2E_PANE=$first
-(cd "$E2E_DIR/b" && "$E2E_BIN" --import /dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+(cd "$E2E_DIR/b" && "$E2E_BIN" --import - >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
 e2e_assert_eq "$?" 1 "exit code of an import on the same log from another folder"
 grep -qF "$refusal" "$E2E_DIR/err" || e2e_fail "the import says \"$(cat "$E2E_DIR/err")\""
 e2e_pass "two folders linked to one log: the second run and an import are refused"
@@ -89,7 +89,7 @@ e2e_pass "a folder that cannot be read: one run, the second refused"
 odd=$E2E_DIR/odd
 mkdir -p "$odd"
 mkfifo "$odd/ORLX.LOG"
-(cd "$odd" && timeout 10 "$E2E_BIN" --import /dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+(cd "$odd" && timeout 10 "$E2E_BIN" --import - >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
 code=$?
 [[ $code == 124 ]] && e2e_fail "the import onto a FIFO hung"
 e2e_assert_eq "$code" 1 "exit code of an import onto a FIFO"
@@ -119,7 +119,7 @@ e2e_wait_menu
 e2e_keys F8
 e2e_wait_exit
 echo "half a log" >"$tidy/ORLX.LOG.new"
-(cd "$tidy" && "$E2E_BIN" --import /dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+(cd "$tidy" && "$E2E_BIN" --import - >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
 e2e_assert_eq "$?" 0 "exit code of an import of nothing"
 [[ -e $tidy/ORLX.LOG.new ]] && e2e_fail "the import left ORLX.LOG.new"
 e2e_pass "a leftover ORLX.LOG.new goes at the next start and the next import"

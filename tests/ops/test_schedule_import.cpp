@@ -12,6 +12,7 @@
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/schedule_import.h"
+#include "platform/charset.h"
 #include "platform/disk.h"
 #include "support/disk_full.h"
 #include "support/headless.h"
@@ -181,9 +182,11 @@ std::vector<std::string> Lines(const ImportPlan& plan) {
   return lines;
 }
 
+// The plan of a schedule of these lines, its text read as ReadSchedule
+// reads a file's bytes.
 ImportPlan Plan(const std::vector<std::string>& lines, const ImportFilter& f = {},
                 const std::vector<LogRecord>& existing = {}, int32_t room = 5000) {
-  return PlanImport(Schedule(lines), f, existing, room);
+  return PlanImport(platform::TextAsUtf8(Schedule(lines), nullptr), f, existing, room);
 }
 
 std::string SharedSchedulePath() {
@@ -381,7 +384,7 @@ TEST(ScheduleImport, Latin1BecomesTheCodePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cp437);
     ops::TextChanges changes;
-    EXPECT_EQ(ops::Latin1ToCp437(c.latin1, &changes), c.cp437);
+    EXPECT_EQ(ops::Cp437OfScheduleText(platform::TextAsUtf8(c.latin1, nullptr), &changes), c.cp437);
     EXPECT_EQ(changes.nearest, c.nearest);
     EXPECT_EQ(changes.replaced, c.replaced);
   }
@@ -390,6 +393,63 @@ TEST(ScheduleImport, Latin1BecomesTheCodePage) {
   EXPECT_EQ(Trimmed(FieldText(plan.entries[0].station)), "CLM - Bogot\xA0 Bjornoya ?");
   EXPECT_EQ(plan.counts.nearestChars, 2);
   EXPECT_EQ(plan.counts.replacedChars, 1);
+}
+
+// A schedule in UTF-8 gives the entries, byte for byte, and the counts of
+// its Latin-1 twin with the same letters; letters beyond Latin-1 take the
+// same rules (the code page's own, else the nearest form, else "?").
+TEST(ScheduleImport, Utf8AndLatin1ScheduleGiveTheSameEntries) {
+  TempDir dir;
+  platform::Disk disk;
+  const std::vector<std::string> latin1 = {
+      "4775;2300-2400;;CLM;Bogot\xE1 Bj\xF8rn\xF8ya \xA4;S;SAm;;1;;",
+      "9400;0100-0200;Mo-Fr;ISL;\xDEing \xC1sgar\xF0ur;E;Eu;;1;;",
+      "6000;0300-0400;;E;Radio Exterior Espa\xF1"
+      "a;S;Eu;;1;;",
+  };
+  const std::vector<std::string> utf8 = {
+      "4775;2300-2400;;CLM;Bogot\xC3\xA1 Bj\xC3\xB8rn\xC3\xB8ya \xC2\xA4;S;SAm;;1;;",
+      "9400;0100-0200;Mo-Fr;ISL;\xC3\x9Eing \xC3\x81sgar\xC3\xB0ur;E;Eu;;1;;",
+      "6000;0300-0400;;E;Radio Exterior Espa\xC3\xB1"
+      "a;S;Eu;;1;;",
+  };
+  WriteFile(dir.file("latin1.csv"), Schedule(latin1));
+  WriteFile(dir.file("utf8.csv"), "\xEF\xBB\xBF" + Schedule(utf8));  // as a spreadsheet saves it
+  const ops::ScheduleText a = ops::ReadSchedule(disk, dir.file("latin1.csv"));
+  const ops::ScheduleText b = ops::ReadSchedule(disk, dir.file("utf8.csv"));
+  EXPECT_EQ(a.encoding, platform::TextEncoding::kLatin1);
+  EXPECT_EQ(b.encoding, platform::TextEncoding::kUtf8);
+  const ImportPlan fromLatin1 = PlanImport(a.text, {}, {}, 5000);
+  const ImportPlan fromUtf8 = PlanImport(b.text, {}, {}, 5000);
+  ASSERT_EQ(fromUtf8.entries.size(), 3u);
+  EXPECT_EQ(fromUtf8.counts.malformed, 0);  // the mark is no part of the first line
+  ASSERT_EQ(fromLatin1.entries.size(), fromUtf8.entries.size());
+  for (size_t i = 0; i < fromUtf8.entries.size(); ++i)
+    EXPECT_EQ(RecordBytes(fromLatin1.entries[i]), RecordBytes(fromUtf8.entries[i])) << i;
+  EXPECT_EQ(Trimmed(FieldText(fromUtf8.entries[0].station)), "CLM - Bogot\xA0 Bjornoya ?");
+  EXPECT_EQ(fromLatin1.counts.nearestChars, fromUtf8.counts.nearestChars);
+  EXPECT_EQ(fromLatin1.counts.replacedChars, fromUtf8.counts.replacedChars);
+
+  const struct {
+    std::string utf8, cp437;
+    int nearest, replaced;
+  } beyond[] = {
+      {"Polskie Radio \xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "Polskie Radio L\xA2"
+       "dz",
+       2, 0},
+      {"\xCF\x80 \xCE\xA3", "\xE3 \xE4", 0, 0},  // the code page has π and Σ
+      {"\xE2\x82\xAC", "EUR", 1, 0},
+      {"\xE2\x98\x83", "?", 0, 1},  // a snowman has no form
+  };
+  for (const auto& c : beyond) {
+    SCOPED_TRACE(c.cp437);
+    ops::TextChanges changes;
+    EXPECT_EQ(ops::Cp437OfScheduleText(c.utf8, &changes), c.cp437);
+    EXPECT_EQ(changes.nearest, c.nearest);
+    EXPECT_EQ(changes.replaced, c.replaced);
+  }
 }
 
 // The station is cut to its 30 characters after the longer forms went in,
@@ -411,17 +471,30 @@ TEST(ScheduleImport, FiltersCombine) {
       "7300;0100-0200;;CUB;R.Havana Cuba;S;CAm;;1;;",
       "16.3;0100-0200;;IND;VTX1 Indian Navy;;SAs;;1;;",
       "9800;0200-0300;;CUB;R.Havana Cuba;E;NAm;;1;;",
+      "11780;0100-0200;;B;R\xC3\xA1"
+      "dio Nacional;P;SAm;;1;;",
+      "11815;0100-0200;;B;R\xC3\x81"
+      "DIO BRASIL;P;SAm;;1;;",
   };
   struct Case {
     const char* name;
     ImportFilter f;
     std::vector<int> chosen;  // 1-based schedule lines
   } cases[] = {
-      {"none", {}, {1, 2, 3, 4, 5}},
+      {"none", {}, {1, 2, 3, 4, 5, 6, 7}},
       {"one language", {{"E"}, {}, "", false, 0, 0}, {1, 5}},
       {"one of several codes, any case", {{"f", "s"}, {}, "", false, 0, 0}, {2, 3}},
       {"target", {{}, {"nam"}, "", false, 0, 0}, {1, 2, 5}},
       {"station part", {{}, {}, "havana", false, 0, 0}, {3, 5}},
+      {"station part, accented capitals and small letters alike",
+       {{},
+        {},
+        "r\xC3\x81"
+        "dio",
+        false,
+        0,
+        0},
+       {6, 7}},
       {"kHz, both ends included", {{}, {}, "", true, 16.3, 7300}, {1, 2, 3, 4}},
       {"all at once", {{"E"}, {"NAm"}, "HAVANA", true, 9000, 10000}, {5}},
   };
@@ -516,8 +589,9 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   // A hand-typed entry with other frequencies is still the same entry.
   const LogRecord typed = MakeEntry(kWeekends, "0100", "G - BBC", "typed by hand");
   WriteFile(log, RecordBytes(typed));
+  const ops::ScheduleText sked = ops::ReadSchedule(disk, schedule);
 
-  const ops::ImportResult first = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+  const ops::ImportResult first = ops::ImportSchedule(disk, sked, log, {}, 5000, false);
   ASSERT_EQ(first.error, platform::DosError::kNone);
   EXPECT_EQ(first.oldCount, 1);
   EXPECT_EQ(first.plan.counts.inLog, 1);
@@ -526,7 +600,7 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
   EXPECT_EQ(once.size(), 4u * kRecordSize);
   EXPECT_EQ(once.substr(0, kRecordSize), RecordBytes(typed));
 
-  const ops::ImportResult second = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+  const ops::ImportResult second = ops::ImportSchedule(disk, sked, log, {}, 5000, false);
   ASSERT_EQ(second.error, platform::DosError::kNone);
   EXPECT_EQ(second.plan.counts.added, 0);
   EXPECT_EQ(second.plan.counts.inLog, 4);
@@ -534,7 +608,7 @@ TEST(ScheduleImport, EntriesTheLogHasAreNotAddedAgain) {
 
   // A dry run tells and writes nothing, not even an empty log.
   std::filesystem::remove(log);
-  const ops::ImportResult dry = ops::ImportSchedule(disk, schedule, log, {}, 5000, true);
+  const ops::ImportResult dry = ops::ImportSchedule(disk, sked, log, {}, 5000, true);
   EXPECT_EQ(dry.plan.counts.added, 4);
   EXPECT_FALSE(std::filesystem::exists(log));
 }
@@ -578,7 +652,8 @@ TEST(ScheduleImport, AddsNoMoreThanTheNextRunHolds) {
   WriteFile(lb.logPath, SampleLog(1141).substr(0, 1140 * kRecordSize + 40));
 
   const ops::ImportResult r =
-      ops::ImportSchedule(lb.disk, schedule, lb.logPath, {}, MaxRecordsForFreePages(kPages), false);
+      ops::ImportSchedule(lb.disk, ops::ReadSchedule(lb.disk, schedule), lb.logPath, {},
+                          MaxRecordsForFreePages(kPages), false);
   ASSERT_EQ(r.error, platform::DosError::kNone);
   EXPECT_EQ(r.oldCount, 1141);
   EXPECT_EQ(r.plan.counts.added, 6);
@@ -606,9 +681,10 @@ TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
             Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;", "5955;0300-0400;;HOL;RN;D;Eu;;1;;"}));
   const std::string oldLog = SampleLog(3);
   WriteFile(log, oldLog);
+  const ops::ScheduleText sked = ops::ReadSchedule(disk, schedule);
   auto run = [&] {
     WriteFile(log, oldLog);
-    return ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+    return ops::ImportSchedule(disk, sked, log, {}, 5000, false);
   };
   disk.armFaults({});
   ASSERT_EQ(run().error, platform::DosError::kNone);
@@ -625,7 +701,7 @@ TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
       SCOPED_TRACE("disk operation " + std::to_string(d) + ", call " + std::to_string(n));
       WriteFile(log, oldLog);
       disk.armFaults({{op, n, platform::DiskFault::kNoSpace}});
-      const ops::ImportResult r = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+      const ops::ImportResult r = ops::ImportSchedule(disk, sked, log, {}, 5000, false);
       disk.disarmFaults();
       ASSERT_EQ(r.error, platform::DosError::kDiskFull);
       // Only the directory's flush comes after the new log is in place.
@@ -639,16 +715,9 @@ TEST(ScheduleImport, AFailureLeavesTheLogWhole) {
   WriteFile(log, oldLog);
   {
     testing_support::DiskFullAfter full(oldLog.size() + 10);
-    EXPECT_EQ(ops::ImportSchedule(disk, schedule, log, {}, 5000, false).error,
+    EXPECT_EQ(ops::ImportSchedule(disk, sked, log, {}, 5000, false).error,
               platform::DosError::kDiskFull);
   }
   EXPECT_EQ(ReadFile(log), oldLog);
   EXPECT_FALSE(std::filesystem::exists(log + ".new"));
-
-  // A schedule that cannot be read changes nothing either.
-  const ops::ImportResult missing =
-      ops::ImportSchedule(disk, dir.file("none.csv"), log, {}, 5000, false);
-  EXPECT_EQ(missing.error, platform::DosError::kFileNotFound);
-  EXPECT_EQ(missing.doing, "read");
-  EXPECT_EQ(ReadFile(log), oldLog);
 }

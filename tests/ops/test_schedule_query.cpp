@@ -200,11 +200,11 @@ std::vector<std::string> Rows(const ops::SkedAnswer& a) {
 TEST(ScheduleQuery, OrderFiltersAndMalformedLines) {
   const std::string schedule = std::string(kColumns) +
                                "9580;1400-1500;;CHN;China Radio Int.;E;SAs;;1;;\r\n"
-                               "6180;2330-0030;Mo-Fr;B;R\xE1"
+                               "6180;2330-0030;Mo-Fr;B;R\xC3\xA1"
                                "dio Nacional;P;SAm;;1;;\r\n"
                                "9580;0100-0200;irr;CHN;China Radio Int.;E;SAs;;1;;\r\n"
                                "16.3;1400-1500;;IND;VTX1;;SAs;;1;;3110x\r\n"
-                               "6180;0000-2400;;B;R\xE1"
+                               "6180;0000-2400;;B;R\xC3\xA1"
                                "dio Nacional;P;SAm;;1;;\r\n"
                                "9580;1460-1500;;CHN;China Radio Int.;E;SAs;;1;;\r\n"
                                "\r\n";

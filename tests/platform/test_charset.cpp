@@ -267,6 +267,57 @@ TEST(Charset, TheLibrarysCodePageIsTheScreens) {
   }
 }
 
+// A text from outside is read one way as a whole: UTF-8 only when every
+// byte belongs to a valid UTF-8 character and one is beyond ASCII; one
+// byte that is no UTF-8 makes the whole text Latin-1, even beside valid
+// sequences. Either way the result is valid UTF-8 with the line ends
+// where they were, and a byte order mark before UTF-8 is dropped.
+TEST(Charset, OutsideTextIsReadAsUtf8OrLatin1AsAWhole) {
+  using E = TextEncoding;
+  const struct {
+    const char* name;
+    std::string bytes;
+    E encoding;
+    std::string utf8;
+  } cases[] = {
+      {"ASCII", "kHz;Time\r\n5910;VOA\r\n", E::kAscii, "kHz;Time\r\n5910;VOA\r\n"},
+      {"empty", "", E::kAscii, ""},
+      {"NUL and controls are ASCII", std::string("a\0b\x7F", 4), E::kAscii,
+       std::string("a\0b\x7F", 4)},
+      {"UTF-8", "Bogot\xC3\xA1\nBj\xC3\xB8rn\xC3\xB8ya", E::kUtf8,
+       "Bogot\xC3\xA1\nBj\xC3\xB8rn\xC3\xB8ya"},
+      {"UTF-8 beyond Latin-1",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xE2\x82\xAC \xF0\x9F\x93\xBB",
+       E::kUtf8,
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xE2\x82\xAC \xF0\x9F\x93\xBB"},
+      {"byte order mark", "\xEF\xBB\xBFkHz;\xC3\xA1", E::kUtf8, "kHz;\xC3\xA1"},
+      {"Latin-1",
+       "Bogot\xE1\r\nEspa\xF1"
+       "a",
+       E::kLatin1,
+       "Bogot\xC3\xA1\r\nEspa\xC3\xB1"
+       "a"},
+      {"one stray byte after UTF-8",
+       "Bogot\xC3\xA1\nEspa\xF1"
+       "a",
+       E::kLatin1,
+       "Bogot\xC3\x83\xC2\xA1\nEspa\xC3\xB1"
+       "a"},
+      {"cut at the end", "ab\xC3", E::kLatin1, "ab\xC3\x83"},
+      {"overlong", "\xC0\xAF", E::kLatin1, "\xC3\x80\xC2\xAF"},
+      {"surrogate", "\xED\xA0\x80", E::kLatin1, "\xC3\xAD\xC2\xA0\xC2\x80"},
+      {"C1 bytes", "\x85\x9F", E::kLatin1, "\xC2\x85\xC2\x9F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEncoding e = TextEncoding(-1);
+    EXPECT_EQ(TextAsUtf8(c.bytes, &e), c.utf8);
+    EXPECT_EQ(e, c.encoding);
+  }
+}
+
 }  // namespace
 // Recode stops at the first character the target lacks or the first byte
 // the source does not allow, and gives nothing back then.

@@ -184,5 +184,48 @@ TEST(TextParts, Latin1SmallMakesOnlyCapitalsSmall) {
   EXPECT_EQ(AsciiUpperOf('\xE9'), '\xE9');
 }
 
+// A message shows every byte of a field: nothing cuts it short or moves
+// the terminal, and a backslash of the text cannot pass for an escape.
+TEST(TextParts, VisibleTextShowsEveryByte) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"5910", "5910"},
+      {"59\0"
+       "10"s,
+       "59\\x0010"},
+      {"\0"s, "\\x00"},
+      {"a\tb", "a\\tb"},
+      {"\x1B[2J\x7F", "\\x1B[2J\\x7F"},
+      {"C:\\dir", "C:\\\\dir"},
+      {"Bogot\xC3\xA1 \xE2\x82\xAC", "Bogot\xC3\xA1 \xE2\x82\xAC"},
+      {"\xC2\x85\xC2\x9B", "\\u0085\\u009B"},
+      {"Bogot\xE1", "Bogot\\xE1"},
+      {"\xC3", "\\xC3"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(VisibleText(c.text), c.shown);
+  }
+}
+
+// Columns as a terminal gives them: CJK and full-width forms two, a
+// combining accent none, the rest of the letters one.
+TEST(TextParts, CharWidthCountsColumns) {
+  const struct {
+    char32_t u;
+    int width;
+  } cases[] = {
+      {U'a', 1},      {U'\u00E1', 1}, {U'\u0141', 1},     {U'\u0436', 1}, {U'\u20AC', 1},
+      {U'\u0301', 0}, {U'\u200B', 0}, {U'\uFEFF', 0},     {U'\u4E2D', 2}, {U'\uAC00', 2},
+      {U'\u3042', 2}, {U'\uFF21', 2}, {U'\U0001F4FB', 2}, {U'\u303F', 1}, {U'\uFF61', 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(uint32_t(c.u));
+    EXPECT_EQ(CharWidth(c.u), c.width);
+  }
+}
+
 }  // namespace
 }  // namespace platform

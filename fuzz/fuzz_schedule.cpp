@@ -1,0 +1,129 @@
+// The schedule readers on arbitrary bytes, as a file named to --import and
+// --sked: the encoding decided once, the text always valid UTF-8 with its
+// ASCII bytes where they were; the import's plan within its room; the
+// query's rows against the log that plan makes, marked as the import
+// would, and its lines and CSV written in UTF-8 and in an 8-bit set; every
+// malformed line's reason shown without a control byte.
+//
+// Input: a control byte (bit 0: the lines in ISO-8859-1 rather than
+// UTF-8; bit 1: CSV; bits 2-7: the room of the plan), then the file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/sked_command.h"
+#include "ops/schedule_import.h"
+#include "ops/schedule_query.h"
+#include "platform/charset.h"
+#include "platform/headless_host.h"
+#include "platform/machine.h"
+#include "platform/text_parts.h"
+
+namespace {
+
+// A broken expectation is a finding: say which, then crash for the fuzzer.
+#define Check(ok) \
+  ((ok) ? void(0) \
+        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
+
+bool IsValidUtf8(std::string_view s) {
+  for (size_t at = 0; at < s.size();) {
+    const platform::Utf8Char c = platform::DecodeUtf8Char(s.substr(at));
+    if (c.kind != platform::Utf8Char::kChar) return false;
+    at += c.length;
+  }
+  return true;
+}
+
+size_t AsciiBytes(std::string_view s, char c) {
+  size_t n = 0;
+  for (const char b : s) n += b == c;
+  return n;
+}
+
+void CheckShown(const std::string& why) {
+  const std::string shown = platform::VisibleText(why);
+  Check(IsValidUtf8(shown));
+  for (const char c : shown) Check(uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F);
+}
+
+struct ScratchDir {
+  ScratchDir() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "orlx-fuzz-XXXXXX").string();
+    Check(mkdtemp(tmpl.data()) != nullptr);
+    path = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ScratchDir dir;
+  static const platform::Charset utf8;
+  static const platform::Charset latin1 = platform::Charset::EightBit("ISO-8859-1");
+  if (size < 1) return 0;
+  const uint8_t control = data[0];
+  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  platform::TextEncoding encoding;
+  const std::string text = platform::TextAsUtf8(bytes, &encoding);
+  Check(IsValidUtf8(text));
+  for (const char c : {'\n', '\r', ';', '\0'}) Check(AsciiBytes(text, c) == AsciiBytes(bytes, c));
+  // Only Latin-1 is converted; UTF-8 loses no more than a byte order mark.
+  if (encoding != platform::TextEncoding::kLatin1)
+    Check(text == bytes || "\xEF\xBB\xBF" + text == bytes);
+  if (encoding == platform::TextEncoding::kAscii)
+    for (const char c : bytes) Check(uint8_t(c) < 0x80);
+
+  const int32_t room = control >> 2;
+  const ops::ImportPlan plan = ops::PlanImport(text, {}, {}, room);
+  Check(plan.counts.added == int(plan.entries.size()));
+  Check(plan.counts.added <= room);
+  for (const ops::MalformedLine& m : plan.malformed) CheckShown(m.why);
+
+  std::string log;
+  for (const logbook::LogRecord& r : plan.entries)
+    log.append(reinterpret_cast<const char*>(&r), sizeof r);
+  const ops::SkedAnswer answer = ops::QuerySchedule(text, {}, log);
+  for (const ops::MalformedLine& m : answer.malformed) CheckShown(m.why);
+
+  // The whole --sked, its file read as a named file is.
+  const std::string file = dir.path + "/sked.csv";
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::vector<std::string> words = {"--sked", file};
+  if (control & 2) words.push_back("--csv");
+  const app::CommandLine c = app::ParseCommandLine(words);
+  platform::HeadlessHost host;
+  platform::Disk disk;
+  platform::Machine machine(host, disk, 0);
+  std::FILE* out = std::fopen("/dev/null", "w");
+  std::FILE* err = std::fopen("/dev/null", "w");
+  Check(out && err);
+  const int code =
+      app::RunSked(c, machine, control & 1 ? latin1 : utf8, "", dir.path + "/ORLX.LOG", out, err);
+  Check(code >= 0 && code <= 2);
+  std::fclose(out);
+  std::fclose(err);
+  return 0;
+}
