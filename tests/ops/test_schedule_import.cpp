@@ -620,10 +620,11 @@ TEST(ScheduleImport, AFileThatIsNotALogIsLeftAsItIs) {
   const std::string schedule = dir.file("sked.csv"), log = dir.file("ORLX.LOG");
   platform::Disk disk;
   WriteFile(schedule, Schedule({"9410;0100-0200;;G;BBC;E;Eu;;1;;"}));
+  const ops::ScheduleText sked = ops::ReadSchedule(disk, schedule);
   const std::string text = "# ORLX\n\nA log book for shortwave listeners.\n";
   for (bool dryRun : {false, true}) {
     WriteFile(log, text);
-    const ops::ImportResult r = ops::ImportSchedule(disk, schedule, log, {}, 5000, dryRun);
+    const ops::ImportResult r = ops::ImportSchedule(disk, sked, log, {}, 5000, dryRun);
     EXPECT_EQ(r.error, platform::DosError::kNone);
     EXPECT_EQ(r.notALog, "it is text; it is left as it is (move it away to start a new log)");
     EXPECT_EQ(r.plan.counts.added, 0);
@@ -632,7 +633,7 @@ TEST(ScheduleImport, AFileThatIsNotALogIsLeftAsItIs) {
   LogRecord damaged = MakeEntry(kDaily, "1200", "Damaged");
   damaged.day = -7;
   WriteFile(log, RecordBytes(damaged) + SampleLog(1));
-  const ops::ImportResult r = ops::ImportSchedule(disk, schedule, log, {}, 5000, false);
+  const ops::ImportResult r = ops::ImportSchedule(disk, sked, log, {}, 5000, false);
   EXPECT_EQ(r.notALog, "");
   EXPECT_EQ(r.plan.counts.added, 1);
   EXPECT_EQ(ReadFile(log).substr(0, 2 * kRecordSize), RecordBytes(damaged) + SampleLog(1));
