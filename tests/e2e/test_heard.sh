@@ -113,6 +113,43 @@ e2e_assert_eq "$(head -n 2 "$E2E_DIR/out")" "date,time,khz,mode,station,language
 2026-12-16,14:31:07,9580.5,AM,B - Rádio Nacional Amazônia,,,45434,,\"ID at 1430, Señal fuerte\",,"$'\r' \
   "the CSV's header and first row"
 
+# The file's own lock: an addition waits while another process holds it
+# (strace shows its refused tries) and goes on once it is let go; held
+# throughout, it is refused with nothing written.
+if e2e_part_needs "the reception file's lock" flock strace; then
+  mkfifo "$E2E_DIR/release"
+  flock "$E2E_WORK/ORLX.RCV" -c "read -r _ <'$E2E_DIR/release'" &
+  holder=$!
+  holding() { pgrep -P "$holder" >/dev/null; }
+  e2e_wait_until "the lock held" holding
+  cp "$E2E_WORK/ORLX.RCV" "$E2E_DIR/before"
+  (cd "$E2E_WORK" && strace -f -o "$E2E_DIR/lock.trace" -e trace=flock \
+    env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$E2E_BIN" --add-heard --khz 9580 --station "Waited" >"$E2E_DIR/waited" 2>&1) &
+  adder=$!
+  refused() { grep -q 'EWOULDBLOCK\|EAGAIN' "$E2E_DIR/lock.trace" 2>/dev/null; }
+  e2e_wait_until "the addition refused the lock" refused
+  cmp -s "$E2E_WORK/ORLX.RCV" "$E2E_DIR/before" || e2e_fail "an addition wrote while another held the lock"
+  echo >"$E2E_DIR/release"
+  wait "$holder"
+  wait "$adder" || e2e_fail "the addition that waited for the lock failed: $(cat "$E2E_DIR/waited")"
+  grep -q "Waited" "$E2E_WORK/ORLX.RCV" || e2e_fail "the addition that waited for the lock is not in the file"
+
+  cp "$E2E_WORK/ORLX.RCV" "$E2E_DIR/before"
+  flock "$E2E_WORK/ORLX.RCV" -c "read -r _ <'$E2E_DIR/release'" &
+  holder=$!
+  e2e_wait_until "the lock held again" holding
+  heard --add-heard --khz 9580 --station "Refused"
+  echo >"$E2E_DIR/release"
+  wait "$holder"
+  e2e_assert_eq "$code" 2 "exit status of an addition while the lock stays held"
+  e2e_assert_eq "$err" "orlx: another ORLX keeps ORLX.RCV locked
+orlx: nothing added" "what a lock held throughout says"
+  cmp -s "$E2E_WORK/ORLX.RCV" "$E2E_DIR/before" || e2e_fail "a refused addition changed ORLX.RCV"
+  # Take the added reception out again for the list below.
+  head -c 764 "$E2E_DIR/before" >"$E2E_DIR/three" && cp "$E2E_DIR/three" "$E2E_WORK/ORLX.RCV"
+fi
+
 # ADIF, read back by adif-parser-ts.
 heard --heard --adif
 e2e_assert_eq "$code" 0 "exit status of --adif"
