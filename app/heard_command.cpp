@@ -372,17 +372,10 @@ std::string Agreed(const std::set<Found>& found, std::string Found::*field) {
   return first;
 }
 
-void ReportDamaged(const logbook::ReceptionFile& file, std::FILE* err) {
-  for (const logbook::StoredReception& s : file.records)
-    if (!s.reception)
-      std::fprintf(err, "orlx: %s record %d is damaged (%s); it is kept as it is\n",
-                   logbook::kReceptionFileName, int(s.number), s.why.c_str());
-}
-
-// Reads ORLX.RCV; false, said on err, when it cannot be read or is none.
-bool ReadFile(platform::Disk& disk, logbook::ReceptionRead* read, std::FILE* err) {
+// Whether ORLX.RCV was read; false, said on err, when it could not be or
+// is none.
+bool WasRead(const logbook::ReceptionRead* read, std::FILE* err) {
   const char* name = logbook::kReceptionFileName;
-  *read = logbook::ReadReceptions(disk, name);
   if (read->error != platform::DosError::kNone) {
     std::fprintf(err, "orlx: cannot read %s: %s\n", name, platform::DosErrorText(read->error));
     if (!read->notAFile.empty())
@@ -398,8 +391,8 @@ bool ReadFile(platform::Disk& disk, logbook::ReceptionRead* read, std::FILE* err
                  read->pending.folder.c_str());
     return false;
   }
-  if (!read->file.notOurs.empty()) {
-    std::fprintf(err, "orlx: %s is no reception file: %s\n", name, read->file.notOurs.c_str());
+  if (!read->notOurs.empty()) {
+    std::fprintf(err, "orlx: %s is no reception file: %s\n", name, read->notOurs.c_str());
     return false;
   }
   return true;
@@ -412,11 +405,27 @@ std::string ProgramVersion() {
   return v;
 }
 
+constexpr size_t kBlock = 64 * 1024;
+
+// Writes what the answer holds and empties it; false when it cannot.
+bool WriteOut(std::string& answer, std::FILE* out) {
+  const bool wrote = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size();
+  answer.clear();
+  return wrote;
+}
+
+int CannotWrite(std::FILE* err) {
+  std::fprintf(err, "orlx: cannot write the receptions\n");
+  return 2;
+}
+
+// The file is read whole first, its reader lock let go, so that a slow
+// reader of out never keeps a rewrite waiting; the answer then goes out a
+// block at a time and is never held whole.
 int List(const HeardCommandLine& c, platform::Machine& m, const platform::Charset& cs,
          std::FILE* out, std::FILE* err) {
-  logbook::ReceptionRead read;
-  if (!ReadFile(m.disk, &read, err)) return 2;
-  ReportDamaged(read.file, err);
+  const logbook::ReceptionRead read = logbook::ReadReceptions(m.disk, logbook::kReceptionFileName);
+  if (!WasRead(&read, err)) return 2;
   ops::ReceptionFilter f = c.filter;
   if (c.find) f.find = ops::FoldedText(cs.cp437Of(*c.find, true));
   if (c.khz) {
@@ -435,23 +444,38 @@ int List(const HeardCommandLine& c, platform::Machine& m, const platform::Charse
   const platform::Charset utf8;
   platform::Transliterator ascii(platform::Transliterator::Into::kAscii);
   int shown = 0, unmapped = 0;
-  for (const logbook::StoredReception& s : read.file.records) {
-    if (!s.reception || !ops::Passes(*s.reception, f)) continue;
+  logbook::ReceptionReader reader(read.bytes);
+  int32_t number = 0;
+  std::string_view record;
+  logbook::Reception r;
+  bool whole = false;
+  std::string why, line;
+  while (reader.next(&number, &record, &r, &whole, &why)) {
+    if (!whole)
+      std::fprintf(err, "orlx: %s record %d is damaged (%s); it is kept as it is\n",
+                   logbook::kReceptionFileName, int(number), why.c_str());
+    if (!whole || !ops::Passes(r, f)) continue;
     ++shown;
-    if (c.adif)
-      answer += ops::AdifRecord(*s.reception, ascii, &unmapped);
-    else if (c.csv)
-      answer += ops::ReceptionCsvRow(*s.reception, utf8);
-    else
-      answer += cs.text(ops::ReceptionLine(*s.reception)) + '\n';
+    if (c.adif) {
+      answer += ops::AdifRecord(r, ascii, &unmapped);
+    } else if (c.csv) {
+      answer += ops::ReceptionCsvRow(r, utf8);
+    } else {
+      line.clear();
+      ops::AppendReceptionLine(line, r);
+      // Most lines are printable ASCII, the same in every set.
+      if (platform::IsPrintableAscii(line))
+        answer += line;
+      else
+        answer += cs.text(line);
+      answer += '\n';
+    }
+    if (answer.size() >= kBlock && !WriteOut(answer, out)) return CannotWrite(err);
   }
   if (unmapped > 0)
     std::fprintf(err, "orlx: %d character%s without an ASCII form written as \"?\"\n", unmapped,
                  unmapped == 1 ? "" : "s");
-  if (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0) {
-    std::fprintf(err, "orlx: cannot write the receptions\n");
-    return 2;
-  }
+  if (!WriteOut(answer, out) || std::fflush(out) != 0) return CannotWrite(err);
   return shown > 0 ? 0 : 1;
 }
 

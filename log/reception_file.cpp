@@ -161,23 +161,46 @@ size_t ReceptionFile::damaged() const {
                               [](const StoredReception& s) { return !s.reception; }));
 }
 
+ReceptionReader::ReceptionReader(std::string_view bytes) : bytes_(bytes), at_(bytes.size()) {
+  if (bytes.empty()) return;
+  notOurs_ = ReadHeader(bytes, &version_, &size_);
+  if (notOurs_.empty()) at_ = size_;
+}
+
+bool ReceptionReader::next(int32_t* number, std::string_view* record, Reception* r, bool* whole,
+                           std::string* why) {
+  if (at_ >= bytes_.size()) return false;
+  *number = ++number_;
+  *record = bytes_.substr(at_, size_);
+  at_ += size_;
+  if (record->size() < size_) {
+    *whole = false;
+    *why = "the record is short (" + std::to_string(record->size()) + " of " +
+           std::to_string(size_) + " bytes)";
+    return true;
+  }
+  *whole = DecodeReceptionInto(*record, r, why);
+  return true;
+}
+
 ReceptionFile ParseReceptionFile(std::string_view bytes) {
   ReceptionFile file;
-  if (bytes.empty()) return file;
-  file.notOurs = ReadHeader(bytes, &file.version, &file.recordSize);
-  if (!file.notOurs.empty()) return file;
-  const size_t size = file.recordSize;
-  int32_t number = 0;
-  for (size_t at = size; at < bytes.size(); at += size) {
-    StoredReception s;
-    s.number = ++number;
-    s.bytes = std::string(bytes.substr(at, size));
-    if (s.bytes.size() < size)
-      s.why = "the record is short (" + std::to_string(s.bytes.size()) + " of " +
-              std::to_string(size) + " bytes)";
+  ReceptionReader reader(bytes);
+  file.notOurs = reader.notOurs();
+  file.version = reader.version();
+  file.recordSize = reader.recordSize();
+  StoredReception s;
+  std::string_view record;
+  Reception r;
+  bool whole = false;
+  while (reader.next(&s.number, &record, &r, &whole, &s.why)) {
+    s.bytes.assign(record);
+    if (whole)
+      s.reception = r;
     else
-      s.reception = DecodeReception(s.bytes, &s.why);
-    file.records.push_back(std::move(s));
+      s.reception.reset();
+    if (whole) s.why.clear();
+    file.records.push_back(s);
   }
   return file;
 }
@@ -259,14 +282,13 @@ ReceptionWrite RewriteReceptions(platform::Disk& disk, const std::string& path,
 
 ReceptionRead ReadReceptions(platform::Disk& disk, const std::string& path) {
   ReceptionRead r;
-  std::string bytes;
-  r.error = platform::ReadSettledFile(disk, path, &bytes, &r.notAFile, &r.pending);
+  r.error = platform::ReadSettledFile(disk, path, &r.bytes, &r.notAFile, &r.pending);
   if (r.error == DosError::kFileNotFound) {
     r.error = DosError::kNone;
     r.missing = true;
     return r;
   }
-  if (r.error == DosError::kNone) r.file = ParseReceptionFile(bytes);
+  if (r.error == DosError::kNone) r.notOurs = ReceptionReader(r.bytes).notOurs();
   return r;
 }
 

@@ -61,6 +61,30 @@ struct ReceptionFile {
   size_t damaged() const;
 };
 
+// The records of a reception file's bytes read one by one, without a copy,
+// for a reader that goes over them once (the list). The header is read as
+// ParseReceptionFile reads it.
+class ReceptionReader {
+ public:
+  // bytes must outlive the reader.
+  explicit ReceptionReader(std::string_view bytes);
+  const std::string& notOurs() const { return notOurs_; }
+  int version() const { return version_; }
+  size_t recordSize() const { return size_; }
+  // The next record: false past the last. *record is its bytes (a short
+  // last one too); true in *whole when it decoded into *r, else *why says
+  // what is wrong. r's strings keep their room from one call to the next.
+  bool next(int32_t* number, std::string_view* record, Reception* r, bool* whole, std::string* why);
+
+ private:
+  std::string_view bytes_;
+  std::string notOurs_;
+  int version_ = 0;
+  size_t size_ = kReceptionRecordSize;
+  size_t at_ = 0;  // the next record's first byte; bytes_.size() when none
+  int32_t number_ = 0;
+};
+
 // The records of a reception file's bytes. No bytes: no records, version 0.
 // A header that is not one (another file under the name, a record size
 // below version 1's or above kMostReceptionRecordSize) gives notOurs and no
@@ -112,11 +136,12 @@ struct ReceptionRead {
   std::string notAFile;              // kPathFileAccess: what the name leads to
   platform::PendingRewrite pending;  // a rewrite in place running or cut short: nothing read
   bool missing = false;              // there is no file: no receptions
-  ReceptionFile file;
+  std::string bytes;                 // the file as read
+  std::string notOurs;               // the bytes are no reception file: why
 };
 
 // Reads the file at path whole, without a lock of its own and never in the
-// middle of a rewrite (platform::ReadSettledFile), and parses it.
+// middle of a rewrite (platform::ReadSettledFile), and looks at its header.
 ReceptionRead ReadReceptions(platform::Disk& disk, const std::string& path);
 
 }  // namespace logbook

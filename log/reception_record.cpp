@@ -30,7 +30,11 @@ int Number(std::string_view digits) {
   return n;
 }
 
+// Eight blanks at a time first: most of a field is often its padding.
 std::string_view TrailingBlanksCut(std::string_view s) {
+  constexpr std::string_view kEight = "        ";
+  while (s.size() >= kEight.size() && s.substr(s.size() - kEight.size()) == kEight)
+    s.remove_suffix(kEight.size());
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
@@ -145,15 +149,21 @@ std::string EncodeReception(const Reception& r) {
 }
 
 std::optional<Reception> DecodeReception(std::string_view record, std::string* why) {
+  Reception r;
+  if (!DecodeReceptionInto(record, &r, why)) return std::nullopt;
+  return r;
+}
+
+bool DecodeReceptionInto(std::string_view record, Reception* out, std::string* why) {
   auto field = [record](Field f) { return record.substr(f.at, f.width); };
-  auto text = [&](Field f) { return std::string(TrailingBlanksCut(field(f))); };
+  auto text = [&](Field f, std::string& to) { to.assign(TrailingBlanksCut(field(f))); };
   auto fail = [why](const char* what) {
     *why = what;
-    return std::nullopt;
+    return false;
   };
   if (record.size() < kReceptionRecordSize) return fail("the record is short");
   if (record.substr(record.size() - 2) != "\r\n") return fail("no CR LF at its end");
-  Reception r;
+  Reception& r = *out;
   const std::optional<CalendarDate> date = DateOfDigits(field(kDate));
   if (!date) return fail("the date is no date");
   r.date = *date;
@@ -162,23 +172,23 @@ std::optional<Reception> DecodeReception(std::string_view record, std::string* w
   r.hour = Number(time.substr(0, 2));
   r.minute = Number(time.substr(2, 2));
   r.second = Number(time.substr(4, 2));
-  r.khz = text(kKhz);
-  r.mode = text(kMode);
-  r.station = text(kStation);
-  r.language = text(kLanguage);
-  r.target = text(kTarget);
-  r.sinpo = text(kSinpo);
-  r.remarks = text(kRemarks);
+  text(kKhz, r.khz);
+  text(kMode, r.mode);
+  text(kStation, r.station);
+  text(kLanguage, r.language);
+  text(kTarget, r.target);
+  text(kSinpo, r.sinpo);
+  text(kRemarks, r.remarks);
   if (!StrengthOf(field(kStrength), &r.strength)) return fail("the strength is no number");
   if (!QslOf(field(kSentFlag), field(kSentDate), &r.qslSent))
     return fail("the QSL sent is neither N nor Y with a date");
   if (!QslOf(field(kReceivedFlag), field(kReceivedDate), &r.qslReceived))
     return fail("the QSL received is neither N nor Y with a date");
-  if (const std::string problem = ReceptionProblem(r); !problem.empty()) {
-    *why = problem;
-    return std::nullopt;
+  if (std::string problem = ReceptionProblem(r); !problem.empty()) {
+    *why = std::move(problem);
+    return false;
   }
-  return r;
+  return true;
 }
 
 }  // namespace logbook

@@ -78,5 +78,8 @@ std::string EncodeReception(const Reception& r);
 // in between belong to a later version and are not read). Nothing, with
 // *why the first field that is not what its place holds, for a damaged one.
 std::optional<Reception> DecodeReception(std::string_view record, std::string* why);
+// The same into *r, whose strings keep their room from one record to the
+// next; false (r partly filled) for a damaged one.
+bool DecodeReceptionInto(std::string_view record, Reception* r, std::string* why);
 
 }  // namespace logbook

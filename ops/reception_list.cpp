@@ -10,23 +10,19 @@ namespace ops {
 
 namespace {
 
-// text padded with blanks to width (or cut there), right-aligned or not.
-std::string Column(std::string_view text, size_t width, bool right = false) {
-  text = text.substr(0, width);
-  const std::string pad(width - text.size(), ' ');
-  return right ? pad + std::string(text) : std::string(text) + pad;
+// n (0 or more) in `width` digits, zeros before it, then `after`.
+void AppendDigits(std::string& out, int n, size_t width, char after) {
+  const size_t at = out.size();
+  out.append(width, '0');
+  for (size_t i = width; i > 0 && n > 0; --i, n /= 10) out[at + i - 1] = char('0' + n % 10);
+  out += after;
 }
 
-std::string QslText(const logbook::Reception& r) {
-  switch (QslStateOf(r)) {
-    case QslState::kReceived:
-      return "received " + DateText(*r.qslReceived);
-    case QslState::kSent:
-      return "sent " + DateText(*r.qslSent);
-    case QslState::kNone:
-      break;
-  }
-  return "-";
+// text cut or padded with blanks to width, then a blank.
+void AppendColumn(std::string& out, std::string_view text, size_t width) {
+  text = text.substr(0, width);
+  out += text;
+  out.append(width - text.size() + 1, ' ');
 }
 
 std::string TimeText(const logbook::Reception& r) {
@@ -71,12 +67,46 @@ bool Passes(const logbook::Reception& r, const ReceptionFilter& f) {
 }
 
 std::string ReceptionLine(const logbook::Reception& r) {
-  std::string line = DateText(r.date) + ' ' + TimeText(r) + ' ' + Column(r.khz, 10, true) + ' ' +
-                     Column(r.mode, 8) + ' ' + Column(r.station, 30) + ' ' + Column(r.sinpo, 5) +
-                     ' ' + Column(r.strength ? std::to_string(*r.strength) : "", 4, true) + ' ' +
-                     Column(QslText(r), 19) + ' ' + Column(r.language, 10) + ' ' +
-                     Column(r.target, 10) + ' ' + r.remarks;
-  return std::string(platform::TrimTrailingBlanks(line, " "));
+  std::string line;
+  AppendReceptionLine(line, r);
+  return line;
+}
+
+void AppendReceptionLine(std::string& out, const logbook::Reception& r) {
+  const size_t from = out.size();
+  AppendDigits(out, r.date.year, 4, '-');
+  AppendDigits(out, r.date.month, 2, '-');
+  AppendDigits(out, r.date.day, 2, ' ');
+  AppendDigits(out, r.hour, 2, ':');
+  AppendDigits(out, r.minute, 2, ':');
+  AppendDigits(out, r.second, 2, ' ');
+  const std::string_view khz = std::string_view(r.khz).substr(0, 10);
+  out.append(10 - khz.size(), ' ');
+  out += khz;
+  out += ' ';
+  AppendColumn(out, r.mode, 8);
+  AppendColumn(out, r.station, 30);
+  AppendColumn(out, r.sinpo, 5);
+  char strength[8] = "";
+  if (r.strength) std::snprintf(strength, sizeof strength, "%4d", *r.strength);
+  AppendColumn(out, strength, 4);
+  switch (QslStateOf(r)) {
+    case QslState::kReceived:
+      AppendColumn(out, "received " + DateText(*r.qslReceived), 19);
+      break;
+    case QslState::kSent:
+      AppendColumn(out, "sent " + DateText(*r.qslSent), 19);
+      break;
+    case QslState::kNone:
+      AppendColumn(out, "-", 19);
+      break;
+  }
+  AppendColumn(out, r.language, 10);
+  AppendColumn(out, r.target, 10);
+  out += r.remarks;
+  size_t end = out.size();
+  while (end > from && out[end - 1] == ' ') --end;
+  out.resize(end);
 }
 
 std::string ReceptionCsvHeader() {

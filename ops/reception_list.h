@@ -37,6 +37,8 @@ bool Passes(const logbook::Reception& r, const ReceptionFilter& f);
 // none), strength in 4 (blank when none), the QSL in 19 ("-", "sent
 // DATE" or "received DATE"), language and target in 10 each, remarks.
 std::string ReceptionLine(const logbook::Reception& r);
+// The same added to the end of out, for a list made line by line.
+void AppendReceptionLine(std::string& out, const logbook::Reception& r);
 
 // The CSV header row and the row of a reception (RFC 4180: a field with a
 // comma, a quote, CR or LF quoted, its quotes doubled), texts in UTF-8,
