@@ -25,6 +25,11 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
        orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
             [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
             [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...] [-s]
+       orlx --add-heard (--khz N | --tuned --rig-model N ...) [--station TEXT]
+            [--sked [FILE]] [--sinpo NNNNN] [--remarks TEXT] [--at HHMM]
+            [--mode MODE]
+       orlx --heard [--find TEXT] [--khz N|LOW-HIGH] [--since YYYY-MM-DD]
+            [--qsl none|sent|received] [--csv | --adif]
        orlx -h | --help | --version
 Each form but the last may begin with -C DIR (--directory=DIR): ORLX then
 works in DIR, as make and git do; ORLX.LOG, ORLX.TXT and a relative
@@ -146,6 +151,28 @@ lines are skipped and counted on standard error. For example:
   orlx --sked sked-a25.csv --now --tuned \
        --rig-model 2 --rig-port localhost:4532     what am I hearing
 
+--add-heard logs one reception in ORLX.RCV, heard now, on the disk before
+it returns, and prints it as --heard lists it. The frequency is --khz N, or
+with --tuned the receiver's frequency, mode and signal strength; the
+station, language and target come from the log's entry of the UTC slot on
+the air within 1 kHz, or with --sked [FILE] the schedule's line on the air.
+No such line, or lines of several stations: nothing is added (exit 1)
+unless --station TEXT names the station, which it always does.
+  --sinpo NNNNN    five digits, each 1 to 5
+  --remarks TEXT   free remarks, up to 80 characters
+  --at HHMM        heard at HHMM UTC today (yesterday if still to come)
+  --mode MODE      AM, USB, LSB, SAM...; else the rig's, else AM
+--heard lists the receptions, oldest first (exit status as the queries'):
+  --find TEXT      whose station holds TEXT, as the log query's --find
+  --khz N|LOW-HIGH on N kHz, or from LOW to HIGH
+  --since DATE     heard on YYYY-MM-DD or later
+  --qsl STATE      none: no card sent yet; sent: sent, not received; received
+  --csv            every field as CSV, UTF-8, CR LF line ends
+  --adif           an ADIF 3.1 ADI file for other loggers, in ASCII
+For example:
+  orlx --add-heard --khz 9580 --sinpo 45434 --remarks "ID at 2100"
+  orlx --heard --adif > receptions.adi
+
 Environment:
   ORLX_SKED       the schedule of --sked given without FILE.
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
@@ -159,6 +186,7 @@ Environment:
 Files, in the current folder (or DIR of -C):
   ORLX.LOG  the log: 66-byte records, created empty when missing
   ORLX.TXT  written by F6: one 76-character line per entry, ended by CR LF
+  ORLX.RCV  the receptions: a header, then 191-byte records ended by CR LF
 
 Keys:
   Main menu   F1 new entries   F2 search, tag, edit   F3 list and edit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/heard_command.h"
 #include "app/import_command.h"
 #include "app/main_loop.h"
 #include "app/query_command.h"
@@ -256,10 +257,32 @@ int RunFullScreen(const app::CommandLine& line, platform::Disk& disk, int pages,
   return end.code;
 }
 
+// orlx --heard, --add-heard: answered in the folder of -C DIR, the
+// clock read as the queries read it, the receiver once for --tuned.
+int AnswerHeard(const std::vector<std::string>& words) {
+  const app::HeardCommandLine c = app::ParseHeardCommandLine(words);
+  if (int code = app::AnswerHeardCommandLine(c, stdout, stderr); code >= 0)
+    return WithOutputWritten(code);
+  if (!EnterFolders(c.directories)) return 2;
+  platform::Disk disk;
+  platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
+  platform::Machine machine(clockHost, disk, 0);
+  platform::HamlibLibrary hamlib;
+  std::unique_ptr<platform::HamlibRig> rig;
+  if (c.tuned) {
+    hamlib.load();
+    rig = std::make_unique<platform::HamlibRig>(hamlib, c.rig, nullptr);
+  }
+  const char* sked = std::getenv("ORLX_SKED");
+  return WithOutputWritten(app::RunHeard(c, machine, platform::LocaleCharset(), rig.get(),
+                                         sked ? sked : "", stdout, stderr));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (int code = ReadyProcess(); code >= 0) return code;
+  if (app::AsksHeard({argv + 1, argv + argc})) return AnswerHeard({argv + 1, argv + argc});
   app::CommandLine line = app::ParseCommandLine({argv + 1, argv + argc});
   if (int code = app::AnswerCommandLine(line, stdout, stderr); code >= 0)
     return WithOutputWritten(code);

@@ -105,7 +105,9 @@ constexpr const char* kRulesLocales[] = {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en
 
 }  // namespace
 
-Transliterator::Transliterator() : cd_(iconv_open("CP437//TRANSLIT", "UTF-32LE")) {
+Transliterator::Transliterator(Into into)
+    : cd_(iconv_open(into == Into::kAscii ? "ASCII//TRANSLIT" : "CP437//TRANSLIT", "UTF-32LE")),
+      ascii_(into == Into::kAscii) {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   if (current && std::strcmp(current, "C") != 0 && std::strcmp(current, "POSIX") != 0) return;
   for (const char* name : kRulesLocales)
@@ -120,7 +122,8 @@ Transliterator::~Transliterator() {
 std::string Transliterator::cp437Of(char32_t u) {
   if (IsControl(u)) return {};
   uint8_t code;
-  if (UnicodeToCp437(u, &code)) return std::string(1, char(code));
+  if (UnicodeToCp437(u, &code) && !(ascii_ && (code >= 0x7F || code < 0x20)))
+    return std::string(1, char(code));
   if (cd_ == iconv_t(-1) || u > 0x10FFFF) return {};
   char in[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
   char out[64];

@@ -42,7 +42,10 @@ constexpr char32_t kReplacementChar = '?';
 // set. Not copyable; one object serves many characters.
 class Transliterator {
  public:
-  Transliterator();
+  // kAscii: forms within ASCII, code page 437's lower half, for text that
+  // must be plain ASCII (é "e", Ç "C", ß "ss").
+  enum class Into { kCp437, kAscii };
+  explicit Transliterator(Into into = Into::kCp437);
   ~Transliterator();
   Transliterator(const Transliterator&) = delete;
   Transliterator& operator=(const Transliterator&) = delete;
@@ -56,6 +59,7 @@ class Transliterator {
  private:
   iconv_t cd_ = iconv_t(-1);
   locale_t rules_ = locale_t(0);
+  bool ascii_ = false;
 };
 
 // The one code page character typed key u stands for: its own code, or a

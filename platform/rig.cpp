@@ -30,6 +30,9 @@ struct HamlibLibrary::Api {
   decltype(&::rig_set_freq) setFreq;
   decltype(&::rig_set_mode) setMode;
   decltype(&::rig_get_freq) getFreq;
+  decltype(&::rig_get_mode) getMode;
+  decltype(&::rig_strrmode) modeName;
+  decltype(&::rig_get_level) getLevel;  // null when the library lacks it
   decltype(&::rig_close) close;
   decltype(&::rig_cleanup) cleanup;
 };
@@ -77,6 +80,8 @@ bool HamlibLibrary::load(const char* soname) {
                     Take(handle, "rig_set_freq", &api->setFreq, &why) &&
                     Take(handle, "rig_set_mode", &api->setMode, &why) &&
                     Take(handle, "rig_get_freq", &api->getFreq, &why) &&
+                    Take(handle, "rig_get_mode", &api->getMode, &why) &&
+                    Take(handle, "rig_strrmode", &api->modeName, &why) &&
                     Take(handle, "rig_close", &api->close, &why) &&
                     Take(handle, "rig_cleanup", &api->cleanup, &why);
   if (!handle) {
@@ -90,6 +95,9 @@ bool HamlibLibrary::load(const char* soname) {
   // Hamlib keeps its debug level program-wide: off before the first rig
   // is made, so that it never writes over the screen.
   api->setDebug(RIG_DEBUG_NONE);
+  // The signal's strength is read where the library has it; without it
+  // a reading tells none.
+  api->getLevel = reinterpret_cast<decltype(&::rig_get_level)>(dlsym(handle, "rig_get_level"));
   api_ = std::move(api);
   error_.clear();
   return true;
@@ -404,6 +412,15 @@ RigReading HamlibRig::Shared::readNow() {
   }
   r.read = true;
   r.hz = std::llround(freq);
+  // The mode and the signal's strength are told when the rig tells them;
+  // a rig that does not leaves them out, and the frequency stands.
+  rmode_t mode = RIG_MODE_NONE;
+  pbwidth_t width = 0;
+  if (api.getMode(rig, RIG_VFO_CURR, &mode, &width) == RIG_OK && mode != RIG_MODE_NONE)
+    if (const char* name = api.modeName(mode)) r.mode = name;
+  value_t level{};
+  if (api.getLevel && api.getLevel(rig, RIG_VFO_CURR, RIG_LEVEL_STRENGTH, &level) == RIG_OK)
+    r.strength = level.i;
   return r;
 }
 
@@ -474,7 +491,7 @@ uint64_t ScriptedRig::tune(int64_t hz) {
 RigReading ScriptedRig::readFrequency() {
   switch (answer_) {
     case Answer::kTuned:
-      return {true, onHz_, ""};
+      return {true, onHz_, "", mode_, strength_};
     case Answer::kFail:
       return {false, 0, error_};
     case Answer::kSilent:

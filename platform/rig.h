@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -36,9 +37,18 @@ struct RigResult {
 
 // What the rig was on, read once (readFrequency).
 struct RigReading {
+  // A constructor rather than an aggregate's braces, so that a reading
+  // made without the mode and strength leaves them out quietly.
+  RigReading(bool read = false, int64_t hz = 0, std::string error = {}, std::string mode = {},
+             std::optional<int> strength = {})
+      : read(read), hz(hz), error(std::move(error)), mode(std::move(mode)), strength(strength) {}
   bool read = false;  // the rig told its frequency
   int64_t hz = 0;     // that frequency, to the nearest Hz
   std::string error;  // why not, as a failed tuning says it
+  // With read: the mode in Hamlib's name ("AM", "USB"), empty when the rig
+  // did not tell it; the STRENGTH level, dB over S9, when it told one.
+  std::string mode;
+  std::optional<int> strength;
 };
 
 class RigPort {
@@ -157,6 +167,10 @@ class ScriptedRig : public RigPort {
   const std::vector<int64_t>& asked() const { return asked_; }
   // What readFrequency reads while the answer is kTuned.
   void setFrequency(int64_t hz) { onHz_ = hz; }
+  void setMode(std::string mode, std::optional<int> strength) {
+    mode_ = std::move(mode);
+    strength_ = strength;
+  }
 
   uint64_t tune(int64_t hz) override;
   std::optional<RigResult> takeResult() override;
@@ -167,6 +181,8 @@ class ScriptedRig : public RigPort {
  private:
   Answer answer_ = Answer::kTuned;
   int64_t onHz_ = 0;
+  std::string mode_;
+  std::optional<int> strength_;
   std::string error_;
   uint64_t lastId_ = 0;
   std::vector<int64_t> asked_;

@@ -56,6 +56,10 @@ check_test_deps() {
   need_command localedef libc-bin
   need_file /usr/share/i18n/locales/en_US locales
   need_file /usr/share/i18n/charmaps/ISO-8859-1.gz locales
+  # The reception test reads the ADIF output back with the npm package
+  # adif-parser-ts under node, which npm installs into a cache folder.
+  need_command node nodejs
+  need_command npm npm
   # The install test renders the manual page and finds it with man.
   need_command groff groff-base
   need_command man man-db

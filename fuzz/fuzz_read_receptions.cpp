@@ -1,0 +1,45 @@
+// Reading ORLX.RCV from arbitrary bytes: the records cover every byte past
+// the header, a damaged one says why, a whole one encodes back to the
+// fields it was read from, and a rewrite that deletes the first record
+// keeps every other record byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "log/reception_file.h"
+
+namespace {
+
+#define Check(ok) \
+  ((ok) ? void(0) \
+        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const logbook::ReceptionFile f = logbook::ParseReceptionFile(bytes);
+  if (!f.notOurs.empty() || bytes.empty()) {
+    Check(f.records.empty());
+    return 0;
+  }
+  Check(f.version >= 1 && f.recordSize >= logbook::kReceptionRecordSize &&
+        f.recordSize <= logbook::kMostReceptionRecordSize);
+  std::string again(bytes.substr(0, f.recordSize));
+  for (const logbook::StoredReception& s : f.records) {
+    again += s.bytes;
+    if (!s.reception) {
+      Check(!s.why.empty());
+      continue;
+    }
+    Check(logbook::ReceptionProblem(*s.reception).empty());
+    const std::string record = logbook::EncodeReception(*s.reception);
+    std::string why;
+    Check(logbook::DecodeReception(record, &why) == s.reception);
+  }
+  Check(again == bytes);
+  return 0;
+}

@@ -1,0 +1,194 @@
+#include "log/reception_record.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace logbook {
+
+namespace {
+
+// Where each field lies in the record.
+struct Field {
+  size_t at, width;
+};
+constexpr Field kDate{0, 8}, kTime{8, 6}, kKhz{14, kKhzWidth}, kMode{24, kModeWidth},
+    kStation{32, kStationWidth}, kLanguage{62, kLanguageWidth}, kTarget{72, kTargetWidth},
+    kSinpo{82, 5}, kStrength{87, 4}, kRemarks{91, kRemarksWidth}, kSentFlag{171, 1},
+    kSentDate{172, 8}, kReceivedFlag{180, 1}, kReceivedDate{181, 8}, kEnd{189, 2};
+static_assert(kEnd.at + kEnd.width == kReceptionRecordSize);
+
+bool Digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int Number(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// Eight blanks at a time first: most of a field is often its padding.
+std::string_view TrailingBlanksCut(std::string_view s) {
+  constexpr std::string_view kEight = "        ";
+  while (s.size() >= kEight.size() && s.substr(s.size() - kEight.size()) == kEight)
+    s.remove_suffix(kEight.size());
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+void Put(std::string& record, Field f, std::string_view text) {
+  for (size_t i = 0; i < f.width; ++i) record[f.at + i] = i < text.size() ? text[i] : ' ';
+}
+
+std::string DateDigits(const CalendarDate& d) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%04d%02d%02d", d.year, d.month, d.day);
+  return s;
+}
+
+// A YYYYMMDD field: the date, or nothing when it is none.
+std::optional<CalendarDate> DateOfDigits(std::string_view s) {
+  if (s.size() != 8 || !Digits(s)) return std::nullopt;
+  const CalendarDate d{Number(s.substr(0, 4)), Number(s.substr(4, 2)), Number(s.substr(6, 2))};
+  if (!d.valid()) return std::nullopt;
+  return d;
+}
+
+// A strength field: blank, or an optional sign and 1 to 4 digits.
+bool StrengthOf(std::string_view s, std::optional<int>* out) {
+  s = TrailingBlanksCut(s);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  if (s.empty()) {
+    out->reset();
+    return true;
+  }
+  const bool negative = s.front() == '-';
+  if (s.front() == '-' || s.front() == '+') s.remove_prefix(1);
+  if (!Digits(s)) return false;
+  *out = negative ? -Number(s) : Number(s);
+  return true;
+}
+
+// A QSL's flag and date fields: N with a blank date, or Y with a date.
+bool QslOf(std::string_view flag, std::string_view date, std::optional<CalendarDate>* out) {
+  if (flag == "N") {
+    out->reset();
+    return TrailingBlanksCut(date).empty();
+  }
+  if (flag != "Y") return false;
+  *out = DateOfDigits(date);
+  return out->has_value();
+}
+
+}  // namespace
+
+bool CalendarDate::valid() const {
+  using namespace std::chrono;
+  return year >= 1900 && year <= 9999 &&
+         year_month_day{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                        std::chrono::day(unsigned(day))}
+             .ok() &&
+         month >= 1 && day >= 1;
+}
+
+bool IsSinpo(std::string_view text) {
+  if (text.size() != 5) return false;
+  for (char c : text)
+    if (c < '1' || c > '5') return false;
+  return true;
+}
+
+bool IsKhzText(std::string_view text) {
+  if (text.empty() || text.size() > kKhzWidth) return false;
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  if (!Digits(whole)) return false;
+  if (point != std::string_view::npos && !Digits(text.substr(point + 1))) return false;
+  return text.find_first_not_of("0.") != std::string_view::npos;
+}
+
+std::string ReceptionProblem(const Reception& r) {
+  if (!r.date.valid()) return "the date is no date";
+  if (r.hour < 0 || r.hour > 23 || r.minute < 0 || r.minute > 59 || r.second < 0 || r.second > 59)
+    return "the time is no time of day";
+  if (!IsKhzText(r.khz)) return "the kHz \"" + r.khz + "\" is no frequency";
+  if (TrailingBlanksCut(r.mode).empty()) return "the mode is empty";
+  if (TrailingBlanksCut(r.station).empty()) return "the station is empty";
+  if (!r.sinpo.empty() && !IsSinpo(r.sinpo))
+    return "the SINPO \"" + r.sinpo + "\" is not five digits 1 to 5";
+  if (r.strength && (*r.strength < -999 || *r.strength > 9999))
+    return "the strength does not fit its field";
+  if (r.qslSent && !r.qslSent->valid()) return "the date the QSL was sent is no date";
+  if (r.qslReceived && !r.qslReceived->valid()) return "the date the QSL came is no date";
+  return "";
+}
+
+std::string EncodeReception(const Reception& r) {
+  std::string record(kReceptionRecordSize, ' ');
+  Put(record, kDate, DateDigits(r.date));
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d%02d%02d", r.hour, r.minute, r.second);
+  Put(record, kTime, time);
+  Put(record, kKhz, r.khz);
+  Put(record, kMode, r.mode);
+  Put(record, kStation, r.station);
+  Put(record, kLanguage, r.language);
+  Put(record, kTarget, r.target);
+  Put(record, kSinpo, r.sinpo);
+  if (r.strength) Put(record, kStrength, std::to_string(*r.strength));
+  Put(record, kRemarks, r.remarks);
+  Put(record, kSentFlag, r.qslSent ? "Y" : "N");
+  if (r.qslSent) Put(record, kSentDate, DateDigits(*r.qslSent));
+  Put(record, kReceivedFlag, r.qslReceived ? "Y" : "N");
+  if (r.qslReceived) Put(record, kReceivedDate, DateDigits(*r.qslReceived));
+  Put(record, kEnd, "\r\n");
+  return record;
+}
+
+std::optional<Reception> DecodeReception(std::string_view record, std::string* why) {
+  Reception r;
+  if (!DecodeReceptionInto(record, &r, why)) return std::nullopt;
+  return r;
+}
+
+bool DecodeReceptionInto(std::string_view record, Reception* out, std::string* why) {
+  auto field = [record](Field f) { return record.substr(f.at, f.width); };
+  auto text = [&](Field f, std::string& to) { to.assign(TrailingBlanksCut(field(f))); };
+  auto fail = [why](const char* what) {
+    *why = what;
+    return false;
+  };
+  if (record.size() < kReceptionRecordSize) return fail("the record is short");
+  if (record.substr(record.size() - 2) != "\r\n") return fail("no CR LF at its end");
+  Reception& r = *out;
+  const std::optional<CalendarDate> date = DateOfDigits(field(kDate));
+  if (!date) return fail("the date is no date");
+  r.date = *date;
+  const std::string_view time = field(kTime);
+  if (!Digits(time)) return fail("the time is no time of day");
+  r.hour = Number(time.substr(0, 2));
+  r.minute = Number(time.substr(2, 2));
+  r.second = Number(time.substr(4, 2));
+  text(kKhz, r.khz);
+  text(kMode, r.mode);
+  text(kStation, r.station);
+  text(kLanguage, r.language);
+  text(kTarget, r.target);
+  text(kSinpo, r.sinpo);
+  text(kRemarks, r.remarks);
+  if (!StrengthOf(field(kStrength), &r.strength)) return fail("the strength is no number");
+  if (!QslOf(field(kSentFlag), field(kSentDate), &r.qslSent))
+    return fail("the QSL sent is neither N nor Y with a date");
+  if (!QslOf(field(kReceivedFlag), field(kReceivedDate), &r.qslReceived))
+    return fail("the QSL received is neither N nor Y with a date");
+  if (std::string problem = ReceptionProblem(r); !problem.empty()) {
+    *why = std::move(problem);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace logbook
