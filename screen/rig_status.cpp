@@ -21,7 +21,7 @@ void StatusRow::restore() {
 }
 
 std::string KhzText(double khz) {
-  char buf[32];
+  char buf[64];  // room for the 30 digits a frequency field can hold
   std::snprintf(buf, sizeof buf, "%.3f", khz);
   std::string t = buf;
   while (t.back() == '0') t.pop_back();
@@ -29,41 +29,53 @@ std::string KhzText(double khz) {
   return t;
 }
 
-int64_t KhzToHz(double khz) {
-  return std::llround(khz * 1000.0);
+TuneReports::TuneReports(Program& p, int row) : p_(p), row_(p, row) {
+  p_.machine.onLook = [this] { look(); };
 }
 
-uint64_t StartTune(Program& p, StatusRow& row, double khz) {
-  row.show(" Tuning " + KhzText(khz) + " kHz...");
-  return p.rig.port->tune(KhzToHz(khz));
+TuneReports::~TuneReports() {
+  p_.machine.onLook = nullptr;
+  row_.restore();
 }
 
-bool ShowTuneResult(Program& p, StatusRow& row, uint64_t id) {
-  for (;;) {
-    std::optional<platform::RigResult> r = p.rig.port->takeResult();
-    if (!r) return false;
-    if (r->id != id) continue;  // an earlier T's, already superseded
-    const std::string khz = KhzText(double(r->hz) / 1000.0);
-    if (!r->tuned)
-      row.show(" Not tuned to " + khz + " kHz: " + r->error);
-    else if (!r->error.empty())
-      row.show(" Tuned " + khz + " kHz (" + r->error + ")");
-    else
-      row.show(" Tuned " + khz + " kHz");
-    return true;
+void TuneReports::tune(double khz) {
+  outcome_ = failed_ = false;
+  id_ = 0;
+  const std::optional<int64_t> hz = platform::UsableHz(khz * 1000.0);
+  if (!hz) {
+    // The log's number, not the rig, failed: the next T moves on.
+    row_.show(" Not tuned to " + KhzText(khz) + " kHz: no usable frequency");
+    outcome_ = true;
+    return;
+  }
+  row_.show(" Tuning " + KhzText(khz) + " kHz...");
+  id_ = p_.rig.port->tune(*hz);
+}
+
+void TuneReports::look() {
+  const platform::Machine& m = p_.machine;
+  if (outcome_ && (!m.keyboard.empty() || m.mouse.changePending() || m.mouse.buttonsHeld())) {
+    row_.restore();
+    outcome_ = false;
+  }
+  while (id_ != 0) {
+    const std::optional<platform::RigResult> r = p_.rig.port->takeResult();
+    if (!r) return;
+    if (r->id == id_) showOutcome(*r);  // else an earlier T's, superseded
   }
 }
 
-void ReportUntilNextInput(Program& p, StatusRow& row, uint64_t id) {
-  platform::Machine& m = p.machine;
-  bool reported = false;
-  for (;;) {
-    if (!reported) reported = ShowTuneResult(p, row, id);
-    if (!m.keyboard.empty() || m.mouse.changePending() || m.mouse.buttonsHeld()) break;
-    // Sleeps until input comes or the rig's worker wakes the host.
-    m.peekKey(nullptr, platform::Machine::kRestMs);
-  }
-  row.restore();
+void TuneReports::showOutcome(const platform::RigResult& r) {
+  const std::string khz = KhzText(double(r.hz) / 1000.0);
+  if (!r.tuned)
+    row_.show(" Not tuned to " + khz + " kHz: " + r.error);
+  else if (!r.error.empty())
+    row_.show(" Tuned " + khz + " kHz (" + r.error + ")");
+  else
+    row_.show(" Tuned " + khz + " kHz");
+  id_ = 0;
+  outcome_ = true;
+  failed_ = !r.tuned;
 }
 
 bool IsTuneKey(const Program& p, uint8_t ch) {
