@@ -86,7 +86,10 @@ def serve(conn, behaviour, arg, deadline, parent):
             if orphaned(parent):
                 return
             continue
-        data = conn.recv(4096)
+        try:
+            data = conn.recv(4096)
+        except OSError:
+            return
         if not data:
             return
         if behaviour == "silent":
@@ -129,7 +132,11 @@ def main():
                     conn.close()
             else:
                 # A silent server drains what it is sent and never answers.
-                if not s.recv(4096):
+                try:
+                    data = s.recv(4096)
+                except OSError:
+                    data = b""
+                if not data:
                     held.remove(s)
                     s.close()
 
