@@ -134,9 +134,8 @@ beta=$(e2e_screen -e | sed -n 23p)
 [[ $alpha != "${beta/Beta Radio/Alpha Radio}" ]] || e2e_fail "the line being tuned is not marked"
 e2e_pass "Track Mode tuned the slot's lines in turn"
 
-# rigctld goes away: T says so, and the keys are answered as before. A T
-# after a failure tries the same frequency again, in Track Mode and in F3,
-# until it goes through.
+# rigctld goes away: T says so, and the keys are answered as before; a T
+# after a failure tries the same frequency again.
 stop_rigctld
 e2e_keys T
 e2e_wait_for "Not tuned to 11780 kHz: rig closed the connection" 25
@@ -149,13 +148,6 @@ e2e_keys F3
 e2e_wait_for "$HELP" 25
 e2e_keys T
 e2e_wait_for "Not tuned to 980 kHz: cannot connect to 127.0.0.1:$PORT: connection refused" 25
-start_rigctld
-e2e_keys T
-e2e_wait_for "Tuned 980 kHz" 25
-expect_freq 980000
-e2e_keys T
-e2e_wait_for "Tuned 6180 kHz" 25
-expect_freq 6180000
 e2e_keys Escape
 e2e_wait_for "$MENU" 18
 e2e_quit
@@ -185,6 +177,32 @@ e2e_wait_for "$MENU" 18
 e2e_quit
 e2e_assert_eq "$(rig f)" 1000000 "the rig after T without --rig-model"
 e2e_pass "without --rig-model T tunes nothing"
+
+# A failed T is tried again until it goes through, then T moves on. (Each
+# open of a rigctld leaves Hamlib's own lists behind; the leak checker of a
+# sanitized build is told to let them be.)
+e2e_start -e "LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/hamlib.supp" \
+  -- GMT --rig-model 2 --rig-port "127.0.0.1:$PORT"
+e2e_wait_for "$MENU" 18
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+e2e_keys T
+e2e_wait_for "Tuned 980 kHz" 25
+stop_rigctld
+e2e_keys T
+e2e_wait_for "Not tuned to 6180 kHz: rig closed the connection" 25
+start_rigctld
+e2e_keys T
+e2e_wait_for "Tuned 6180 kHz" 25
+expect_freq 6180000
+e2e_keys T
+e2e_wait_for "Tuned 11780 kHz" 25
+expect_freq 11780000
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_quit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+e2e_pass "a failed T was tried again until it went through, then T moved on"
 
 # A rig that takes a while to answer (the fake rigctld answers each tuning
 # after 0.4 seconds): the Up typed with the T moves the highlight at once,
