@@ -1,6 +1,5 @@
 #include "screen/rig_status.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace screen {

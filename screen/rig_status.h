@@ -1,5 +1,6 @@
 // What a screen shows of a T: the frequency being tuned and what came of
-// it, on one row of the screen whose own text comes back at the next key.
+// it, on one row of the screen whose own text comes back at the first key
+// after the outcome.
 #pragma once
 
 #include <cstdint>
