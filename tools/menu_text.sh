@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Writes tools/menu_text.ld, the list of the functions a run executes from
-# its start to the main menu and back out, which the link puts first in the
-# program's code. Each page of code a run touches brings in the pages
+# its start to the main menu, which the link puts first in the program's
+# code. Each page of code a run touches brings in the pages
 # around it: with this code side by side, a run at the main menu maps a few
 # pages of the program instead of most of it.
 #
 #   tools/menu_text.sh [BUILD_DIR]    (build by default: its log tool makes the log)
 #
 # Builds the program with gcc's coverage counters in BUILD_DIR-menu, runs it
-# in a private tmux server on a 5000-entry log to the main menu, quits with
-# F8, and reads which functions ran from gcov's report. Run it again when
-# the code a start runs has changed much (the memory benchmark shows it).
+# in a private tmux server on a 5000-entry log to the main menu, has it
+# write its counters there and end (signal RTMIN+3, which a small piece linked
+# into that build only answers), and reads which functions ran from gcov's report.
+# Run it again when the code a start runs has changed much (the memory
+# benchmark's program_kB shows it).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$here/build}" && pwd)"
@@ -21,8 +23,16 @@ for tool in tmux gcov python3; do
 done
 [ -x "$logtool" ] || { echo "menu_text: no log tool at $logtool (build the tests)" >&2; exit 1; }
 
+mkdir -p "$profile"
+# The counters written at signal RTMIN+3, while the run waits at the menu.
+printf '%s\n' '#include <unistd.h>' '#include <csignal>' 'extern "C" void __gcov_dump();' \
+  'static const bool kArmed = (std::signal(SIGRTMIN + 3, [](int) { __gcov_dump(); _exit(0); }), true);' \
+  >"$profile/menu_dump.cpp"
+c++ -c -O2 -o "$profile/menu_dump.o" "$profile/menu_dump.cpp"
 cmake -S "$here" -B "$profile" -DCMAKE_BUILD_TYPE=Release -DORLX_TESTS=OFF -DORLX_BENCH=OFF \
-  -DORLX_MENU_TEXT=OFF -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
+  -DORLX_MENU_TEXT=OFF -DCMAKE_CXX_FLAGS=--coverage \
+  "-DCMAKE_EXE_LINKER_FLAGS=--coverage $profile/menu_dump.o" >/dev/null
+rm -f "$profile/orlx"  # linked again with this piece
 cmake --build "$profile" -j4 --target orlx >/dev/null
 find "$profile" -name '*.gcda' -delete
 
@@ -44,10 +54,17 @@ wait_for() {  # text
   done
 }
 t new-session -d -s orlx -x 80 -y 25 -c "$work" \
-  "env TERM=xterm-256color LANG=C.UTF-8 $profile/orlx; echo run-is-over; sleep 60"
+  "exec env TERM=xterm-256color LANG=C.UTF-8 $profile/orlx"
 wait_for "Select Main Menu Option"
-t send-keys -t orlx F8 Space
-wait_for "run-is-over"
+kill -s RTMIN+3 "$(t list-panes -t orlx -F '#{pane_pid}')"
+# The run ends once its counters are written.
+tries=0
+while t has-session -t orlx 2>/dev/null; do
+  tries=$((tries + 1))
+  [ $tries -lt 400 ] || { echo "menu_text: the run did not write its counters" >&2; exit 1; }
+  sleep 0.05
+done
+[ -n "$(find "$profile" -name main.cpp.gcda)" ] || { echo "menu_text: no counters" >&2; exit 1; }
 
 # Every function that ran, by its symbol; the sections of its copies
 # (.isra, .constprop, .part) come with it.
@@ -71,7 +88,7 @@ for line in sys.stdin:
                     fun = fn["name"][:at] + "_4_FUNE" + fn["name"][at + 4:]
                     names.add(fun.replace("_ZNK", "_ZN", 1))
 print("/* Written by tools/menu_text.sh: the functions a run executes from its")
-print("   start to the main menu and out again, first in the code. */")
+print("   start to the main menu, first in the code. */")
 print("SECTIONS")
 print("{")
 print("  .text.menu :")
