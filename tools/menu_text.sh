@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Writes tools/menu_text.ld, the list of the functions a run executes from
 # its start to the main menu, which the link puts first in the program's
-# code. Each page of code a run touches brings in the pages
-# around it: with this code side by side, a run at the main menu maps a few
-# pages of the program instead of most of it.
+# code. Each page of code a run touches brings in the pages around it:
+# with this code side by side, a run at the main menu maps a few pages of
+# the program instead of most of it.
 #
 #   tools/menu_text.sh [BUILD_DIR]    (build by default: its log tool makes the log)
 #
 # Builds the program with gcc's coverage counters in BUILD_DIR-menu, runs it
 # in a private tmux server on a 5000-entry log to the main menu, has it
-# write its counters there and end (signal RTMIN+3, which a small piece linked
-# into that build only answers), and reads which functions ran from gcov's report.
+# write its counters there and end (signal RTMIN+3, which a small piece
+# linked into that build only answers), and reads which functions ran from
+# gcov's report.
 # Run it again when the code a start runs has changed much (the memory
 # benchmark's program_kB shows it).
 set -euo pipefail
