@@ -15,27 +15,7 @@ e2e_init "$@"
 e2e_need_command rigctld rigctl faketime python3
 export LC_ALL=C
 
-RIGD_PID=""
-stop_rigctld() {
-  if [[ -n $RIGD_PID ]]; then
-    kill "$RIGD_PID" 2>/dev/null
-    wait "$RIGD_PID" 2>/dev/null
-    RIGD_PID=""
-  fi
-}
-E2E_AT_EXIT+=(stop_rigctld)
-
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
-start_rigctld() {
-  rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
-  RIGD_PID=$!
-  local deadline=$(($(e2e_now_ms) + 5000 * E2E_SLACK))
-  until rig f >/dev/null 2>&1; do
-    if (($(e2e_now_ms) > deadline)); then e2e_fail "rigctld did not start on port $PORT"; fi
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/rig_lib.sh"
 # expect_freq HZ: the rig reads back HZ, within the usual bound.
 expect_freq() {
   local got deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
@@ -209,7 +189,7 @@ e2e_pass "a failed T was tried again until it went through, then T moved on"
 # and the outcome still shows when it comes; the Enter after it edits the
 # entry the Up reached.
 stop_rigctld
-SLOW=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+SLOW=$(free_port)
 python3 "$(dirname "$0")/fake_rigctld.py" "$SLOW" "$E2E_DIR/slow.ready" slow 400 &
 RIGD_PID=$!
 e2e_wait_until "the slow rig" test -e "$E2E_DIR/slow.ready"

@@ -16,26 +16,18 @@ e2e_init "$@"
 e2e_need_command rigctld rigctl faketime python3
 export LC_ALL=C
 
-RIGD_PID="" SILENT_PID="" FAKE_PID=""
+source "$(dirname "$0")/rig_lib.sh"
+SILENT_PID="" FAKE_PID=""
 stop_servers() {
   local pid
-  for pid in $RIGD_PID $SILENT_PID $FAKE_PID; do
+  for pid in $SILENT_PID $FAKE_PID; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  RIGD_PID="" SILENT_PID="" FAKE_PID=""
+  SILENT_PID="" FAKE_PID=""
 }
 E2E_AT_EXIT+=(stop_servers)
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-PORT=$(free_port)
-rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
-rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
-RIGD_PID=$!
-rig_up() { rig f >/dev/null 2>&1; }
-e2e_wait_until "rigctld on port $PORT" rig_up
+start_rigctld
 
 # tuned [-n] ARGS...: the program in the work folder with the rig options,
 # UTF-8, on the faked clock with -n; output in $out, stderr in $err, exit
@@ -55,7 +47,6 @@ tuned() {
   out=$(cat "$E2E_DIR/out")
   err=$(cat "$E2E_DIR/err")
 }
-RIG=(--rig-model 2 --rig-port "127.0.0.1:$PORT")
 
 # The log: Wednesday 14:30 slot entries on and around 9580 kHz, and one
 # of another slot on 9580.
