@@ -6,6 +6,7 @@
 
 #include "browse/list_browser.h"
 #include "log/log_io.h"
+#include "ops/reception_screen.h"
 #include "ops/tag_screen.h"
 #include "ops/track_mode.h"
 #include "ops/tuning.h"
@@ -125,7 +126,7 @@ TEST_F(Tuning, F3GoesRoundTheHighlightedEntryAndPutsTheHelpRowBack) {
   s.h.host.text("t");  // Beta: anew, its one frequency
   key(kEsc, 27);
   const int beeps = s.h.host.beeps();
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 0);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 0);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000, 11780000, 980000, 9410000}));
   EXPECT_EQ(s.h.host.beeps(), beeps + 1);
@@ -148,7 +149,7 @@ TEST_F(Tuning, F3KeepsTheListsPlaceAcrossAT) {
   key(kUp);
   t();
   key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 1);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 1);
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{9410000}));
 }
 
@@ -163,7 +164,7 @@ TEST_F(Tuning, AFailingRigIsReportedAndTheNextKeyAnswered) {
   t();
   key(kUp);
   key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 2);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(failure, "Not tuned to 980 kHz: rig not answering");
 }
@@ -180,7 +181,7 @@ TEST_F(Tuning, ARigThatNeverAnswersHoldsNoKey) {
   t();
   key(kUp);
   key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 2);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000}));
   EXPECT_EQ(reports, (std::vector<std::string>{"Tuning 980 kHz...", "Tuning 6180 kHz..."}));
