@@ -62,8 +62,10 @@ void ReadForList(screen::Program& p, ListedReceptions& l) {
   l.file = logbook::ParseReceptionFile(l.read.bytes);
   l.order = NewestFirst(l.file);
   if (const size_t damaged = l.file.damaged(); damaged > 0)
-    l.note = std::to_string(damaged) + " damaged record" + (damaged == 1 ? "" : "s") +
-             " kept as they are (orlx --heard names them)";
+    l.note =
+        std::to_string(damaged) +
+        (damaged == 1 ? " damaged record kept as it is" : " damaged records kept as they are") +
+        " (orlx --heard names them)";
 }
 
 // The help row: text cut or padded to the 80 columns.
