@@ -233,9 +233,10 @@ TEST_F(Receptions, HFillsTheFormFromTheRigOrTheEntry) {
 }
 
 // The screen under the form comes back cell for cell, and so does F3's
-// list, with its place, after H and after R: the Enter picks the line
+// list, scrolled as it was, after H and after R: the Enter picks the line
 // highlighted before.
 TEST_F(Receptions, TheScreenAndTheListComeBackAfterHAndR) {
+  s.load(testing_support::SampleLog(40));
   const std::vector<platform::Cell> menu = Cells(s.h.machine);
   key(kF1);
   ops::LogReception(s.h.program, 1, 24);
@@ -249,17 +250,18 @@ TEST_F(Receptions, TheScreenAndTheListComeBackAfterHAndR) {
     if (!m.screen.cursorVisible() && m.screen.at(24, 0).ch == 'U' && m.screen.at(24, 12).ch == 'R')
       lists.push_back(Cells(m));
   };
-  key(kUp);
+  for (int i = 0; i < 25; ++i) key(kUp);  // line 15, the list scrolled by rows
   s.h.host.text("h");
   key(kEsc, 27);
   s.h.host.text("R");
   key(kEsc, 27);
   enter();
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 1);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 15);
   s.h.host.onPump = nullptr;
-  ASSERT_EQ(lists.size(), 3u);
-  EXPECT_TRUE(SameCells(lists[0], lists[1]));
-  EXPECT_TRUE(SameCells(lists[0], lists[2]));
+  ASSERT_GE(lists.size(), 3u);  // the last three: at the h, the R and the Enter
+  const size_t h = lists.size() - 3;
+  EXPECT_TRUE(SameCells(lists[h], lists[h + 1]));
+  EXPECT_TRUE(SameCells(lists[h], lists[h + 2]));
   EXPECT_TRUE(s.h.host.scriptDone());
 }
 
