@@ -65,7 +65,7 @@ void ReadForList(screen::Program& p, ListedReceptions& l) {
     l.note =
         std::to_string(damaged) +
         (damaged == 1 ? " damaged record kept as it is" : " damaged records kept as they are") +
-        " (orlx --heard names them)";
+        " (orlx --heard says which)";
 }
 
 // The help row: text cut or padded to the 80 columns.
