@@ -4,6 +4,7 @@
 #include "entry/reception_form.h"
 #include "log/reception_file.h"
 #include "ops/reception_screen.h"
+#include "ops/tag_screen.h"
 #include "ops/track_mode.h"
 #include "platform/rig.h"
 #include "support/headless.h"
@@ -349,4 +350,25 @@ TEST_F(Receptions, TheListIsNewestFirstAndDelAsksFirst) {
   EXPECT_EQ(edited.records[3].reception->qslSent, (logbook::CalendarDate{2026, 12, 20}));
   EXPECT_EQ(edited.records[1].bytes, damaged);
   EXPECT_TRUE(s.h.host.scriptDone());
+}
+
+// The tag screen of F2 and F7: H logs the highlighted line's entry, and
+// the tags made before it are still there at the Enter.
+TEST_F(Receptions, TheTagScreenLogsItsHighlightedLineAndKeepsItsTags) {
+  ops::SearchKey k = ops::EmptySearchKey();
+  k.key.day = 10;
+  k.position = 1;
+  k.length = 2;
+  const ops::MatchList lines = ops::CollectMatches(s.h.program, k);
+  ASSERT_EQ(lines.size(), 2u);
+  key(kSpace, ' ');  // Alpha Radio, the last line, tagged
+  key(kUp);
+  s.h.host.text("h");  // Beta's reception
+  key(kF1);
+  enter();
+  const ops::TagResult r = ops::ShowTagScreen(s.h.program, lines, ops::kEditTagPrompt);
+  EXPECT_EQ(r.tags, (std::vector<int16_t>{0, -1}));
+  EXPECT_FALSE(r.escaped);
+  ASSERT_EQ(file().records.size(), 1u);
+  EXPECT_EQ(file().records[0].reception->station, "B - Radio Nacional");
 }
