@@ -90,7 +90,8 @@ bool AskToDelete(screen::Program& p, int16_t row) {
 void SayUntilNextKey(screen::Program& p, int16_t row, const std::string& words) {
   p.machine.beep();
   ShowHelpRow(p, row, " " + words);
-  p.machine.peekKey(nullptr);
+  while (!p.machine.peekKey(nullptr)) {
+  }  // each look sleeps until input comes
 }
 
 std::string Rewrite(screen::Program& p, const logbook::StoredReception& s,
