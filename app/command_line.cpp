@@ -201,6 +201,11 @@ Keys:
               the mouse to point and click; Space tags (F2, F7);
               Left Right the previous or next 500 entries (F3)
   Track Mode  Esc back; T tunes the receiver (with --rig-model)
+  Receptions  H in F3, F2, F7 and Track Mode logs a reception of the
+              highlighted entry (Track Mode: the tuned, else the first
+              line) in a form: Enter, Tab or Down next field, Up back,
+              F1 saves, Esc aborts; R there lists the receptions, newest
+              first: Enter edits one, Del deletes it after a Y, Esc back
 A key cuts the title short at start-up and at quit.
 )";
 

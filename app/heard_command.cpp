@@ -83,18 +83,6 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// "YYYY-MM-DD" as a date.
-std::optional<logbook::CalendarDate> DateOfText(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !AllDigits(s.substr(0, 4)) ||
-      !AllDigits(s.substr(5, 2)) || !AllDigits(s.substr(8, 2)))
-    return std::nullopt;
-  const logbook::CalendarDate d{std::stoi(std::string(s.substr(0, 4))),
-                                std::stoi(std::string(s.substr(5, 2))),
-                                std::stoi(std::string(s.substr(8, 2)))};
-  if (!d.valid()) return std::nullopt;
-  return d;
-}
-
 // --khz of the list: N (the range N to N) or LOW-HIGH.
 bool KhzRangeOf(const std::string& v, ops::KhzRange* range) {
   const size_t dash = v.find('-');
@@ -139,7 +127,7 @@ std::string Take(HeardCommandLine& c, int row, const std::string& v) {
       c.khz = v;
       return "";
     case kSince:
-      c.filter.since = DateOfText(v);
+      c.filter.since = logbook::DateOfText(v);
       if (!c.filter.since) return "--since needs a date YYYY-MM-DD, not \"" + v + "\"";
       return "";
     case kQsl:
@@ -165,8 +153,7 @@ std::string Take(HeardCommandLine& c, int row, const std::string& v) {
     }
     case kMode: {
       const std::string mode = platform::AsciiUpper(v);
-      if (mode.empty() || mode.size() > logbook::kModeWidth ||
-          mode.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos)
+      if (!logbook::IsModeText(mode))
         return "--mode needs a mode name such as AM, USB or SAM, not \"" + v + "\"";
       c.mode = mode;
       return "";
@@ -233,18 +220,11 @@ std::string Cp437(const platform::Charset& cs, const std::string& typed) {
 }
 
 // The UTC instant of the clock, to the second, as the queries read it:
-// the PC clock set to run the default zone's hours behind UTC, those hours
-// added back.
+// the PC clock set to run the default zone's hours behind UTC.
 std::chrono::sys_seconds UtcNow(platform::Machine& m) {
-  screen::ClockState clock;
+  const screen::ClockState clock;
   screen::SetPcClockZone(m, clock);
-  const platform::LocalDateTime t = m.host.localNow();
-  const std::chrono::year_month_day ymd{std::chrono::year(t.year),
-                                        std::chrono::month(unsigned(t.month)),
-                                        std::chrono::day(unsigned(t.day))};
-  return std::chrono::sys_seconds(sys_days(ymd)) +
-         std::chrono::hours(t.hour + screen::ZoneOffsetHours(clock.timeZoneName)) +
-         std::chrono::minutes(t.minute) + std::chrono::seconds(t.second);
+  return screen::UtcNow(m, clock);
 }
 
 // The instant the reception was heard: now, or --at HHMM of today's UTC
@@ -256,16 +236,6 @@ std::chrono::sys_seconds HeardAt(const HeardCommandLine& c, platform::Machine& m
   std::chrono::sys_seconds at = today + std::chrono::minutes(c.atMinute);
   if (at > now) at -= std::chrono::days(1);
   return at;
-}
-
-void SetInstant(logbook::Reception& r, std::chrono::sys_seconds at) {
-  const sys_days day = std::chrono::floor<std::chrono::days>(at);
-  const std::chrono::year_month_day ymd(day);
-  r.date = {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
-  const std::chrono::hh_mm_ss<std::chrono::seconds> t(at - day);
-  r.hour = int(t.hours().count());
-  r.minute = int(t.minutes().count());
-  r.second = int(t.seconds().count());
 }
 
 // A station, language and target that a line on the air gives.
@@ -312,7 +282,7 @@ Lookup FromLog(platform::Disk& disk, std::chrono::sys_seconds at, double khz, st
     return l;
   }
   logbook::Reception when;
-  SetInstant(when, at);
+  logbook::SetHeardAt(when, at);
   char hhmm[8];
   std::snprintf(hhmm, sizeof hhmm, "%02d%02d", when.hour, when.minute);
   ops::LogFilter f;
@@ -447,7 +417,7 @@ int List(const HeardCommandLine& c, platform::Machine& m, const platform::Charse
   std::string answer;
   if (c.adif) {
     logbook::Reception now;
-    SetInstant(now, UtcNow(m));
+    logbook::SetHeardAt(now, UtcNow(m));
     answer = ops::AdifHeader(ProgramVersion(), now.date, now.hour, now.minute, now.second);
   } else if (c.csv) {
     answer = ops::ReceptionCsvHeader();
@@ -510,7 +480,7 @@ int Add(const HeardCommandLine& c, platform::Machine& m, const platform::Charset
     r.khz = *c.khz;
   }
   const std::chrono::sys_seconds at = HeardAt(c, m);
-  SetInstant(r, at);
+  logbook::SetHeardAt(r, at);
   r.sinpo = c.sinpo;
   r.remarks = Cp437(cs, c.remarks).substr(0, logbook::kRemarksWidth);
 

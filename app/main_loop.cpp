@@ -6,10 +6,10 @@
 #include "log/log_io.h"
 #include "log/record_store.h"
 #include "ops/ascii_export.h"
+#include "ops/reception_screen.h"
 #include "ops/sort_log.h"
 #include "ops/tag_screen.h"
 #include "ops/track_mode.h"
-#include "ops/tuning.h"
 #include "platform/charset.h"
 #include "platform/keyboard.h"
 #include "platform/text_parts.h"
@@ -59,7 +59,7 @@ void EnterNewEntries(Program& p) {
 
 void ListAndEdit(Program& p) {
   logbook::LogBook& lb = p.log;
-  const int32_t n = browse::BrowseEntries(p, p.rig.port ? ops::TuneListEntry : nullptr);
+  const int32_t n = browse::BrowseEntries(p, ops::ActOnEntryKey);
   if (n == 0) return;
   logbook::ReadEntry(lb, n, lb.currentRecord);
   ShowRecordInForm(p);

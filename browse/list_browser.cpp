@@ -7,7 +7,6 @@
 #include "log/log_io.h"
 #include "platform/keyboard.h"
 #include "screen/main_screen.h"
-#include "screen/rig_status.h"
 #include "ui/input_poll.h"
 #include "ui/pick_box.h"
 #include "ui/screen_output.h"
@@ -22,13 +21,6 @@ constexpr int16_t kFrameColour = screen::colour::kYellowOnBlue;
 constexpr const char* kHelpLine =
     "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
 
-void SetWholeScreen(ui::UiBlock& b, int16_t bottom) {
-  b.top = 1;
-  b.left = 1;
-  b.bottom = bottom;
-  b.right = 80;
-}
-
 std::vector<std::string> BuildList(logbook::LogBook& lb, BrowseWindow w) {
   std::vector<std::string> lines;
   lines.reserve(size_t(w.last - w.first + 1));
@@ -41,6 +33,17 @@ std::vector<std::string> BuildList(logbook::LogBook& lb, BrowseWindow w) {
 }
 
 }  // namespace
+
+void SetListLook(ui::UiBlock& b, int16_t top, int16_t bottom) {
+  b.top = top;
+  b.left = 1;
+  b.bottom = bottom;
+  b.right = 80;
+  b.frameStyle = 4;
+  b.textColor = kListColour;
+  b.frameColor = kFrameColour;
+  b.keepOnScreen = 1;
+}
 
 BrowseWindow LastWindow(int32_t recordCount) {
   BrowseWindow w{recordCount - (kWindowSize - 1), recordCount};
@@ -65,7 +68,7 @@ BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount) {
   return w;
 }
 
-int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
+int32_t BrowseEntries(screen::Program& p, EntryKeyAction act) {
   logbook::LogBook& lb = p.log;
   ui::UiBlock& b = lb.ui;
   // Sent before the list is built, which can take a while on a long log.
@@ -86,27 +89,26 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
                                        ui::ExtendedKey(platform::scan::kRight)};
   // The help row reports the T's while the list is open.
   std::optional<screen::TuneReports> reports;
-  if (tune && p.rig.port) {
-    screen::AddTuneKeys(p, exitKeys);
-    reports.emplace(p, 24);
+  if (act) {
+    screen::AddEntryKeys(p, exitKeys);
+    if (p.rig.port) reports.emplace(p, 24);
   }
   BrowseWindow w = LastWindow(lb.recordCount);
   int32_t result = 0;
   for (;;) {
     const std::vector<std::string> lines = BuildList(lb, w);
-    SetWholeScreen(b, 24);
+    SetListLook(b, 1, 24);
     b.choice = int16_t(lines.size());
-    b.keepOnScreen = 1;
     // A fresh layout every time, so the highlight starts on the last line
     // even when the window did not move.
     b.auxLongA = ui::kNoListMark;
     ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
-    // T tunes the highlighted entry, reports on the help row, and the box
-    // goes on with its layout and highlight as they were.
-    while (reports && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
-      tune(p, *reports, w.first + b.choice - 1);
-      SetWholeScreen(b, 24);
-      b.keepOnScreen = 1;
+    // An entry letter acts on the highlighted entry, reports on the help
+    // row, and the box goes on with its layout and highlight as they were.
+    while (act && screen::EntryKeyOf(p, uint8_t(b.keyChar)) != screen::EntryKey::kNone) {
+      act(p, reports ? &*reports : nullptr, screen::EntryKeyOf(p, uint8_t(b.keyChar)),
+          w.first + b.choice - 1, 24);
+      SetListLook(b, 1, 24);
       ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
     }
     if (b.keyChar == platform::kEnterChar) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "screen/entry_keys.h"
 #include "screen/program_state.h"
 #include "screen/rig_status.h"
 
@@ -21,14 +22,21 @@ BrowseWindow LastWindow(int32_t recordCount);
 BrowseWindow WindowLeft(BrowseWindow w, int32_t recordCount);
 BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount);
 
-// Tunes the receiver to record `record` and reports on the list's row
-// through `reports`, leaving the rest of the screen as it is.
-using EntryTuner = void (*)(screen::Program& p, screen::TuneReports& reports, int32_t record);
+// Acts on an entry letter (screen::EntryKeyOf) for record `record`: a T
+// through `reports` (there whenever a rig is), H and R on the 0-based
+// screen row `row`; the screen comes back as it was.
+using EntryKeyAction = void (*)(screen::Program& p, screen::TuneReports* reports,
+                                screen::EntryKey key, int32_t record, int row);
 
 // Returns the chosen record number, or 0 when the user left with ESC or the
 // log is empty. The screen comes back as it was, but for the message panel.
-// With a tuner and a rig (p.rig.port), T (or t, screen::IsTuneKey) tunes
-// the highlighted entry without leaving the list.
-int32_t BrowseEntries(screen::Program& p, EntryTuner tune = nullptr);
+// With an action, the entry letters (T only with a rig, H, R) act on the
+// highlighted entry without leaving the list.
+int32_t BrowseEntries(screen::Program& p, EntryKeyAction act = nullptr);
+
+// The look of the list: a box over rows top to bottom and the 80 columns,
+// in the list's frame and colours, kept on the screen (the caller saves and
+// restores what it covers).
+void SetListLook(ui::UiBlock& b, int16_t top, int16_t bottom);
 
 }  // namespace browse

@@ -9,6 +9,7 @@
 #include "log/array_manager.h"
 #include "log/log_file.h"
 #include "log/log_record.h"
+#include "log/reception_file.h"
 #include "ui/ui_block.h"
 
 namespace platform {
@@ -41,6 +42,7 @@ struct LogBook {
   // The files live in the current directory; tests point them elsewhere.
   std::string logPath = kLogFileName;
   std::string exportPath = kExportFileName;
+  std::string receptionPath = kReceptionFileName;
   // The run's lock on the log, handed to each new log a rewrite renames in;
   // none in tests that run without one.
   platform::RunLock* runLock = nullptr;

@@ -110,6 +110,36 @@ bool IsKhzText(std::string_view text) {
   return text.find_first_not_of("0.") != std::string_view::npos;
 }
 
+bool IsModeText(std::string_view text) {
+  return !text.empty() && text.size() <= kModeWidth &&
+         text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string_view::npos;
+}
+
+std::string DateText(const CalendarDate& d) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return s;
+}
+
+std::optional<CalendarDate> DateOfText(std::string_view s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !Digits(s.substr(0, 4)) ||
+      !Digits(s.substr(5, 2)) || !Digits(s.substr(8, 2)))
+    return std::nullopt;
+  const CalendarDate d{Number(s.substr(0, 4)), Number(s.substr(5, 2)), Number(s.substr(8, 2))};
+  if (!d.valid()) return std::nullopt;
+  return d;
+}
+
+void SetHeardAt(Reception& r, std::chrono::sys_seconds at) {
+  const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(at);
+  const std::chrono::year_month_day ymd(day);
+  r.date = {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+  const std::chrono::hh_mm_ss<std::chrono::seconds> t(at - day);
+  r.hour = int(t.hours().count());
+  r.minute = int(t.minutes().count());
+  r.second = int(t.seconds().count());
+}
+
 std::string ReceptionProblem(const Reception& r) {
   if (!r.date.valid()) return "the date is no date";
   if (r.hour < 0 || r.hour > 23 || r.minute < 0 || r.minute > 59 || r.second < 0 || r.second > 59)

@@ -23,6 +23,7 @@
 // longer; the file's header says which (log/reception_file.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -60,6 +61,17 @@ bool IsSinpo(std::string_view text);
 // Whether text is kHz as a record keeps it: digits with at most one point
 // between digits, 1 to 10 characters, and above 0.
 bool IsKhzText(std::string_view text);
+
+// Whether text is a mode as a record keeps it: 1 to kModeWidth capital
+// letters and digits ("AM", "USB", "SAM").
+bool IsModeText(std::string_view text);
+
+// "2026-12-22".
+std::string DateText(const CalendarDate& d);
+// "YYYY-MM-DD" as a date; nothing when it is not one (CalendarDate::valid).
+std::optional<CalendarDate> DateOfText(std::string_view text);
+// Sets r's date and time to the UTC instant `at`, to the second.
+void SetHeardAt(Reception& r, std::chrono::sys_seconds at);
 
 // What is wrong with r for its record, "" when nothing: a date or time that
 // is no instant, a kHz that is no frequency, a SINPO that is not five

@@ -109,6 +109,27 @@ void AppendReceptionLine(std::string& out, const logbook::Reception& r) {
   out.resize(end);
 }
 
+std::string ReceptionScreenLine(const logbook::Reception& r) {
+  std::string out;
+  AppendDigits(out, r.date.year, 4, '-');
+  AppendDigits(out, r.date.month, 2, '-');
+  AppendDigits(out, r.date.day, 2, ' ');
+  AppendDigits(out, r.hour, 2, ':');
+  AppendDigits(out, r.minute, 2, ':');
+  AppendDigits(out, r.second, 2, ' ');
+  const std::string_view khz = std::string_view(r.khz).substr(0, 8);
+  out.append(8 - khz.size(), ' ');
+  out += khz;
+  out += ' ';
+  AppendColumn(out, r.mode, 5);
+  AppendColumn(out, r.station, 30);
+  AppendColumn(out, r.sinpo, 5);
+  constexpr const char* kStates[] = {"-", "sent", "rcvd"};
+  out += kStates[int(QslStateOf(r))];
+  out.resize(76, ' ');
+  return out;
+}
+
 std::string ReceptionCsvHeader() {
   return "date,time,khz,mode,station,language,target,sinpo,strength,remarks,qsl_sent,"
          "qsl_received\r\n";
@@ -131,12 +152,6 @@ std::string ReceptionCsvRow(const logbook::Reception& r, const platform::Charset
   for (const std::string& f : fields) row += CsvField(f) + ',';
   row.back() = '\r';
   return row + '\n';
-}
-
-std::string DateText(const logbook::CalendarDate& d) {
-  char s[16];
-  std::snprintf(s, sizeof s, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return s;
 }
 
 }  // namespace ops

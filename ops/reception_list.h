@@ -40,13 +40,19 @@ std::string ReceptionLine(const logbook::Reception& r);
 // The same added to the end of out, for a list made line by line.
 void AppendReceptionLine(std::string& out, const logbook::Reception& r);
 
+// The line of a reception in the full-screen list, 76 characters, in code
+// page 437: "2026-12-22 21:05:09   9580.5 AM    B - Radio Nacional             45434
+// sent" — date and time UTC, kHz right-aligned in 8, mode in 5, station in
+// 30, SINPO in 5, the QSL's state in 4 ("-", "sent" or "rcvd"); a longer
+// kHz or mode is cut.
+std::string ReceptionScreenLine(const logbook::Reception& r);
+
 // The CSV header row and the row of a reception (RFC 4180: a field with a
 // comma, a quote, CR or LF quoted, its quotes doubled), texts in UTF-8,
 // each ended by CR LF; utf8 is the UTF-8 set, made once for all the rows.
 std::string ReceptionCsvHeader();
 std::string ReceptionCsvRow(const logbook::Reception& r, const platform::Charset& utf8);
 
-// "2026-12-22".
-std::string DateText(const logbook::CalendarDate& d);
+using logbook::DateText;
 
 }  // namespace ops

@@ -7,8 +7,9 @@
 #include "log/log_io.h"
 #include "log/log_rewrite.h"
 #include "log/record_store.h"
-#include "ops/tuning.h"
+#include "ops/reception_screen.h"
 #include "platform/keyboard.h"
+#include "screen/entry_keys.h"
 #include "screen/main_screen.h"
 #include "screen/rig_status.h"
 #include "ui/pick_box.h"
@@ -99,15 +100,15 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   std::vector<std::string> exitKeys = {"\r", "\x1b"};
   // The prompt row reports the T's while the tag screen is open.
   std::optional<screen::TuneReports> reports;
-  if (p.rig.port) {
-    screen::AddTuneKeys(p, exitKeys);
-    reports.emplace(p, 24);
-  }
+  if (p.rig.port) reports.emplace(p, 24);
+  screen::AddEntryKeys(p, exitKeys);
   ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
-  // T tunes the highlighted entry and reports on the prompt row; the box
-  // goes on with its layout, highlight and tags as they were.
-  while (reports && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
-    TuneListEntry(p, *reports, MatchRecordNumber(lines[size_t(b.choice - 1)]));
+  // An entry letter acts on the highlighted entry and reports on the prompt
+  // row; the box goes on with its layout, highlight and tags as they were.
+  for (screen::EntryKey key;
+       (key = screen::EntryKeyOf(p, uint8_t(b.keyChar))) != screen::EntryKey::kNone;) {
+    ActOnEntryKey(p, reports ? &*reports : nullptr, key,
+                  MatchRecordNumber(lines[size_t(b.choice - 1)]), 24);
     SetListBox(b);
     b.keepOnScreen = 1;
     ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);

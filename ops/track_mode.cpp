@@ -3,9 +3,11 @@
 #include "log/array_key.h"
 #include "log/record_store.h"
 #include "ops/log_query.h"
+#include "ops/reception_screen.h"
 #include "ops/search.h"
 #include "ops/tuning.h"
 #include "platform/keyboard.h"
+#include "screen/entry_keys.h"
 #include "screen/main_screen.h"
 #include "screen/rig_status.h"
 #include "screen/utc_clock.h"
@@ -31,8 +33,12 @@ int MsUntilNextSlot(platform::Machine& m) {
 // after a failure tries the same line and frequency again.
 class SlotTuner {
  public:
-  SlotTuner(screen::Program& p, const std::vector<std::string>& fields)
-      : p_(p), lines_(fields.size()), order_(TrackOrder(fields)), reports_(p, kTrackRows - 1) {}
+  SlotTuner(screen::Program& p, const SlotLines& lines)
+      : p_(p),
+        lines_(lines.fields.size()),
+        records_(lines.records),
+        order_(TrackOrder(lines.fields)),
+        reports_(p, kTrackRows - 1) {}
   ~SlotTuner() { putBackMark(); }
 
   // The next frequency of the slot; the error bell when it lists none.
@@ -45,6 +51,12 @@ class SlotTuner {
     }
     mark(order_[*step_].line);
     reports_.tune(order_[*step_].frequency.khz);
+  }
+  // The entry of the line being tuned, else of the slot's first line; 0
+  // when the slot lists none.
+  int32_t entryInFocus() const {
+    if (step_) return records_[order_[*step_].line];
+    return records_.empty() ? 0 : records_.front();
   }
 
  private:
@@ -72,6 +84,7 @@ class SlotTuner {
 
   screen::Program& p_;
   size_t lines_;
+  std::vector<int32_t> records_;
   std::vector<TrackStep> order_;
   screen::TuneReports reports_;  // the bottom row: put back at the next input after the outcome
   std::optional<size_t> step_;
@@ -96,20 +109,21 @@ bool DayMatches(int16_t entryDay, screen::Weekday day) {
   }
 }
 
-std::vector<std::string> ListSlot(screen::Program& p, const std::string& slot) {
-  std::vector<std::string> fields;
+SlotLines ListSlot(screen::Program& p, const std::string& slot) {
+  SlotLines lines;
   logbook::LogBook& lb = p.log;
   const screen::Weekday day = p.clock.utcDay;
 
   // The slot rule, shared with the queries: the time's first 3 characters.
-  ForEachMatch(p, SlotSearchKey(slot), [&](int32_t, const logbook::LogRecord& r) {
+  ForEachMatch(p, SlotSearchKey(slot), [&](int32_t record, const logbook::LogRecord& r) {
     if (DayMatches(r.day, day)) {
       p.machine.ttyWrite(logbook::EntryLine(r, lb.dayNames) + "\r\n");
-      fields.emplace_back(r.frequencies, sizeof r.frequencies);
+      lines.records.push_back(record);
+      lines.fields.emplace_back(r.frequencies, sizeof r.frequencies);
     }
     return true;
   });
-  return fields;
+  return lines;
 }
 
 void TrackMode(screen::Program& p) {
@@ -135,10 +149,13 @@ void TrackMode(screen::Program& p) {
       if (screen::UtcSlotTime(p) != slot) break;
       if (!m.peekKey(nullptr, msLeft)) continue;  // time, or the rig's answer
       const platform::KeyEvent k = m.keyboard.pop();
+      const screen::EntryKey key = screen::EntryKeyOf(p, k.ch);
       if (k.ch == platform::kEscChar)
         done = true;
-      else if (screen::IsTuneKey(p, k.ch))
+      else if (key == screen::EntryKey::kTune)
         tuner.tuneNext();
+      else if (key != screen::EntryKey::kNone)
+        ActOnEntryKey(p, nullptr, key, tuner.entryInFocus(), kTrackRows - 1);
       // other keys are dropped
     }
   }

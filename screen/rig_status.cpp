@@ -94,10 +94,4 @@ bool IsTuneKey(const Program& p, uint8_t ch) {
   return p.rig.port != nullptr && (ch == 'T' || ch == 't');
 }
 
-void AddTuneKeys(Program& p, std::vector<std::string>& exitKeys) {
-  exitKeys.push_back("T");
-  exitKeys.push_back("t");
-  p.rig.entry = 0;  // every entry is reached anew
-}
-
 }  // namespace screen

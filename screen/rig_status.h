@@ -77,8 +77,5 @@ class TuneReports {
 
 // Whether a key is the T of tuning ('T' or 't') with a rig to tune.
 bool IsTuneKey(const Program& p, uint8_t ch);
-// A list box that tunes: adds the keys of IsTuneKey to its exit keys and
-// starts the list's T afresh (no entry tuned yet).
-void AddTuneKeys(Program& p, std::vector<std::string>& exitKeys);
 
 }  // namespace screen

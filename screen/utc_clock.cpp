@@ -108,6 +108,16 @@ std::string UtcSlotTime(platform::Machine& m, ClockState& clock) {
   return std::move(r.slot);
 }
 
+std::chrono::sys_seconds UtcNow(platform::Machine& m, const ClockState& clock) {
+  const platform::LocalDateTime t = m.host.localNow();
+  const std::chrono::year_month_day ymd{std::chrono::year(t.year),
+                                        std::chrono::month(unsigned(t.month)),
+                                        std::chrono::day(unsigned(t.day))};
+  return std::chrono::sys_seconds(std::chrono::sys_days(ymd)) +
+         std::chrono::hours(t.hour + ZoneOffsetHours(clock.timeZoneName)) +
+         std::chrono::minutes(t.minute) + std::chrono::seconds(t.second);
+}
+
 void SetPcClockZone(platform::Machine& m, const ClockState& clock) {
   m.host.setClockBehindUtc(ZoneOffsetHours(clock.timeZoneName));
 }

@@ -2,6 +2,7 @@
 // time slot with the UTC day of the week.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ std::string UtcSlotTime(platform::Machine& m, ClockState& clock);
 inline std::string UtcSlotTime(Program& p) {
   return UtcSlotTime(p.machine, p.clock);
 }
+
+// The true UTC instant now, to the second: one reading of the PC clock,
+// which SetPcClockZone set to run the zone's hours behind UTC, with those
+// hours added back.
+std::chrono::sys_seconds UtcNow(platform::Machine& m, const ClockState& clock);
 
 // Sets the PC clock to the run's zone: it runs ZoneOffsetHours of
 // timeZoneName behind the system's UTC, so that adding the offset back

@@ -53,7 +53,8 @@ KeyEvent Normalise(KeyEvent k) {
 
 class FieldEditor {
  public:
-  FieldEditor(Toolkit& tk, std::string_view text, UiBlock& b) : tk_(tk), b_(b) {
+  FieldEditor(Toolkit& tk, std::string_view text, UiBlock& b, bool tabEnds = false)
+      : tk_(tk), b_(b), tabEnds_(tabEnds) {
     tk_.lastError = kUiOk;
     len_ = std::max<int>(b_.length, 0);
     if (len_ > kMaxFieldLength) {
@@ -181,6 +182,7 @@ class FieldEditor {
         }
         return false;
       case platform::kTabChar:
+        if (tabEnds_) return true;
         tab();
         return false;
       case platform::kEnterChar:
@@ -306,6 +308,7 @@ class FieldEditor {
   int pos_ = 1;
   uint8_t fill_ = 0;
   bool insert_ = false;
+  bool tabEnds_;
 };
 
 }  // namespace
@@ -320,7 +323,7 @@ std::string EditField(Toolkit& tk, std::string_view text, UiBlock& b,
   b.auxB = options.ctrlKeysEnd ? 1 : 0;
   b.auxC = options.typesControlChars ? 1 : 0;
   b.auxD = options.startPosition;
-  return EditField(tk, text, b);
+  return FieldEditor(tk, text, b, options.tabEnds).run();
 }
 
 }  // namespace ui

@@ -27,6 +27,7 @@ struct EditFieldOptions {
   bool ctrlKeysEnd = false;        // any key pressed with Ctrl ends it
   bool typesControlChars = false;  // control characters are typed in
   int16_t startPosition = 1;       // the cursor's first position (0: the first text one)
+  bool tabEnds = false;            // Tab ends it instead of moving to the next tab stop
 };
 
 // EditField with auxA..auxD written from `options`; the cursor's position

@@ -6,6 +6,7 @@
 
 #include "browse/list_browser.h"
 #include "log/log_io.h"
+#include "ops/reception_screen.h"
 #include "ops/tag_screen.h"
 #include "ops/track_mode.h"
 #include "ops/tuning.h"
@@ -148,7 +149,7 @@ TEST_F(Tuning, F3GoesRoundTheHighlightedEntryAndPutsTheHelpRowBack) {
   s.h.host.text("t");  // Beta: anew, its one frequency
   key(kEsc, 27);
   const int beeps = s.h.host.beeps();
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 0);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 0);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000, 11780000, 980000, 9410000}));
   EXPECT_EQ(s.h.host.beeps(), beeps + 1);
@@ -169,7 +170,7 @@ TEST_F(Tuning, F3KeepsTheListsPlaceAcrossAT) {
   key(kUp);
   t();
   key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 1);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 1);
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{9410000}));
 }
 
@@ -184,7 +185,7 @@ TEST_F(Tuning, AFailingRigIsReportedAndTheNextKeyAnswered) {
   t();
   key(kUp);
   key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 2);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(failure, "Not tuned to 980 kHz: rig not answering");
 }
@@ -196,7 +197,7 @@ TEST_F(Tuning, ARigThatNeverAnswersHoldsNoKey) {
   t();
   key(kUp);
   key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 2);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000}));
   // The keys left the row saying what is still to come.
@@ -216,7 +217,7 @@ TEST_F(Tuning, AFailedTIsSaidAndTriedAgain) {
     t();
     t();
     key(kEnter, 13);
-    EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 3);
+    EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 3);
     s.h.host.onPump = nullptr;
     const std::string failed = std::string("Not tuned to 980 kHz: ") + why;
     EXPECT_EQ(seen_, (std::vector<std::string>{failed})) << why;
@@ -232,7 +233,7 @@ TEST_F(Tuning, AFailedTIsSaidAndTriedAgain) {
     if (rig.asked().size() == 2 * std::size(kWhy) + 1)
       rig.answer(platform::ScriptedRig::Answer::kTuned);
   };
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 3);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 3);
   s.h.host.onPump = nullptr;
   const std::vector<int64_t> last(rig.asked().end() - 3, rig.asked().end());
   EXPECT_EQ(last, (std::vector<int64_t>{980000, 980000, 6180000}));
@@ -255,7 +256,7 @@ TEST_F(Tuning, AKeyWhileTuningLeavesTheOutcomeToShow) {
       rig.answerHeld(platform::ScriptedRig::Answer::kTuned);
     watch(m);
   };
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 3);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 3);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(seen_, (std::vector<std::string>{"Tuning 980 kHz...", "Tuned 980 kHz", kHelp}));
   // The same in Track Mode, on its bottom row; the T after the failure
@@ -302,7 +303,7 @@ TEST(TuningTheLog, ANumberNoReceiverCanBeOnIsNotSent) {
   };
   for (int i = 0; i < 3; ++i) s.h.host.text("T");
   s.h.host.key(kEnter, 13);
-  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 1);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 1);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{9410000}));
   EXPECT_EQ(reports,

@@ -71,6 +71,7 @@ Started::Started(int count, int emsPages) : h(emsPages) {
   logbook::LogBook& log = h.program.log;
   log.logPath = dir.file("ORLX.LOG");
   log.exportPath = dir.file("ORLX.TXT");
+  log.receptionPath = dir.file("ORLX.RCV");
   ::setenv("XDG_STATE_HOME", stateHome.path.c_str(), 1);
   if (count > 0) WriteFile(log.logPath, SampleLog(count));
   logbook::FillDayNames(log.dayNames);
