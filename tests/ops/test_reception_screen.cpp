@@ -372,3 +372,43 @@ TEST_F(Receptions, TheTagScreenLogsItsHighlightedLineAndKeepsItsTags) {
   ASSERT_EQ(file().records.size(), 1u);
   EXPECT_EQ(file().records[0].reception->station, "B - Radio Nacional");
 }
+
+// A tuning's outcome that comes in while R's list is open is not drawn on
+// the list's rows, nor the list's bottom row taken back by its keys: it
+// shows on F3's help row once the list is closed.
+TEST_F(Receptions, ATuningsOutcomeWaitsForTheListOfReceptions) {
+  s.h.program.rig.port = &rig;
+  rig.answer(platform::ScriptedRig::Answer::kHeld);
+  add(Heard(18, 12, "Gamma"));
+  std::vector<std::string> underList, afterList;
+  bool listSeen = false;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    std::string screen;
+    for (int r = 0; r < 24; ++r)
+      for (int c = 0; c < 80; ++c) screen += char(m.screen.at(r, c).ch);
+    std::string bottom;
+    for (int c = 0; c < 80; ++c) bottom += char(m.screen.at(24, c).ch);
+    bottom.erase(bottom.find_last_not_of(' ') + 1);
+    if (screen.find("Gamma") != std::string::npos) {
+      listSeen = true;
+      if (rig.held() > 0) rig.answerHeld(platform::ScriptedRig::Answer::kTuned);
+      underList.push_back(bottom);
+    } else if (listSeen) {
+      afterList.push_back(bottom);
+    }
+  };
+  s.h.host.text("T");
+  s.h.host.text("R");
+  key(kDown);
+  s.h.host.idle(1000);
+  key(kUp);
+  key(kEsc, 27);
+  s.h.host.idle(1000);
+  key(kEsc, 27);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::ActOnEntryKey), 0);
+  s.h.host.onPump = nullptr;
+  ASSERT_TRUE(listSeen);
+  for (const std::string& row : underList) EXPECT_EQ(row.find("Tuned"), std::string::npos) << row;
+  ASSERT_FALSE(afterList.empty());
+  EXPECT_EQ(afterList.front().substr(0, 14), " Tuned 980 kHz") << afterList.front();
+}
