@@ -161,15 +161,23 @@ size_t ReceptionFile::damaged() const {
                               [](const StoredReception& s) { return !s.reception; }));
 }
 
-ReceptionReader::ReceptionReader(std::string_view bytes) : bytes_(bytes), at_(bytes.size()) {
+ReceptionReader::ReceptionReader(std::string_view bytes, bool last)
+    : bytes_(bytes), at_(bytes.size()), last_(last) {
   if (bytes.empty()) return;
   notOurs_ = ReadHeader(bytes, &version_, &size_);
   if (notOurs_.empty()) at_ = size_;
 }
 
+void ReceptionReader::more(std::string_view bytes, bool last) {
+  // A file that is none has no records in any piece.
+  bytes_ = notOurs_.empty() ? bytes : std::string_view();
+  at_ = 0;
+  last_ = last;
+}
+
 bool ReceptionReader::next(int32_t* number, std::string_view* record, Reception* r, bool* whole,
                            std::string* why) {
-  if (at_ >= bytes_.size()) return false;
+  if (at_ >= bytes_.size() || (!last_ && bytes_.size() - at_ < size_)) return false;
   *number = ++number_;
   *record = bytes_.substr(at_, size_);
   at_ += size_;
