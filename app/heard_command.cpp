@@ -19,6 +19,7 @@
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/option_parser.h"
+#include "platform/rig.h"
 #include "platform/text_parts.h"
 #include "screen/rig_status.h"
 #include "screen/utc_clock.h"
@@ -49,6 +50,7 @@ enum Option {
   kRigModel,
   kRigPort,
   kRigSpeed,
+  kRigMode,
   kDirectory,
   kHelpOption,
   kVersionOption,
@@ -72,12 +74,13 @@ const platform::OptionSpec kOptionSpecs[] = {
     {"rig-model", true},
     {"rig-port", true},
     {"rig-speed", true},
+    {"rig-mode", true},
     {"directory", true, 'C'},
     {"help", false, 'h'},
     {"version"},
 };
 // Which go with which command: L the list, A the addition, B both.
-constexpr char kGoesWith[] = "BBLLLBLLAAAAAAAAAABBB";
+constexpr char kGoesWith[] = "BBLLLBLLAAAAAAAAAAABBB";
 static_assert(sizeof kGoesWith - 1 == std::size(kOptionSpecs));
 
 bool AllDigits(std::string_view s) {
@@ -190,6 +193,13 @@ std::string Take(HeardCommandLine& c, int row, const std::string& v) {
     case kRigSpeed:
       if (!PositiveNumber(v, &c.rig.speed))
         return "--rig-speed needs a speed in baud, such as 9600, not \"" + v + "\"";
+      return "";
+    case kRigMode:
+      // Taken as the queries take it with --tuned: the frequency is only
+      // read, so no mode is set, and the mode is the receiver's.
+      if (!platform::RigModeKnown(v))
+        return "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"" + v + "\"";
+      c.rig.mode = v;
       return "";
     case kDirectory:
       if (v.empty()) return "--directory needs a folder";
@@ -636,7 +646,8 @@ HeardCommandLine ParseHeardCommandLine(const std::vector<std::string>& words) {
     add = add || o.row == kAddHeard;
     help = help || o.row == kHelpOption;
     version = version || o.row == kVersionOption;
-    rigOption = rigOption || o.row == kRigModel || o.row == kRigPort || o.row == kRigSpeed;
+    rigOption = rigOption || o.row == kRigModel || o.row == kRigPort || o.row == kRigSpeed ||
+                o.row == kRigMode;
     rows.push_back(o.row);
     if (const std::string p = Take(c, o.row, o.value); !p.empty() && problem.empty()) problem = p;
   }
