@@ -33,6 +33,7 @@
 #include "platform/disk.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
+#include "platform/run_lock.h"
 
 namespace logbook {
 
@@ -112,6 +113,14 @@ struct ReceptionWrite {
   int32_t number = 0;        // AppendReception: the new record's number
   bool ok() const { return error == platform::DosError::kNone && problem.empty(); }
 };
+
+// Takes the lock of the file at path that every write takes, waiting
+// (asleep) up to 5 seconds while another process holds it: ok with the
+// lock held, or a problem in words (held too long, not a file). With
+// `create` a missing file is made empty; without, a missing file is ok
+// with no lock held.
+ReceptionWrite LockReceptions(platform::Disk& disk, const std::string& path,
+                              platform::RunLock& lock, bool create);
 
 // Adds r (which ReceptionProblem passes) at the end of the file at path,
 // making the file with its header when it is missing or empty; a short last

@@ -156,18 +156,20 @@ crash_done() {
 # first byte of the log is written, and the log is flushed before
 # the journal goes; the log itself is never written without one of the
 # two. A kill cannot tell a missing flush (the data stays in the page
-# cache), so the order is checked on the recorded calls.
+# cache), so the order is checked on the recorded calls. CRASH_FILE names
+# another file rewritten so (ORLX.LOG when unset).
 crash_check_order() {
   local problem
-  problem=$(awk '
+  problem=$(awk -v file="${CRASH_FILE:-ORLX.LOG}" '
+    BEGIN { name_re = file; gsub(/\./, "[.]", name_re) }
     function target(s,   a) {
       a = s
       sub(/^[a-z0-9_]+\(/, "", a)
       sub(/,.*$/, "", a)
       sub(/\)$/, "", a)
       if (a ~ /JOURNAL/) return "journal"
-      if (a ~ /ORLX\.LOG\.new/) return "temp"
-      if (a ~ /ORLX\.LOG[>"]/) return "log"
+      if (a ~ (name_re "[.]new")) return "temp"
+      if (a ~ (name_re "[>\"]")) return "log"
       return "folder"
     }
     {
@@ -185,7 +187,7 @@ crash_check_order() {
       if (writes && t == "journal" && s ~ /, 0\)$/ && !header) header = i
       if (writes && t == "journal" && !header) body = i
       if (flush) flushes[t] = flushes[t] " " i
-      if (name ~ /^rename/ && s ~ /ORLX\.LOG\.new/) renamed = i
+      if (name ~ /^rename/ && s ~ (name_re "[.]new")) renamed = i
       if (name ~ /^unlink/ && s ~ /JOURNAL/ && !unlinked) unlinked = i
     }
     function flushed(t, after, before,   k, n, f) {
@@ -195,10 +197,10 @@ crash_check_order() {
     }
     END {
       if (("log" in last) && !("temp" in last) && !("journal" in last))
-        print "ORLX.LOG is written in place with neither a temporary nor a journal"
+        print file " is written in place with neither a temporary nor a journal"
       if ("temp" in last) {
-        if (!renamed) { print "ORLX.LOG.new is written but never renamed"; exit }
-        if (!flushed("temp", last["temp"], renamed)) print "ORLX.LOG.new is not flushed between its last write and its rename"
+        if (!renamed) { print file ".new is written but never renamed"; exit }
+        if (!flushed("temp", last["temp"], renamed)) print file ".new is not flushed between its last write and its rename"
         if (!flushed("folder", renamed, NR + 1)) print "the folder is not flushed after the rename"
       }
       if ("journal" in last) {
