@@ -237,7 +237,7 @@ crash_judge() {
   which=$(e2e_old_or_new "$log" "$6" "$7" "$what") || exit 1
   local dir
   dir=$(dirname "$log")
-  [[ ! -e $log.new ]] || e2e_fail "$what: ORLX.LOG.new is still there after the next start"
+  [[ ! -e $log.new ]] || e2e_fail "$what: $(basename "$log").new is still there after the next start"
   if compgen -G "$dir/$CRASH_JOURNAL_GLOB" >/dev/null; then
     e2e_fail "$what: a journal is still there after the next start: $(ls "$dir")"
   fi
