@@ -243,25 +243,10 @@ std::string Cp437(const platform::Charset& cs, const std::string& typed) {
   return cs.cp437Of(typed);
 }
 
-// The UTC instant of the clock, to the second, as the queries read it:
-// the PC clock set to run the default zone's hours behind UTC, those hours
-// added back.
-std::chrono::sys_seconds UtcNow(platform::Machine& m) {
-  screen::ClockState clock;
-  screen::SetPcClockZone(m, clock);
-  const platform::LocalDateTime t = m.host.localNow();
-  const std::chrono::year_month_day ymd{std::chrono::year(t.year),
-                                        std::chrono::month(unsigned(t.month)),
-                                        std::chrono::day(unsigned(t.day))};
-  return std::chrono::sys_seconds(sys_days(ymd)) +
-         std::chrono::hours(t.hour + screen::ZoneOffsetHours(clock.timeZoneName)) +
-         std::chrono::minutes(t.minute) + std::chrono::seconds(t.second);
-}
-
 // The instant the reception was heard: now, or --at HHMM of today's UTC
 // date, of yesterday's when that is still to come.
 std::chrono::sys_seconds HeardAt(const HeardCommandLine& c, platform::Machine& m) {
-  const std::chrono::sys_seconds now = UtcNow(m);
+  const std::chrono::sys_seconds now = screen::UtcNow(m);
   if (c.atMinute < 0) return now;
   const sys_days today = std::chrono::floor<std::chrono::days>(now);
   std::chrono::sys_seconds at = today + std::chrono::minutes(c.atMinute);
@@ -453,7 +438,7 @@ int List(const HeardCommandLine& c, platform::Machine& m, const platform::Charse
   const auto putHeader = [&] {
     if (c.adif) {
       logbook::Reception now;
-      SetInstant(now, UtcNow(m));
+      SetInstant(now, screen::UtcNow(m));
       Put(answer, ops::AdifHeader(ProgramVersion(), now.date, now.hour, now.minute, now.second));
     } else if (c.csv) {
       Put(answer, ops::ReceptionCsvHeader());

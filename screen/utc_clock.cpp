@@ -117,4 +117,17 @@ void SetDayOfRun(platform::Machine& m, ClockState& clock) {
   clock.utcDay = WeekdayOfDate(m.dateText());
 }
 
+std::chrono::sys_seconds UtcNow(platform::Machine& m) {
+  ClockState clock;
+  SetPcClockZone(m, clock);
+  const platform::LocalDateTime t = m.host.localNow();
+  const std::chrono::year_month_day ymd{std::chrono::year(t.year),
+                                        std::chrono::month(unsigned(t.month)),
+                                        std::chrono::day(unsigned(t.day))};
+  const UtcHour utc = UtcHourOf(t.hour, ZoneOffsetHours(clock.timeZoneName));
+  return std::chrono::sys_seconds(std::chrono::sys_days(ymd)) + std::chrono::days(utc.dayShift) +
+         std::chrono::hours(utc.hour) + std::chrono::minutes(t.minute) +
+         std::chrono::seconds(t.second);
+}
+
 }  // namespace screen
