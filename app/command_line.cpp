@@ -371,6 +371,8 @@ const OptionRow kOptions[] = {
     {{"rig-port", true},
      [](Seen& s, const std::string& v) {
        if (v.empty()) return std::string("--rig-port needs a device or HOST:PORT");
+       if (!platform::RigPortNumberValid(v))
+         return "--rig-port needs a port from 1 to 65535 after the host, not \"" + v + "\"";
        s.c.rig.port = v;
        return std::string();
      },

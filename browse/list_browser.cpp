@@ -1,5 +1,6 @@
 #include "browse/list_browser.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,12 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
 
   std::vector<std::string> exitKeys = {"\r", "\x1b", ui::ExtendedKey(platform::scan::kLeft),
                                        ui::ExtendedKey(platform::scan::kRight)};
-  if (tune) screen::AddTuneKeys(p, exitKeys);
+  // The help row reports the T's while the list is open.
+  std::optional<screen::TuneReports> reports;
+  if (tune && p.rig.port) {
+    screen::AddTuneKeys(p, exitKeys);
+    reports.emplace(p, 24);
+  }
   BrowseWindow w = LastWindow(lb.recordCount);
   int32_t result = 0;
   for (;;) {
@@ -97,8 +103,8 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
     ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
     // T tunes the highlighted entry, reports on the help row, and the box
     // goes on with its layout and highlight as they were.
-    while (tune && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
-      tune(p, w.first + b.choice - 1, 24);
+    while (reports && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
+      tune(p, *reports, w.first + b.choice - 1);
       SetWholeScreen(b, 24);
       b.keepOnScreen = 1;
       ui::PickBox(lb.tk, b, lines, nullptr, exitKeys);
@@ -112,6 +118,7 @@ int32_t BrowseEntries(screen::Program& p, EntryTuner tune) {
     if (b.keyScan == platform::scan::kRight) w = WindowRight(w, lb.recordCount);
   }
 
+  reports.reset();  // the help row back before the screen under the list
   ui::RestoreWholeScreen(lb.tk, b, saved);
   b.keyChar = 0;
   b.keyScan = 0;

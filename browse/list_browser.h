@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "screen/program_state.h"
+#include "screen/rig_status.h"
 
 namespace browse {
 
@@ -20,9 +21,9 @@ BrowseWindow LastWindow(int32_t recordCount);
 BrowseWindow WindowLeft(BrowseWindow w, int32_t recordCount);
 BrowseWindow WindowRight(BrowseWindow w, int32_t recordCount);
 
-// Tunes the receiver to record `record` and reports on the 0-based screen
-// row `row`, leaving the rest of the screen as it is.
-using EntryTuner = void (*)(screen::Program& p, int32_t record, int row);
+// Tunes the receiver to record `record` and reports on the list's row
+// through `reports`, leaving the rest of the screen as it is.
+using EntryTuner = void (*)(screen::Program& p, screen::TuneReports& reports, int32_t record);
 
 // Returns the chosen record number, or 0 when the user left with ESC or the
 // log is empty. The screen comes back as it was, but for the message panel.

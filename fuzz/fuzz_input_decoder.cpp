@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/charset.h"
 #include "platform/input_decoder.h"
 #include "platform/mouse_driver.h"
@@ -20,11 +21,6 @@ namespace {
 
 using platform::InputDecoder;
 using platform::InputEvent;
-
-// A broken expectation is a finding: say which, then crash for the fuzzer.
-#define Check(ok) \
-  ((ok) ? void(0) \
-        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 bool SameEvent(const InputEvent& a, const InputEvent& b) {
   if (a.type != b.type) return false;
@@ -35,10 +31,10 @@ void Drain(InputDecoder& d, std::vector<InputEvent>* out) {
   InputEvent e;
   while (d.next(&e)) {
     if (e.type == InputEvent::kMouse) {
-      Check(e.mouse.col >= 1 && e.mouse.row >= 1);
+      FUZZ_CHECK(e.mouse.col >= 1 && e.mouse.row >= 1);
       constexpr uint16_t kAll =
           platform::kPrimaryButton | platform::kSecondaryButton | platform::kMiddleButton;
-      Check((e.mouse.buttons & ~kAll) == 0);
+      FUZZ_CHECK((e.mouse.buttons & ~kAll) == 0);
     }
     out->push_back(e);
   }
@@ -56,8 +52,8 @@ std::vector<InputEvent> Decode(std::string_view bytes, size_t chunk, int gapMs,
     d.feed(bytes.substr(at, chunk), now);
     Drain(d, &events);
     const int due = d.msUntilFlush(now);
-    Check(due >= -1 && due <= InputDecoder::kEscWaitMs);
-    Check((due == -1) == !d.waiting());
+    FUZZ_CHECK(due >= -1 && due <= InputDecoder::kEscWaitMs);
+    FUZZ_CHECK((due == -1) == !d.waiting());
     now += uint64_t(gapMs);
     d.flush(now);
     Drain(d, &events);
@@ -65,7 +61,7 @@ std::vector<InputEvent> Decode(std::string_view bytes, size_t chunk, int gapMs,
   now += InputDecoder::kEscWaitMs;
   d.flush(now);
   Drain(d, &events);
-  Check(!d.waiting());
+  FUZZ_CHECK(!d.waiting());
   return events;
 }
 
@@ -84,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<InputEvent> chunked = Decode(bytes, chunk, gapMs, cs);
   if (gapMs == 0) {
     const std::vector<InputEvent> whole = Decode(bytes, bytes.size() + 1, 0, cs);
-    Check(whole.size() == chunked.size());
-    for (size_t i = 0; i < whole.size(); ++i) Check(SameEvent(whole[i], chunked[i]));
+    FUZZ_CHECK(whole.size() == chunked.size());
+    for (size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(SameEvent(whole[i], chunked[i]));
   }
   return 0;
 }

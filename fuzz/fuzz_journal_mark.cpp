@@ -22,16 +22,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/disk.h"
 #include "platform/journal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#define Check(ok) \
-  ((ok) ? void(0) \
-        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -58,7 +55,7 @@ struct Scene {
 
   Scene() {
     char tmpl[] = "/tmp/orlx-fuzz-mark.XXXXXX";
-    Check(::mkdtemp(tmpl) != nullptr);
+    FUZZ_CHECK(::mkdtemp(tmpl) != nullptr);
     root = fs::canonical(tmpl);
     a = root / "A";
     b = root / "B";
@@ -75,11 +72,11 @@ struct Scene {
     std::ofstream(a / "ORLX.TXT", std::ios::binary) << "export\r\n";
     fs::create_hard_link(log, other);
     struct stat st;
-    Check(::stat(log.c_str(), &st) == 0);
+    FUZZ_CHECK(::stat(log.c_str(), &st) == 0);
     journal = "orlx-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".journal";
     std::ofstream(a / "sub" / journal, std::ios::binary) << "not a journal";
-    Check(::mkfifo((b / journal).c_str(), 0600) == 0);
-    Check(::mkfifo((a / "fifo").c_str(), 0600) == 0);
+    FUZZ_CHECK(::mkfifo((b / journal).c_str(), 0600) == 0);
+    FUZZ_CHECK(::mkfifo((a / "fifo").c_str(), 0600) == 0);
     files = Snapshot(root);
   }
   ~Scene() { fs::remove_all(root); }
@@ -118,22 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Disk disk;
   for (const fs::path& from : {scene.log, scene.other}) {
     platform::JournalOutcome out;
-    Check(platform::FinishJournal(disk, from.string(), &out) == platform::DosError::kNone);
-    Check(out.found == platform::JournalFound::kForeignMark ||
-          out.found == platform::JournalFound::kUnreachable);
-    Check(out.strays.empty());
+    FUZZ_CHECK(platform::FinishJournal(disk, from.string(), &out) == platform::DosError::kNone);
+    FUZZ_CHECK(out.found == platform::JournalFound::kForeignMark ||
+               out.found == platform::JournalFound::kUnreachable);
+    FUZZ_CHECK(out.strays.empty());
     std::string bytes, notAFile;
     platform::PendingRewrite pending;
-    Check(platform::ReadSettledFile(disk, from.string(), &bytes, &notAFile, &pending) ==
-          platform::DosError::kNone);
+    FUZZ_CHECK(platform::ReadSettledFile(disk, from.string(), &bytes, &notAFile, &pending) ==
+               platform::DosError::kNone);
     const bool refused = pending.kind == platform::PendingRewrite::Kind::kCutShort;
-    Check(refused == (out.found == platform::JournalFound::kUnreachable));
-    Check(refused == platform::JournalLeft(disk, from.string()));
-    Check(bytes == (refused ? "" : scene.logBytes));
+    FUZZ_CHECK(refused == (out.found == platform::JournalFound::kUnreachable));
+    FUZZ_CHECK(refused == platform::JournalLeft(disk, from.string()));
+    FUZZ_CHECK(bytes == (refused ? "" : scene.logBytes));
   }
-  Check(Snapshot(scene.root) == scene.files);
+  FUZZ_CHECK(Snapshot(scene.root) == scene.files);
   char back[8192];
   const ssize_t n = ::getxattr(scene.log.c_str(), "user.orlx.journal", back, sizeof back);
-  Check(n >= 0 && std::string(back, size_t(n)) == mark);
+  FUZZ_CHECK(n >= 0 && std::string(back, size_t(n)) == mark);
   return 0;
 }

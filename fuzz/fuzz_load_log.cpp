@@ -20,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "log/log_file.h"
 #include "log/log_io.h"
 #include "log/log_record.h"
@@ -33,11 +34,6 @@
 namespace {
 
 using logbook::LogRecord;
-
-// A broken expectation is a finding: say which, then crash for the fuzzer.
-#define Check(ok) \
-  ((ok) ? void(0) \
-        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 bool Same(const LogRecord& a, const LogRecord& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -60,7 +56,7 @@ std::string ReadAll(const std::string& path) {
 // Every record of the file is where the program looks for it, and the
 // entry form's record is what it was before the load.
 void CheckLoaded(logbook::LogBook& lb, const std::string& file, const LogRecord& form) {
-  Check(lb.recordCount == logbook::RecordCountForLength(int64_t(file.size())));
+  FUZZ_CHECK(lb.recordCount == logbook::RecordCountForLength(int64_t(file.size())));
   const int32_t held = std::min(lb.recordCount, lb.maxRecords);
   for (int32_t n = 1; n <= lb.recordCount; ++n) {
     LogRecord r;
@@ -68,28 +64,10 @@ void CheckLoaded(logbook::LogBook& lb, const std::string& file, const LogRecord&
       logbook::FetchRecord(lb, n, r);
     else
       logbook::ReadEntry(lb, n, r);
-    Check(Same(r, FileRecord(file, n)));
+    FUZZ_CHECK(Same(r, FileRecord(file, n)));
   }
-  Check(Same(lb.currentRecord, form));
+  FUZZ_CHECK(Same(lb.currentRecord, form));
 }
-
-struct ScratchDir {
-  // In memory where the machine has it: every close of the log syncs it.
-  ScratchDir() {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "orlx-fuzz-XXXXXX").string();
-    Check(mkdtemp(tmpl.data()) != nullptr);
-    path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 }  // namespace
 
@@ -120,17 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = std::min(file.size(), size_t(cap) * 7);
   split.add(std::string_view(file).substr(0, cut));
   split.add(std::string_view(file).substr(cut));
-  Check(whole.judged() == split.judged() && whole.impossible() == split.impossible() &&
-        whole.text() == split.text());
-  Check(whole.judged() == (file.size() < 2 ? 0 : int64_t((file.size() - 2) / 66 + 1)));
+  FUZZ_CHECK(whole.judged() == split.judged() && whole.impossible() == split.impossible() &&
+             whole.text() == split.text());
+  FUZZ_CHECK(whole.judged() == (file.size() < 2 ? 0 : int64_t((file.size() - 2) / 66 + 1)));
   bool refused = false;
   try {
     logbook::RefuseNotALog(lb);
   } catch (const platform::ProgramExit& e) {
     refused = e.code == 1;
   }
-  Check(refused == whole.notALog());
-  Check(ReadAll(logPath) == file);
+  FUZZ_CHECK(refused == whole.notALog());
+  FUZZ_CHECK(ReadAll(logPath) == file);
 
   logbook::LoadLog(lb);
   CheckLoaded(lb, file, logbook::BlankRecord());
@@ -146,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++lb.recordCount;
     logbook::WriteRecord(lb, lb.recordCount, lb.currentRecord);
     const std::string after = ReadAll(logPath);
-    Check(after.size() == size_t(lb.recordCount) * sizeof(LogRecord));
+    FUZZ_CHECK(after.size() == size_t(lb.recordCount) * sizeof(LogRecord));
     const LogRecord form = lb.currentRecord;
     logbook::LoadLog(lb);
     CheckLoaded(lb, after, form);

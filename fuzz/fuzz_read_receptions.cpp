@@ -9,37 +9,30 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "log/reception_file.h"
-
-namespace {
-
-#define Check(ok) \
-  ((ok) ? void(0) \
-        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const logbook::ReceptionFile f = logbook::ParseReceptionFile(bytes);
   if (!f.notOurs.empty() || bytes.empty()) {
-    Check(f.records.empty());
+    FUZZ_CHECK(f.records.empty());
     return 0;
   }
-  Check(f.version >= 1 && f.recordSize >= logbook::kReceptionRecordSize &&
-        f.recordSize <= logbook::kMostReceptionRecordSize);
+  FUZZ_CHECK(f.version >= 1 && f.recordSize >= logbook::kReceptionRecordSize &&
+             f.recordSize <= logbook::kMostReceptionRecordSize);
   std::string again(bytes.substr(0, f.recordSize));
   for (const logbook::StoredReception& s : f.records) {
     again += s.bytes;
     if (!s.reception) {
-      Check(!s.why.empty());
+      FUZZ_CHECK(!s.why.empty());
       continue;
     }
-    Check(logbook::ReceptionProblem(*s.reception).empty());
+    FUZZ_CHECK(logbook::ReceptionProblem(*s.reception).empty());
     const std::string record = logbook::EncodeReception(*s.reception);
     std::string why;
-    Check(logbook::DecodeReception(record, &why) == s.reception);
+    FUZZ_CHECK(logbook::DecodeReception(record, &why) == s.reception);
   }
-  Check(again == bytes);
+  FUZZ_CHECK(again == bytes);
   return 0;
 }

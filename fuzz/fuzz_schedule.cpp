@@ -21,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/sked_command.h"
+#include "fuzz/fuzz_support.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
 #include "platform/charset.h"
@@ -29,11 +30,6 @@
 #include "platform/text_parts.h"
 
 namespace {
-
-// A broken expectation is a finding: say which, then crash for the fuzzer.
-#define Check(ok) \
-  ((ok) ? void(0) \
-        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 bool IsValidUtf8(std::string_view s) {
   for (size_t at = 0; at < s.size();) {
@@ -52,26 +48,9 @@ size_t AsciiBytes(std::string_view s, char c) {
 
 void CheckShown(const std::string& why) {
   const std::string shown = platform::VisibleText(why);
-  Check(IsValidUtf8(shown));
-  for (const char c : shown) Check(uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F);
+  FUZZ_CHECK(IsValidUtf8(shown));
+  for (const char c : shown) FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F);
 }
-
-struct ScratchDir {
-  ScratchDir() {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string tmpl = (base / "orlx-fuzz-XXXXXX").string();
-    Check(mkdtemp(tmpl.data()) != nullptr);
-    path = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 }  // namespace
 
@@ -85,18 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   platform::TextEncoding encoding;
   const std::string text = platform::TextAsUtf8(bytes, &encoding);
-  Check(IsValidUtf8(text));
-  for (const char c : {'\n', '\r', ';', '\0'}) Check(AsciiBytes(text, c) == AsciiBytes(bytes, c));
+  FUZZ_CHECK(IsValidUtf8(text));
+  for (const char c : {'\n', '\r', ';', '\0'})
+    FUZZ_CHECK(AsciiBytes(text, c) == AsciiBytes(bytes, c));
   // Only Latin-1 is converted; UTF-8 loses no more than a byte order mark.
   if (encoding != platform::TextEncoding::kLatin1)
-    Check(text == bytes || "\xEF\xBB\xBF" + text == bytes);
+    FUZZ_CHECK(text == bytes || "\xEF\xBB\xBF" + text == bytes);
   if (encoding == platform::TextEncoding::kAscii)
-    for (const char c : bytes) Check(uint8_t(c) < 0x80);
+    for (const char c : bytes) FUZZ_CHECK(uint8_t(c) < 0x80);
 
   const int32_t room = control >> 2;
   const ops::ImportPlan plan = ops::PlanImport(text, {}, {}, room);
-  Check(plan.counts.added == int(plan.entries.size()));
-  Check(plan.counts.added <= room);
+  FUZZ_CHECK(plan.counts.added == int(plan.entries.size()));
+  FUZZ_CHECK(plan.counts.added <= room);
   for (const ops::MalformedLine& m : plan.malformed) CheckShown(m.why);
 
   std::string log;
@@ -119,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Machine machine(host, disk, 0);
   std::FILE* out = std::fopen("/dev/null", "w");
   std::FILE* err = std::fopen("/dev/null", "w");
-  Check(out && err);
+  FUZZ_CHECK(out && err);
   const int code =
       app::RunSked(c, machine, control & 1 ? latin1 : utf8, "", dir.path + "/ORLX.LOG", out, err);
-  Check(code >= 0 && code <= 2);
+  FUZZ_CHECK(code >= 0 && code <= 2);
   std::fclose(out);
   std::fclose(err);
   return 0;

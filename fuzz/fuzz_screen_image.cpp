@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "ui/screen_image.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr size_t kControlBytes = 5;
 
-// A broken expectation is a finding: say which, then crash for the fuzzer.
-#define Check(ok) \
-  ((ok) ? void(0) \
-        : (std::fprintf(stderr, "check failed: %s (line %d)\n", #ok, __LINE__), std::abort()))
-
 // Packs the picture again when its place and every cell can be carried,
 // and compares.
 void CheckRoundTrip(const ui::DecodedImage& d) {
@@ -37,11 +33,11 @@ void CheckRoundTrip(const ui::DecodedImage& d) {
   if (cells == 0 || d.row < 1 || d.col < 1) return;
   std::vector<uint8_t> packed;
   std::string error;
-  Check(ui::EncodeScreenImage(d, &packed, &error));
-  Check(ui::StoredImageSize(packed.data()) == packed.size());
+  FUZZ_CHECK(ui::EncodeScreenImage(d, &packed, &error));
+  FUZZ_CHECK(ui::StoredImageSize(packed.data()) == packed.size());
   const auto again = ui::DecodeScreenImage(packed);
-  Check(again && again->chars == d.chars && again->attrs == d.attrs && again->row == d.row &&
-        again->col == d.col && again->width == d.width && again->height == d.height);
+  FUZZ_CHECK(again && again->chars == d.chars && again->attrs == d.attrs && again->row == d.row &&
+             again->col == d.col && again->width == d.width && again->height == d.height);
 }
 
 // Every coding byte from 2 up is marker runs: the image with its character
@@ -54,8 +50,8 @@ void CheckMarkerCodings(std::span<const uint8_t> image,
   std::vector<uint8_t> same(image.begin(), image.end());
   same[at] = uint8_t(ui::ImageCoding::kMarkerRuns);
   const auto again = ui::DecodeScreenImage(same);
-  Check(again.has_value() == decoded.has_value());
-  if (again) Check(again->chars == decoded->chars && again->attrs == decoded->attrs);
+  FUZZ_CHECK(again.has_value() == decoded.has_value());
+  if (again) FUZZ_CHECK(again->chars == decoded->chars && again->attrs == decoded->attrs);
 }
 
 }  // namespace
@@ -72,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto decoded = ui::DecodeScreenImage(image);
   if (decoded) {
-    Check(decoded->chars.size() == size_t(decoded->width * decoded->height));
-    Check(decoded->chars.size() <= size_t(ui::kMaxImageCells));
+    FUZZ_CHECK(decoded->chars.size() == size_t(decoded->width * decoded->height));
+    FUZZ_CHECK(decoded->chars.size() <= size_t(ui::kMaxImageCells));
     CheckRoundTrip(*decoded);
   }
   CheckMarkerCodings(image, decoded);
@@ -86,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::ShowScreenImage(tk, image, row, col);
   // A malformed image writes nothing.
   if (!decoded) {
-    for (uint8_t b : target) Check(b == 0xEE);
+    for (uint8_t b : target) FUZZ_CHECK(b == 0xEE);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "ops/tag_screen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "entry/entry_form.h"
 #include "log/log_io.h"
@@ -96,12 +97,17 @@ TagResult ShowTagScreen(screen::Program& p, const MatchList& lines, const std::s
   b.keepOnScreen = 1;
   b.auxLongA = ui::kNoListMark;  // a fresh layout: the highlight on the last line
   std::vector<std::string> exitKeys = {"\r", "\x1b"};
-  if (p.rig.port) screen::AddTuneKeys(p, exitKeys);
+  // The prompt row reports the T's while the tag screen is open.
+  std::optional<screen::TuneReports> reports;
+  if (p.rig.port) {
+    screen::AddTuneKeys(p, exitKeys);
+    reports.emplace(p, 24);
+  }
   ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);
   // T tunes the highlighted entry and reports on the prompt row; the box
   // goes on with its layout, highlight and tags as they were.
-  while (screen::IsTuneKey(p, uint8_t(b.keyChar))) {
-    TuneListEntry(p, MatchRecordNumber(lines[size_t(b.choice - 1)]), 24);
+  while (reports && screen::IsTuneKey(p, uint8_t(b.keyChar))) {
+    TuneListEntry(p, *reports, MatchRecordNumber(lines[size_t(b.choice - 1)]));
     SetListBox(b);
     b.keepOnScreen = 1;
     ui::PickBox(p.tk, b, lines, &t.tags, exitKeys);

@@ -27,30 +27,25 @@ int MsUntilNextSlot(platform::Machine& m) {
 }
 
 // The T of Track Mode: the slot's lines in turn, the line being tuned
-// marked in the highlight colour and the report on the bottom row.
+// marked in the highlight colour and the report on the bottom row. A T
+// after a failure tries the same line and frequency again.
 class SlotTuner {
  public:
   SlotTuner(screen::Program& p, const std::vector<std::string>& fields)
-      : p_(p), lines_(fields.size()), order_(TrackOrder(fields)), status_(p, kTrackRows - 1) {}
-  ~SlotTuner() { putBack(); }
+      : p_(p), lines_(fields.size()), order_(TrackOrder(fields)), reports_(p, kTrackRows - 1) {}
+  ~SlotTuner() { putBackMark(); }
 
   // The next frequency of the slot; the error bell when it lists none.
   void tuneNext() {
-    putBack();
-    step_ = NextTrackStep(step_, order_.size());
+    putBackMark();
+    if (!step_ || !reports_.lastFailed()) step_ = NextTrackStep(step_, order_.size());
     if (!step_) {
       p_.machine.beep();
       return;
     }
     mark(order_[*step_].line);
-    id_ = screen::StartTune(p_, status_, order_[*step_].frequency.khz);
+    reports_.tune(order_[*step_].frequency.khz);
   }
-  // Shows the result of the last T once it has come in; never waits.
-  void pickUpResult() {
-    if (id_ != 0 && screen::ShowTuneResult(p_, status_, id_)) id_ = 0;
-  }
-  // A key: the bottom row gets its own text back.
-  void keyPressed() { status_.restore(); }
 
  private:
   // The last line written is on the row above the bottom one; lines that
@@ -69,8 +64,7 @@ class SlotTuner {
       s.set(row, c, cell);
     }
   }
-  void putBack() {
-    status_.restore();
+  void putBackMark() {
     platform::TextScreen& s = p_.machine.screen;
     for (size_t c = 0; c < marked_.size(); ++c) s.set(markedRow_, int(c), marked_[c]);
     marked_.clear();
@@ -79,9 +73,8 @@ class SlotTuner {
   screen::Program& p_;
   size_t lines_;
   std::vector<TrackStep> order_;
-  screen::StatusRow status_;
+  screen::TuneReports reports_;  // the bottom row: put back at the next input after the outcome
   std::optional<size_t> step_;
-  uint64_t id_ = 0;
   int markedRow_ = -1;
   std::vector<platform::Cell> marked_;
 };
@@ -136,14 +129,12 @@ void TrackMode(screen::Program& p) {
     const std::string slot = screen::UtcSlotTime(p);
     SlotTuner tuner(p, ListSlot(p, slot));
     while (!done) {
-      tuner.pickUpResult();
       // The time left is read before the slot, so that a slot change
       // between the two readings ends the wait instead of being slept through.
       const int msLeft = MsUntilNextSlot(m);
       if (screen::UtcSlotTime(p) != slot) break;
       if (!m.peekKey(nullptr, msLeft)) continue;  // time, or the rig's answer
       const platform::KeyEvent k = m.keyboard.pop();
-      tuner.keyPressed();
       if (k.ch == platform::kEscChar)
         done = true;
       else if (screen::IsTuneKey(p, k.ch))

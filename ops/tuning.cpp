@@ -1,14 +1,14 @@
 #include "ops/tuning.h"
 
 #include "log/log_io.h"
-#include "screen/rig_status.h"
 
 namespace ops {
 
-std::optional<Frequency> NextFrequency(TuneCursor& cursor, int32_t entry, std::string_view field) {
+std::optional<Frequency> NextFrequency(TuneCursor& cursor, int32_t entry, std::string_view field,
+                                       bool again) {
   const std::vector<Frequency> all = FrequenciesOf(field);
   if (all.empty()) return std::nullopt;
-  const size_t index = cursor.entry == entry ? (cursor.index + 1) % all.size() : 0;
+  const size_t index = cursor.entry == entry ? (cursor.index + (again ? 0 : 1)) % all.size() : 0;
   cursor = {entry, index};
   return all[index];
 }
@@ -26,21 +26,19 @@ std::optional<size_t> NextTrackStep(std::optional<size_t> last, size_t count) {
   return *last + 1;
 }
 
-void TuneListEntry(screen::Program& p, int32_t record, int row) {
+void TuneListEntry(screen::Program& p, screen::TuneReports& reports, int32_t record) {
   logbook::LogRecord r{};
   logbook::ReadEntry(p.log, record, r);
   TuneCursor cursor{p.rig.entry, p.rig.index};
-  const std::optional<Frequency> f =
-      NextFrequency(cursor, record, std::string_view(r.frequencies, sizeof r.frequencies));
+  const std::optional<Frequency> f = NextFrequency(
+      cursor, record, std::string_view(r.frequencies, sizeof r.frequencies), reports.lastFailed());
   if (!f) {
     p.machine.beep();
     return;
   }
   p.rig.entry = cursor.entry;
   p.rig.index = cursor.index;
-  screen::StatusRow status(p, row);
-  const uint64_t id = screen::StartTune(p, status, f->khz);
-  screen::ReportUntilNextInput(p, status, id);
+  reports.tune(f->khz);
 }
 
 }  // namespace ops

@@ -10,6 +10,7 @@
 
 #include "ops/frequencies.h"
 #include "screen/program_state.h"
+#include "screen/rig_status.h"
 
 namespace ops {
 
@@ -22,9 +23,11 @@ struct TuneCursor {
 
 // A T on `entry`, whose frequency field is `field`: its first frequency
 // when the last T was on another entry, else the one after the last,
-// wrapping round. Moves the cursor to what it returns; with no number in
-// the field returns nothing and leaves the cursor alone. Pure.
-std::optional<Frequency> NextFrequency(TuneCursor& cursor, int32_t entry, std::string_view field);
+// wrapping round, or with `again` (the last T failed) the last one once
+// more. Moves the cursor to what it returns; with no number in the field
+// returns nothing and leaves the cursor alone. Pure.
+std::optional<Frequency> NextFrequency(TuneCursor& cursor, int32_t entry, std::string_view field,
+                                       bool again = false);
 
 // One step of Track Mode's tuning: a line of the slot (0-based, in screen
 // order) and one of its frequencies.
@@ -40,10 +43,10 @@ std::vector<TrackStep> TrackOrder(const std::vector<std::string>& fields);
 // steps, wrapping; nothing when there is no step. Pure.
 std::optional<size_t> NextTrackStep(std::optional<size_t> last, size_t count);
 
-// The T of a list: tunes the next frequency of record `record` and reports
-// it on the 0-based screen row `row` until the next key, which is left
-// queued. An entry without a number rings the error bell instead. Needs
-// p.rig.port; the log and the rest of the screen are not touched.
-void TuneListEntry(screen::Program& p, int32_t record, int row);
+// The T of a list: tunes the next frequency of record `record` (the same
+// one again after a failure) and reports it on the list's row. An entry
+// without a number rings the error bell instead. Needs p.rig.port; the log
+// and the rest of the screen are not touched.
+void TuneListEntry(screen::Program& p, screen::TuneReports& reports, int32_t record);
 
 }  // namespace ops

@@ -14,26 +14,26 @@ bool Machine::peekKey(KeyEvent* k, int restMs) {
   // arriving key, mouse report or signal ends the wait at once. A held
   // mouse button does not shorten it: only a caller that repeats something
   // while a button stays down asks for a short rest.
-  if (keyboard.empty()) host.pump(*this, restMs);
+  if (keyboard.empty()) look(restMs, Host::Take::kAll);
   if (keyboard.empty()) return false;
   if (k) *k = keyboard.front();
   return true;
 }
 
 bool Machine::peekOneKey(KeyEvent* k, int restMs) {
-  if (keyboard.empty()) host.pumpSparing(*this, restMs, Host::Take::kOneEvent);
+  if (keyboard.empty()) look(restMs, Host::Take::kOneEvent);
   if (keyboard.empty()) return false;
   if (k) *k = keyboard.front();
   return true;
 }
 
 KeyEvent Machine::readKey() {
-  while (keyboard.empty()) host.pump(*this, kRestMs);
+  while (keyboard.empty()) look(kRestMs, Host::Take::kAll);
   return keyboard.pop();
 }
 
 uint16_t Machine::readMouse(int* x, int* y) {
-  host.pump(*this, keyboard.empty() ? kIdleWaitMs : 0);
+  look(keyboard.empty() ? kIdleWaitMs : 0, Host::Take::kAll);
   return mouse.position(x, y);
 }
 
@@ -71,7 +71,7 @@ bool Machine::waitForKey(int ms) {
     if (!keyboard.empty()) return true;
     uint64_t now = host.monotonicMs();
     if (now >= end) return false;
-    host.pumpSparing(*this, int(std::min<uint64_t>(end - now, kRestMs)), Host::Take::kOneEvent);
+    look(int(std::min<uint64_t>(end - now, kRestMs)), Host::Take::kOneEvent);
   }
 }
 
@@ -83,6 +83,15 @@ void Machine::pause(int ms) {
     // on to its end.
     host.pumpSparing(*this, int(std::min<uint64_t>(end - now, kRestMs)), Host::Take::kNone);
   }
+}
+
+void Machine::look(int timeoutMs, Host::Take take) {
+  if (onLook) onLook();
+  if (take == Host::Take::kAll)
+    host.pump(*this, timeoutMs);
+  else
+    host.pumpSparing(*this, timeoutMs, take);
+  if (onLook) onLook();
 }
 
 void Machine::ttyWrite(std::string_view text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ class Machine {
   KeyboardBuffer keyboard;
   MouseDriver mouse;
   ExpandedMemory ems;
+  // Called, when set, just before and just after each wait for input of
+  // the keyboard and mouse services below, on the program's thread: what
+  // comes in by itself (a rig's answer, which ends the wait) is drawn
+  // there and shows at the next look. It may change the screen and must
+  // not take input.
+  std::function<void()> onLook;
 
   // Keyboard services. peekKey looks without taking the key; when the
   // buffer is empty it first waits for input, up to restMs. readKey waits
@@ -92,6 +99,10 @@ class Machine {
   void present() { host.pumpSparing(*this, 0, Host::Take::kNone); }
 
   [[noreturn]] static void endProgram(int code, std::string message = {}, std::string context = {});
+
+ private:
+  // One pump of the host for input, with onLook around it.
+  void look(int timeoutMs, Host::Take take);
 };
 
 }  // namespace platform

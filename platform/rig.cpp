@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -132,7 +133,9 @@ struct HamlibRig::Shared {
   RigReading readNow();
   bool open(std::string* error);
   void close();
-  std::string errorText(int code) const;
+  std::string hamlibWords(int code) const;
+  // What a failed call tells the listener (RigErrorText), for this rig's port.
+  std::string failureText(int code, int savedErrno, bool opening) const;
   bool setConf(RIG* rig, const char* name, const std::string& value) const;
   // Adds a result and wakes the program; with mutex held.
   void deliver(RigResult r);
@@ -144,7 +147,9 @@ struct HamlibRig::Shared {
   bool loaded = false;
   std::string loadError;
   const RigSettings settings;
-  RIG* rig = nullptr;  // open; null while closed (touched by the worker only)
+  RIG* rig = nullptr;    // open; null while closed (touched by the worker only)
+  std::string port;      // the port Hamlib was given or chose (the worker's)
+  bool network = false;  // that port is a network address
 
   std::mutex mutex;
   std::condition_variable cv;  // requests, the end, a request's end
@@ -171,18 +176,24 @@ struct HamlibRig::Shared {
   RIG* linked = nullptr;  // the rig whose link may be cut; set by the worker
 };
 
-// Hamlib's words for an error code, its first line only; a timeout in the
-// listener's words.
-std::string HamlibRig::Shared::errorText(int code) const {
-  if (code == -RIG_ETIMEOUT || code == RIG_ETIMEOUT) return "rig not answering";
+// Hamlib's words for an error code, its first line only.
+std::string HamlibRig::Shared::hamlibWords(int code) const {
   const char* text = api.errorText(code);
-  std::string s = text ? text : "rig error";
+  std::string s = text ? text : "";
   if (size_t nl = s.find_first_of("\r\n"); nl != std::string::npos) s.resize(nl);
-  s = std::string(TrimTrailingBlanks(s, " "));
-  return s.empty() ? "rig error" : s;
+  return std::string(TrimTrailingBlanks(s, " "));
+}
+
+std::string HamlibRig::Shared::failureText(int code, int savedErrno, bool opening) const {
+  struct stat device {};
+  const bool exists = !network && !port.empty() && stat(port.c_str(), &device) == 0;
+  const std::string words = hamlibWords(code);
+  return RigErrorText({code, savedErrno, port, network, exists, opening, words});
 }
 
 namespace {
+
+constexpr const char* kNotAnswering = "rig not answering";
 
 // The system's words for an errno, starting in lower case as the rest of
 // a status line does.
@@ -192,31 +203,111 @@ std::string ReasonText(int err) {
   return s;
 }
 
-bool IsTimeout(int code) {
-  return code == -RIG_ETIMEOUT || code == RIG_ETIMEOUT;
+// Hamlib's codes whose meaning alone says what happened, in ORLX's words.
+struct CodeWords {
+  int code;
+  const char* words;
+};
+constexpr CodeWords kCodeWords[] = {
+    {RIG_ETIMEOUT, kNotAnswering},
+    {RIG_EPROTO, "rig sent no answer ORLX can read"},
+    {RIG_ETRUNC, "rig sent no answer ORLX can read"},
+    {RIG_ERJCTED, "rig refused the request"},
+    {RIG_EINVAL, "rig refused the request"},
+    {RIG_EDOM, "rig refused the request"},
+    {RIG_EVFO, "rig refused the request"},
+    {RIG_ENTARGET, "rig refused the request"},
+    {RIG_ENIMPL, "rig model cannot do that"},
+    {RIG_ENAVAIL, "rig model cannot do that"},
+    {RIG_EDEPRECATED, "rig model cannot do that"},
+    {RIG_EPOWER, "rig switched off"},
+};
+
+// The errnos of a connection that was never made, or that the network
+// lost: what the system says of them is the reason. Any other errno beside
+// Hamlib's I/O error on a network link (none, a broken pipe, a reset, or
+// one left over from elsewhere) means the other end closed it.
+bool IsNetworkReason(int err) {
+  switch (err) {
+    case ECONNREFUSED:
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case EHOSTDOWN:
+    case ETIMEDOUT:
+    case EADDRNOTAVAIL:
+    case EACCES:
+    case EPERM:
+      return true;
+    default:
+      return false;
+  }
 }
 
-bool IsConfigError(int code) {
-  return code == -RIG_ECONF || code == RIG_ECONF;
+std::string WithReason(std::string s, int err) {
+  return err != 0 ? s + ": " + ReasonText(err) : s;
 }
 
 }  // namespace
 
-std::string RigOpenError(int code, int savedErrno, std::string_view port, bool deviceExists) {
-  if (IsTimeout(code)) return "rig not answering";
-  const std::string where(port);
-  if (!port.empty() && port.front() != '/') {
-    std::string s = "cannot connect to " + where;
-    // Hamlib takes a host it cannot resolve for a bad setting.
-    if (IsConfigError(code)) return s + ": no such host";
-    return savedErrno != 0 ? s + ": " + ReasonText(savedErrno) : s;
+std::string RigErrorText(const RigFailure& f) {
+  const int code = f.code < 0 ? -f.code : f.code;
+  const std::string where(f.port);
+  if (f.network && f.opening && code == RIG_ECONF)
+    return "cannot connect to " + where + ": no such host";  // Hamlib's word for an unknown host
+  if (code == RIG_EIO && f.network) {
+    if (!IsNetworkReason(f.savedErrno)) return "rig closed the connection";
+    return (f.opening ? "cannot connect to " : "lost the connection to ") + where + ": " +
+           ReasonText(f.savedErrno);
   }
-  if (!port.empty()) {
-    if (!deviceExists) return "no such device " + where;
-    std::string s = "cannot open " + where;
-    return savedErrno != 0 ? s + ": " + ReasonText(savedErrno) : s;
+  if (code == RIG_EIO && !f.port.empty()) {
+    if (!f.deviceExists) return "no such device " + where;
+    return WithReason((f.opening ? "cannot open " : "lost the link to ") + where, f.savedErrno);
   }
-  return {};
+  for (const CodeWords& w : kCodeWords)
+    if (w.code == code) return w.words;
+  return f.hamlibWords.empty() ? "rig error" : "rig error: " + std::string(f.hamlibWords);
+}
+
+std::optional<int64_t> UsableHz(double hz) {
+  // Written so that nan fails too.
+  if (!(hz >= 0.5 && hz <= kMaxRigHz)) return std::nullopt;
+  return std::llround(hz);
+}
+
+std::string UnusableFrequencyText(double hz) {
+  char number[32];
+  if (std::isnan(hz))
+    std::snprintf(number, sizeof number, "nan");
+  else if (std::isinf(hz))
+    std::snprintf(number, sizeof number, "%s", hz < 0 ? "-inf" : "inf");
+  else
+    std::snprintf(number, sizeof number, "%.12g Hz", hz);
+  return std::string("the rig reported no usable frequency: ") + number;
+}
+
+bool RigPortNumberValid(std::string_view setting) {
+  if (setting.empty() || setting.front() == '/') return true;
+  std::string_view port;
+  if (setting.front() == '[') {
+    // "[address]:port"; an address alone names no port.
+    const size_t close = setting.find(']');
+    if (close == std::string_view::npos || close + 1 >= setting.size() || setting[close + 1] != ':')
+      return true;
+    port = setting.substr(close + 2);
+  } else {
+    const size_t colon = setting.find(':');
+    // No colon: a host alone; two or more: an IPv6 address.
+    if (colon == std::string_view::npos || setting.find(':', colon + 1) != std::string_view::npos)
+      return true;
+    port = setting.substr(colon + 1);
+  }
+  if (port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  int n = 0;
+  for (char c : port) n = n * 10 + (c - '0');
+  return n >= 1 && n <= 65535;
 }
 
 bool HamlibRig::Shared::setConf(RIG* r, const char* name, const std::string& value) const {
@@ -292,7 +383,7 @@ RigReading HamlibRig::readFrequency() {
   const bool answered = shared_->cv.wait_for(lock, kRequestLimit + kTimeout, [&] {
     return shared_->reading && shared_->reading->first == id;
   });
-  if (!answered) return {false, 0, "rig not answering"};
+  if (!answered) return {false, 0, kNotAnswering};
   RigReading r = std::move(shared_->reading->second);
   shared_->reading.reset();
   return r;
@@ -357,14 +448,14 @@ void HamlibRig::Shared::watch() {
     givenUp = id;
     cutLink();
     if (inFlightRead) {
-      reading = std::make_pair(id, RigReading{false, 0, "rig not answering"});
+      reading = std::make_pair(id, RigReading{false, 0, kNotAnswering});
       cv.notify_all();
       continue;
     }
     RigResult r;
     r.id = id;
     r.hz = inFlightHz;
-    r.error = "rig not answering";
+    r.error = kNotAnswering;
     deliver(std::move(r));
   }
 }
@@ -378,9 +469,10 @@ RigResult HamlibRig::Shared::tuneNow(uint64_t id, int64_t hz) {
     return r;
   }
   if (!rig && !open(&r.error)) return r;
+  errno = 0;
   const int freqCode = api.setFreq(rig, RIG_VFO_CURR, freq_t(hz));
   if (freqCode != RIG_OK) {
-    r.error = errorText(freqCode);
+    r.error = failureText(freqCode, errno, false);
     // Opened again at the next request: the link may have gone.
     close();
     return r;
@@ -404,14 +496,21 @@ RigReading HamlibRig::Shared::readNow() {
   }
   if (!rig && !open(&r.error)) return r;
   freq_t freq = 0;
+  errno = 0;
   const int code = api.getFreq(rig, RIG_VFO_CURR, &freq);
   if (code != RIG_OK) {
-    r.error = errorText(code);
+    r.error = failureText(code, errno, false);
     close();
     return r;
   }
+  // A number no receiver can be on is no reading (nan, inf, 1e23 Hz).
+  const std::optional<int64_t> hz = UsableHz(freq);
+  if (!hz) {
+    r.error = UnusableFrequencyText(freq);
+    return r;
+  }
   r.read = true;
-  r.hz = std::llround(freq);
+  r.hz = *hz;
   // The mode and the signal's strength are told when the rig tells them;
   // a rig that does not leaves them out, and the frequency stands.
   rmode_t mode = RIG_MODE_NONE;
@@ -431,6 +530,10 @@ bool HamlibRig::Shared::open(std::string* error) {
     return false;
   }
   if (!settings.port.empty()) setConf(made, "rig_pathname", settings.port);
+  // The port as Hamlib will use it: the model's own when none was given.
+  port = made->state.rigport.pathname;
+  network = made->state.rigport.type.rig == RIG_PORT_NETWORK ||
+            made->state.rigport.type.rig == RIG_PORT_UDP_NETWORK;
   if (settings.speed > 0) setConf(made, "serial_speed", std::to_string(settings.speed));
   setConf(made, "timeout", std::to_string(kTimeout.count()));
   setConf(made, "retry", kRetries);
@@ -442,10 +545,7 @@ bool HamlibRig::Shared::open(std::string* error) {
   const int code = api.open(made);
   const int openErrno = errno;
   if (code != RIG_OK) {
-    struct stat device {};
-    const bool exists = !settings.port.empty() && stat(settings.port.c_str(), &device) == 0;
-    *error = RigOpenError(code, openErrno, settings.port, exists);
-    if (error->empty()) *error = "rig not answering: " + errorText(code);
+    *error = failureText(code, openErrno, true);
     {
       std::lock_guard<std::mutex> lock(mutex);
       linked = nullptr;
@@ -468,6 +568,12 @@ void HamlibRig::Shared::close() {
   rig = nullptr;
 }
 
+RigResult ScriptedRig::answered(RigResult r, Answer a, const std::string& error) const {
+  r.tuned = a == Answer::kTuned;
+  r.error = a == Answer::kFail ? error : std::string();
+  return r;
+}
+
 uint64_t ScriptedRig::tune(int64_t hz) {
   asked_.push_back(hz);
   RigResult r;
@@ -475,17 +581,21 @@ uint64_t ScriptedRig::tune(int64_t hz) {
   r.hz = hz;
   switch (answer_) {
     case Answer::kTuned:
-      r.tuned = true;
-      results_.push_back(r);
-      break;
     case Answer::kFail:
-      r.error = error_;
-      results_.push_back(r);
+      results_.push_back(answered(r, answer_, error_));
+      break;
+    case Answer::kHeld:
+      held_.push_back(r);
       break;
     case Answer::kSilent:
       break;
   }
   return r.id;
+}
+
+void ScriptedRig::answerHeld(Answer a, std::string error) {
+  for (const RigResult& r : held_) results_.push_back(answered(r, a, error));
+  held_.clear();
 }
 
 RigReading ScriptedRig::readFrequency() {
@@ -495,9 +605,10 @@ RigReading ScriptedRig::readFrequency() {
     case Answer::kFail:
       return {false, 0, error_};
     case Answer::kSilent:
+    case Answer::kHeld:
       break;
   }
-  return {false, 0, "rig not answering"};
+  return {false, 0, kNotAnswering};
 }
 
 std::optional<RigResult> ScriptedRig::takeResult() {

@@ -32,7 +32,7 @@ struct RigResult {
   uint64_t id = 0;     // the number tune() gave the request
   bool tuned = false;  // the rig took the frequency
   int64_t hz = 0;      // the frequency asked for
-  std::string error;   // why not, in Hamlib's words; or, with tuned, a soft note on the mode
+  std::string error;   // why not (RigErrorText); or, with tuned, a soft note on the mode
 };
 
 // What the rig was on, read once (readFrequency).
@@ -73,15 +73,46 @@ class RigPort {
 // unchecked, as the rig then tunes nothing and says why.
 bool RigModeKnown(const std::string& name);
 
-// What a failed open of the rig tells a listener, from Hamlib's code (as
-// rig_open returns it, either sign), the errno left by the attempt (0:
-// none) and the port it was given: a timeout is "rig not answering"; a
-// network port (host:port, not a path) "cannot connect to PORT", with
-// "no such host" or the system's reason; a device path that is not there
-// "no such device PATH", one that is "cannot open PATH" with the reason;
-// anything else, or an empty port, Hamlib's own words behind "rig not
-// answering: ". Pure but for the system's wording of errno.
-std::string RigOpenError(int code, int savedErrno, std::string_view port, bool deviceExists);
+// What went wrong with a call to the rig, as Hamlib and the system told it.
+struct RigFailure {
+  int code = 0;                  // Hamlib's code, either sign
+  int savedErrno = 0;            // the errno the call left (0: none); may be stale
+  std::string_view port;         // the port Hamlib used: "localhost:4532", "/dev/ttyUSB0"
+  bool network = false;          // the port is a network address (rigctld), not a device
+  bool deviceExists = false;     // a device port: whether its path is there
+  bool opening = false;          // the rig was being opened; else a request on the open link
+  std::string_view hamlibWords;  // Hamlib's own words for the code, its first line
+};
+
+// What a failure tells a listener, in ORLX's words, one table for every
+// call: a timeout is "rig not answering"; an answer that is no answer
+// (bytes without a line end, words where a number belongs) "rig sent no
+// answer ORLX can read"; on a network port, a failed connection "cannot
+// connect to PORT" with "no such host" or the system's reason, and a link
+// the other end closed or cut (an I/O error with no such reason) "rig
+// closed the connection"; on a device, "no such device PATH" when the
+// path is not there, else "cannot open PATH" (opening) or "lost the link
+// to PATH" (later), with the system's reason when there is one; the rig's
+// refusals in words of their own; anything else "rig error: " and
+// Hamlib's words. Pure but for the system's wording of errno.
+std::string RigErrorText(const RigFailure& f);
+
+// The highest frequency a rig's number is taken for.
+constexpr double kMaxRigHz = 100e9;
+// A frequency in Hz as whole Hz, when a receiver can be on it: finite and,
+// once rounded, from 1 Hz to kMaxRigHz; nothing otherwise (nan, inf, 0,
+// below 0, 1e23). Pure.
+std::optional<int64_t> UsableHz(double hz);
+// Why a reading is not taken: "the rig reported no usable frequency: "
+// and the number ("nan", "inf", "1e+23 Hz", "0 Hz"). Pure.
+std::string UnusableFrequencyText(double hz);
+
+// Whether a --rig-port setting's port number, if it names one, is a port:
+// false for a network address whose port after the host's colon
+// ("localhost:4532", "[::1]:4532") is not a whole number from 1 to 65535
+// (empty, a name, 99999). A device path, a host alone and a bare IPv6
+// address name no port and pass. Pure.
+bool RigPortNumberValid(std::string_view setting);
 
 // Hamlib, loaded only by a run that controls a rig: the program is not
 // linked with it, so every other run maps none of it. Loaded once and
@@ -154,17 +185,21 @@ class HamlibRig : public RigPort {
   std::thread worker_, watchdog_;
 };
 
-// A rig for the tests: each request is answered at once (or never) by the
-// script, and every frequency asked for is kept.
+// A rig for the tests: each request is answered at once (or never, or
+// when the test says) by the script, and every frequency asked for is kept.
 class ScriptedRig : public RigPort {
  public:
-  enum class Answer { kTuned, kFail, kSilent };
+  // kHeld: the request waits until answerHeld().
+  enum class Answer { kTuned, kFail, kSilent, kHeld };
   // From now on requests are answered so; kFail with `error` as the reason.
   void answer(Answer a, std::string error = {}) {
     answer_ = a;
     error_ = std::move(error);
   }
+  // Answers the requests held so far as `a` says (kTuned or kFail).
+  void answerHeld(Answer a, std::string error = {});
   const std::vector<int64_t>& asked() const { return asked_; }
+  size_t held() const { return held_.size(); }
   // What readFrequency reads while the answer is kTuned.
   void setFrequency(int64_t hz) { onHz_ = hz; }
   void setMode(std::string mode, std::optional<int> strength) {
@@ -174,11 +209,13 @@ class ScriptedRig : public RigPort {
 
   uint64_t tune(int64_t hz) override;
   std::optional<RigResult> takeResult() override;
-  // kTuned: the frequency set; kFail: `error`; kSilent:
+  // kTuned: the frequency set; kFail: `error`; kSilent, kHeld:
   // "rig not answering", at once.
   RigReading readFrequency() override;
 
  private:
+  RigResult answered(RigResult r, Answer a, const std::string& error) const;
+
   Answer answer_ = Answer::kTuned;
   int64_t onHz_ = 0;
   std::string mode_;
@@ -187,6 +224,7 @@ class ScriptedRig : public RigPort {
   uint64_t lastId_ = 0;
   std::vector<int64_t> asked_;
   std::deque<RigResult> results_;
+  std::vector<RigResult> held_;
 };
 
 }  // namespace platform

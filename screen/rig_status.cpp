@@ -1,6 +1,7 @@
 #include "screen/rig_status.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace screen {
 
@@ -27,42 +28,66 @@ std::string KhzText(int64_t hz, bool pointZero) {
   return whole + '.' + hzPart.substr(0, last + 1);
 }
 
-int64_t KhzToHz(double khz) {
-  return std::llround(khz * 1000.0);
+namespace {
+
+// A log's number no receiver can be on, as the report names it: to the Hz
+// while it fits a count of hertz, else whole kHz.
+std::string UnusableKhzText(double khz) {
+  if (khz >= 0 && khz < 1e15) return KhzText(std::llround(khz * 1000.0));
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", khz);
+  return text;
 }
 
-uint64_t StartTune(Program& p, StatusRow& row, double khz) {
-  const int64_t hz = KhzToHz(khz);
-  row.show(" Tuning " + KhzText(hz) + " kHz...");
-  return p.rig.port->tune(hz);
+}  // namespace
+
+TuneReports::TuneReports(Program& p, int row) : p_(p), row_(p, row) {
+  p_.machine.onLook = [this] { look(); };
 }
 
-bool ShowTuneResult(Program& p, StatusRow& row, uint64_t id) {
-  for (;;) {
-    std::optional<platform::RigResult> r = p.rig.port->takeResult();
-    if (!r) return false;
-    if (r->id != id) continue;  // an earlier T's, already superseded
-    const std::string khz = KhzText(r->hz);
-    if (!r->tuned)
-      row.show(" Not tuned to " + khz + " kHz: " + r->error);
-    else if (!r->error.empty())
-      row.show(" Tuned " + khz + " kHz (" + r->error + ")");
-    else
-      row.show(" Tuned " + khz + " kHz");
-    return true;
+TuneReports::~TuneReports() {
+  p_.machine.onLook = nullptr;
+  row_.restore();
+}
+
+void TuneReports::tune(double khz) {
+  outcome_ = failed_ = false;
+  id_ = 0;
+  const std::optional<int64_t> hz = platform::UsableHz(khz * 1000.0);
+  if (!hz) {
+    // The log's number, not the rig, failed: the next T moves on.
+    row_.show(" Not tuned to " + UnusableKhzText(khz) + " kHz: no usable frequency");
+    outcome_ = true;
+    return;
+  }
+  row_.show(" Tuning " + KhzText(*hz) + " kHz...");
+  id_ = p_.rig.port->tune(*hz);
+}
+
+void TuneReports::look() {
+  const platform::Machine& m = p_.machine;
+  if (outcome_ && (!m.keyboard.empty() || m.mouse.changePending() || m.mouse.buttonsHeld())) {
+    row_.restore();
+    outcome_ = false;
+  }
+  while (id_ != 0) {
+    const std::optional<platform::RigResult> r = p_.rig.port->takeResult();
+    if (!r) return;
+    if (r->id == id_) showOutcome(*r);  // else an earlier T's, superseded
   }
 }
 
-void ReportUntilNextInput(Program& p, StatusRow& row, uint64_t id) {
-  platform::Machine& m = p.machine;
-  bool reported = false;
-  for (;;) {
-    if (!reported) reported = ShowTuneResult(p, row, id);
-    if (!m.keyboard.empty() || m.mouse.changePending() || m.mouse.buttonsHeld()) break;
-    // Sleeps until input comes or the rig's worker wakes the host.
-    m.peekKey(nullptr, platform::Machine::kRestMs);
-  }
-  row.restore();
+void TuneReports::showOutcome(const platform::RigResult& r) {
+  const std::string khz = KhzText(r.hz);
+  if (!r.tuned)
+    row_.show(" Not tuned to " + khz + " kHz: " + r.error);
+  else if (!r.error.empty())
+    row_.show(" Tuned " + khz + " kHz (" + r.error + ")");
+  else
+    row_.show(" Tuned " + khz + " kHz");
+  id_ = 0;
+  outcome_ = true;
+  failed_ = !r.tuned;
 }
 
 bool IsTuneKey(const Program& p, uint8_t ch) {

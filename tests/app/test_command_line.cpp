@@ -228,6 +228,48 @@ TEST(CommandLine, RigOptions) {
   }
 }
 
+// A network port names a port from 1 to 65535, as written: Hamlib would
+// take 99999 for 34463. Devices, hosts alone and IPv6 addresses without a
+// port go to Hamlib as they are.
+TEST(CommandLine, RigPortNumbers) {
+  struct Case {
+    const char* port;
+    bool taken;
+  } cases[] = {
+      {"127.0.0.1:4532", true},
+      {"localhost:1", true},
+      {"rigbox:65535", true},
+      {"[::1]:4532", true},
+      {"/dev/ttyUSB0", true},
+      {"localhost", true},
+      {"::1", true},
+      {"[::1]", true},
+      {"/dev/serial/by-id/a:b", true},
+      {"127.0.0.1:99999", false},
+      {"127.0.0.1:65536", false},
+      {"127.0.0.1:0", false},
+      {"127.0.0.1:", false},
+      {"localhost:rigctl", false},
+      {"127.0.0.1:-1", false},
+      {"127.0.0.1:4532x", false},
+      {"[::1]:70000", false},
+      {"[::1]:", false},
+      {"localhost:000004532", false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine l = ParseCommandLine({"--rig-model", "2", "--rig-port", c.port});
+    if (c.taken) {
+      EXPECT_EQ(l.action, CommandLine::kRun) << c.port << ": " << l.problem;
+      EXPECT_EQ(l.rig.port, c.port);
+    } else {
+      EXPECT_EQ(l.action, CommandLine::kBadUsage) << c.port;
+      EXPECT_EQ(l.problem, std::string("--rig-port needs a port from 1 to 65535 after the host, "
+                                       "not \"") +
+                               c.port + "\"");
+    }
+  }
+}
+
 TEST(CommandLine, QueriesAndTheirFilters) {
   const CommandLine c = ParseCommandLine(
       {"--at", "2137", "--day", "sun", "--find", "Amaz\xC3\xB4nia", "--khz", "9580", "--csv"});

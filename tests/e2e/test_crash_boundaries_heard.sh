@@ -6,7 +6,8 @@
 # of a record; the list after it reports nothing damaged, and the next
 # --add-heard makes the new file. The recorded run also shows the record
 # flushed after its last write, before the program ends. The clock is
-# faked, so that every run writes the same record.
+# faked and stopped (an instant given in UTC), so that every run writes the
+# same record to the second.
 set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/crash_lib.sh"
@@ -18,7 +19,7 @@ rcv=$E2E_WORK/ORLX.RCV
 # under the strace words of WRAPPER; the exit code in $code.
 add() {
   (cd "$E2E_WORK" && eval "${1:-env}" env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    "'ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0'" faketime "'2026-12-16 14:31:07 UTC'" '"$E2E_BIN"' --add-heard --khz 9580 --station "'B - Crash'" \
+    "'ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0'" TZ=UTC faketime -f "'2026-12-16 14:31:07'" '"$E2E_BIN"' --add-heard --khz 9580 --station "'B - Crash'" \
     --sinpo 45434 --remarks "'kill test'" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
   code=$?
 }

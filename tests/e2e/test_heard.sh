@@ -14,29 +14,16 @@ e2e_init "$@"
 e2e_need_command faketime rigctld rigctl python3
 export LC_ALL=C
 
-RIGD_PID=""
-stop_rigctld() {
-  if [[ -n $RIGD_PID ]]; then
-    kill "$RIGD_PID" 2>/dev/null
-    wait "$RIGD_PID" 2>/dev/null
-  fi
-  RIGD_PID=""
-}
-E2E_AT_EXIT+=(stop_rigctld)
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
-rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
-RIGD_PID=$!
-rig_up() { rig f >/dev/null 2>&1; }
-e2e_wait_until "rigctld on port $PORT" rig_up
-RIG=(--rig-model 2 --rig-port "127.0.0.1:$PORT")
+source "$(dirname "$0")/rig_lib.sh"
+start_rigctld
 
 # heard ARGS...: the program in the work folder, UTF-8, on the faked
-# clock; output in $out, stderr in $err, exit status in $code.
+# clock, stopped (an instant given in UTC); output in $out, stderr in
+# $err, exit status in $code.
 heard() {
   (cd "$E2E_WORK" && env $E2E_CLEAN_CLOCK LANG=C.UTF-8 LC_ALL=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    faketime "2026-12-16 14:31:07 UTC" "$E2E_BIN" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+    TZ=UTC faketime -f "2026-12-16 14:31:07" "$E2E_BIN" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
   code=$?
   out=$(cat "$E2E_DIR/out")
   err=$(cat "$E2E_DIR/err")

@@ -3,7 +3,9 @@
 # on a free loopback port stands in for it, and rigctl reads back what it
 # was tuned to. F3 goes through one entry's frequencies, the F2 tag screen
 # and Track Mode tune what they show, a rigctld stopped mid-run is reported
-# without holding a key, and without the options T tunes nothing.
+# without holding a key and the failed T tried again, a key typed while a
+# slow rig (fake_rigctld.py) is still to answer hides no outcome, and
+# without the options T tunes nothing.
 #
 # Track Mode runs on Wednesday 2026-12-16 14:31 UTC (slot 1430) through
 # faketime, as in test_track_mode_utc.sh.
@@ -13,27 +15,7 @@ e2e_init "$@"
 e2e_need_command rigctld rigctl faketime python3
 export LC_ALL=C
 
-RIGD_PID=""
-stop_rigctld() {
-  if [[ -n $RIGD_PID ]]; then
-    kill "$RIGD_PID" 2>/dev/null
-    wait "$RIGD_PID" 2>/dev/null
-    RIGD_PID=""
-  fi
-}
-E2E_AT_EXIT+=(stop_rigctld)
-
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
-start_rigctld() {
-  rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
-  RIGD_PID=$!
-  local deadline=$(($(e2e_now_ms) + 5000 * E2E_SLACK))
-  until rig f >/dev/null 2>&1; do
-    if (($(e2e_now_ms) > deadline)); then e2e_fail "rigctld did not start on port $PORT"; fi
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/rig_lib.sh"
 # expect_freq HZ: the rig reads back HZ, within the usual bound.
 expect_freq() {
   local got deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
@@ -132,23 +114,26 @@ beta=$(e2e_screen -e | sed -n 23p)
 [[ $alpha != "${beta/Beta Radio/Alpha Radio}" ]] || e2e_fail "the line being tuned is not marked"
 e2e_pass "Track Mode tuned the slot's lines in turn"
 
-# rigctld goes away: T says so, and the keys are answered as before.
+# rigctld goes away: T says so, and the keys are answered as before; a T
+# after a failure tries the same frequency again.
 stop_rigctld
 e2e_keys T
-e2e_wait_for "Not tuned to 11780 kHz" 25
+e2e_wait_for "Not tuned to 11780 kHz: rig closed the connection" 25
 e2e_assert_running "after a T on a stopped rigctld"
+e2e_keys T
+e2e_wait_for "Not tuned to 11780 kHz: cannot connect to 127.0.0.1:$PORT: connection refused" 25
 e2e_keys Escape
 e2e_wait_for "$MENU" 18
 e2e_keys F3
 e2e_wait_for "$HELP" 25
 e2e_keys T
-e2e_wait_for "Not tuned to 980 kHz" 25
+e2e_wait_for "Not tuned to 980 kHz: cannot connect to 127.0.0.1:$PORT: connection refused" 25
 e2e_keys Escape
 e2e_wait_for "$MENU" 18
 e2e_quit
 e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
 cmp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/before.log" >&2 || e2e_fail "tuning changed ORLX.LOG"
-e2e_pass "a stopped rigctld is reported, keys are answered, the log is unchanged"
+e2e_pass "a stopped rigctld is reported, keys are answered, a failed T is tried again, the log is unchanged"
 
 # Without the options T is an ordinary key: nothing is tuned.
 start_rigctld
@@ -172,3 +157,52 @@ e2e_wait_for "$MENU" 18
 e2e_quit
 e2e_assert_eq "$(rig f)" 1000000 "the rig after T without --rig-model"
 e2e_pass "without --rig-model T tunes nothing"
+
+# A failed T is tried again until it goes through, then T moves on. (Each
+# open of a rigctld leaves Hamlib's own lists behind; the leak checker of a
+# sanitized build is told to let them be.)
+e2e_start -e "LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/hamlib.supp" \
+  -- GMT --rig-model 2 --rig-port "127.0.0.1:$PORT"
+e2e_wait_for "$MENU" 18
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+e2e_keys T
+e2e_wait_for "Tuned 980 kHz" 25
+stop_rigctld
+e2e_keys T
+e2e_wait_for "Not tuned to 6180 kHz: rig closed the connection" 25
+start_rigctld
+e2e_keys T
+e2e_wait_for "Tuned 6180 kHz" 25
+expect_freq 6180000
+e2e_keys T
+e2e_wait_for "Tuned 11780 kHz" 25
+expect_freq 11780000
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_quit
+e2e_assert_eq "$E2E_EXIT" 0 "exit code after F8"
+e2e_pass "a failed T was tried again until it went through, then T moved on"
+
+# A rig that takes a while to answer (the fake rigctld answers each tuning
+# after 0.4 seconds): the Up typed with the T moves the highlight at once,
+# and the outcome still shows when it comes; the Enter after it edits the
+# entry the Up reached.
+stop_rigctld
+SLOW=$(free_port)
+python3 "$(dirname "$0")/fake_rigctld.py" "$SLOW" "$E2E_DIR/slow.ready" slow 400 &
+RIGD_PID=$!
+e2e_wait_until "the slow rig" test -e "$E2E_DIR/slow.ready"
+e2e_start -- GMT --rig-model 2 --rig-port "127.0.0.1:$SLOW"
+e2e_wait_for "$MENU" 18
+e2e_keys F3
+e2e_wait_for "$HELP" 25
+e2e_keys T Up
+e2e_wait_for "Tuned 980 kHz" 25
+e2e_keys Enter
+e2e_wait_for "F1 = Validate" 18
+e2e_assert_shows "Gamma, no number" 13
+e2e_keys Escape
+e2e_wait_for "$MENU" 18
+e2e_quit
+e2e_pass "a key while the rig is still to answer leaves its outcome to show"

@@ -62,10 +62,11 @@ e2e_wait_for "Not tuned to 980 kHz: rig not answering" 25 15
 e2e_assert_running "after a request that gave up"
 e2e_pass "a request to a trickling rig gave up and said so"
 
-# The next T reaches the rig anew; F8 while it waits for the answer.
+# The next T reaches the rig anew, for the same frequency after the
+# failure; F8 while it waits for the answer.
 e2e_keys T
 wait_connections 2
-e2e_assert_shows "Tuning 6180 kHz..." 25
+e2e_assert_shows "Tuning 980 kHz..." 25
 e2e_keys Escape
 e2e_wait_menu
 e2e_quit 20

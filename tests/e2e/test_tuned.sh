@@ -4,8 +4,10 @@
 # free loopback port stands in for the receiver, set with rigctl. The log's
 # --now and --list, and --sked --now on a small schedule and on the shared
 # one (checked against --khz with the same range); the first line on
-# stderr says what the rig was on. A port where nothing listens, and one
-# that never answers, are exit 2 with the reason.
+# stderr says what the rig was on. A port where nothing listens, one that
+# never answers, and rigs that answer what no receiver can be on or
+# nothing readable (a fake rigctld, fake_rigctld.py) are exit 2 with the
+# reason.
 #
 # --now runs on Wednesday 2026-12-16 14:31 UTC through faketime.
 set -u
@@ -14,26 +16,18 @@ e2e_init "$@"
 e2e_need_command rigctld rigctl faketime python3
 export LC_ALL=C
 
-RIGD_PID="" SILENT_PID=""
+source "$(dirname "$0")/rig_lib.sh"
+SILENT_PID="" FAKE_PID=""
 stop_servers() {
   local pid
-  for pid in $RIGD_PID $SILENT_PID; do
+  for pid in $SILENT_PID $FAKE_PID; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  RIGD_PID="" SILENT_PID=""
+  SILENT_PID="" FAKE_PID=""
 }
 E2E_AT_EXIT+=(stop_servers)
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-PORT=$(free_port)
-rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
-rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
-RIGD_PID=$!
-rig_up() { rig f >/dev/null 2>&1; }
-e2e_wait_until "rigctld on port $PORT" rig_up
+start_rigctld
 
 # tuned [-n] ARGS...: the program in the work folder with the rig options,
 # UTF-8, on the faked clock with -n; output in $out, stderr in $err, exit
@@ -53,7 +47,6 @@ tuned() {
   out=$(cat "$E2E_DIR/out")
   err=$(cat "$E2E_DIR/err")
 }
-RIG=(--rig-model 2 --rig-port "127.0.0.1:$PORT")
 
 # The log: Wednesday 14:30 slot entries on and around 9580 kHz, and one
 # of another slot on 9580.
@@ -149,3 +142,44 @@ e2e_assert_eq "$err" "orlx: cannot read the receiver's frequency: rig not answer
   "stderr on a silent port"
 e2e_assert_eq "$out" "" "stdout on a silent port"
 e2e_pass "a rig that does not answer is exit 2 with the reason"
+
+# Rigs that answer what no receiver can be on, or nothing ORLX can read:
+# exit 2 with the reason, nothing on stdout. Hamlib's network rig talks to
+# the fake rigctld as to a real one.
+# behaviour of the fake | the reason on stderr
+hostile=(
+  "freq nan|the rig reported no usable frequency: nan"
+  "freq inf|the rig reported no usable frequency: inf"
+  "freq 1e308|the rig reported no usable frequency: 1e+308 Hz"
+  "freq 100000000000000000000000|the rig reported no usable frequency: 1e+23 Hz"
+  "freq 0|the rig reported no usable frequency: 0 Hz"
+  "freq -9580000|the rig reported no usable frequency: -9580000 Hz"
+  "freq VFOA|rig sent no answer ORLX can read"
+  "flood|rig sent no answer ORLX can read"
+  "close|rig closed the connection"
+)
+for c in "${hostile[@]}"; do
+  IFS='|' read -r behaviour reason <<<"$c"
+  FAKE=$(free_port)
+  rm -f "$E2E_DIR/fake.ready"
+  # shellcheck disable=SC2086 # the behaviour and its argument are words
+  python3 "$(dirname "$0")/fake_rigctld.py" "$FAKE" "$E2E_DIR/fake.ready" $behaviour &
+  FAKE_PID=$!
+  e2e_wait_until "the fake rigctld ($behaviour)" test -e "$E2E_DIR/fake.ready"
+  tuned --now --tuned --rig-model 2 --rig-port "127.0.0.1:$FAKE"
+  e2e_assert_eq "$code" 2 "exit status with a rig that answers $behaviour"
+  e2e_assert_eq "$err" "orlx: cannot read the receiver's frequency: $reason" \
+    "stderr with a rig that answers $behaviour"
+  e2e_assert_eq "$out" "" "stdout with a rig that answers $behaviour"
+  kill "$FAKE_PID" 2>/dev/null
+  wait "$FAKE_PID" 2>/dev/null
+  FAKE_PID=""
+done
+# Hamlib's dummy rig takes a frequency of 10 THz and says so.
+rig F 10000000000000
+tuned --now --tuned "${RIG[@]}"
+e2e_assert_eq "$code" 2 "exit status on 10 THz"
+e2e_assert_eq "$err" \
+  "orlx: cannot read the receiver's frequency: the rig reported no usable frequency: 1e+13 Hz" \
+  "stderr on 10 THz"
+e2e_pass "a rig's number no receiver can be on, or an answer not to be read, is exit 2 with the reason"

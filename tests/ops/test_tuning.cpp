@@ -27,11 +27,13 @@ std::vector<std::string> Texts(const std::vector<ops::Frequency>& fs) {
 }  // namespace
 
 TEST(NextFrequency, GoesRoundAnEntryAndStartsAnewOnAnother) {
-  // Each step: the entry T is pressed on, its field, the frequency tuned ("" none).
+  // Each step: the entry T is pressed on, its field, the frequency tuned
+  // ("" none), and whether the T before it failed.
   struct Step {
     int32_t entry;
     const char* field;
     const char* tuned;
+    bool again = false;
   } steps[] = {
       {3, "980 6180 11780", "980"},
       {3, "980 6180 11780", "6180"},
@@ -45,11 +47,17 @@ TEST(NextFrequency, GoesRoundAnEntryAndStartsAnewOnAnother) {
       {3, "980 6180 11780", "980"},
       {3, "5955", "5955"},  // an edited field: the index wraps into it
       {3, "5955", "5955"},
+      {3, "980 6180 11780", "6180"},
+      {3, "980 6180 11780", "6180", true},  // after a failure: the same again
+      {3, "980 6180 11780", "6180", true},
+      {3, "980 6180 11780", "11780"},
+      {5, "16.3 / 9410 kHz", "16.3", true},  // another entry: its first all the same
+      {5, "16.3 / 9410 kHz", "9410"},
   };
   ops::TuneCursor cursor;
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
-    const std::optional<ops::Frequency> f = ops::NextFrequency(cursor, s.entry, s.field);
+    const std::optional<ops::Frequency> f = ops::NextFrequency(cursor, s.entry, s.field, s.again);
     EXPECT_EQ(f ? f->text : "", s.tuned) << "step " << i;
   }
 }
@@ -84,6 +92,15 @@ TEST(NextTrackStep, StartsAtTheFirstAndWraps) {
 
 namespace {
 
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+const std::string kHelp =
+    "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
+
 // A started program on three entries, the scripted rig attached.
 struct Tuning : ::testing::Test {
   Started s;
@@ -97,13 +114,19 @@ struct Tuning : ::testing::Test {
   }
   void key(uint8_t scan, uint8_t ch = 0) { s.h.host.key(scan, ch); }
   void t() { s.h.host.text("T"); }
+  // Keeps each new text of row 25 in seen_ while the list is up.
+  void watchRows() {
+    seen_.clear();
+    s.h.host.onPump = [this](const platform::Machine& m) {
+      std::string row;
+      for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
+      row = Trimmed(row);
+      if (row[0] == '\xC8') return;  // the main screen's edge, before the list
+      if (seen_.empty() || seen_.back() != row) seen_.push_back(row);
+    };
+  }
+  std::vector<std::string> seen_;
 };
-
-std::string Trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, s.find_first_not_of(' '));
-  return s;
-}
 
 }  // namespace
 
@@ -129,8 +152,6 @@ TEST_F(Tuning, F3GoesRoundTheHighlightedEntryAndPutsTheHelpRowBack) {
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000, 11780000, 980000, 9410000}));
   EXPECT_EQ(s.h.host.beeps(), beeps + 1);
-  const std::string kHelp =
-      "Up/Down=One Rec - Page Up/Down=One Page - Left/Right=500 recs - Enter=Edit - ESC";
   std::vector<std::string> rows;
   // The main screen's bottom edge shows first, with the wait message sent
   // before the list.
@@ -170,12 +191,7 @@ TEST_F(Tuning, AFailingRigIsReportedAndTheNextKeyAnswered) {
 
 TEST_F(Tuning, ARigThatNeverAnswersHoldsNoKey) {
   rig.answer(platform::ScriptedRig::Answer::kSilent);
-  std::vector<std::string> reports;
-  s.h.host.onPump = [&](const platform::Machine& m) {
-    std::string row;
-    for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
-    if (row.find("Tun") != std::string::npos) reports.push_back(Trimmed(row));
-  };
+  watchRows();
   t();
   t();
   key(kUp);
@@ -183,8 +199,115 @@ TEST_F(Tuning, ARigThatNeverAnswersHoldsNoKey) {
   EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 2);
   s.h.host.onPump = nullptr;
   EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 6180000}));
-  EXPECT_EQ(reports, (std::vector<std::string>{"Tuning 980 kHz...", "Tuning 6180 kHz..."}));
+  // The keys left the row saying what is still to come.
+  EXPECT_EQ(seen_, (std::vector<std::string>{"Tuning 980 kHz...", "Tuning 6180 kHz..."}));
   EXPECT_TRUE(s.h.host.scriptDone());
+}
+
+// A T that failed, whatever the rig did, says why and is tried again by
+// the next T; once it goes through, T moves on.
+TEST_F(Tuning, AFailedTIsSaidAndTriedAgain) {
+  const char* kWhy[] = {"rig closed the connection", "rig sent no answer ORLX can read",
+                        "rig not answering",
+                        "cannot connect to 127.0.0.1:4599: connection refused"};
+  for (const char* why : kWhy) {
+    rig.answer(platform::ScriptedRig::Answer::kFail, why);
+    watchRows();
+    t();
+    t();
+    key(kEnter, 13);
+    EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 3);
+    s.h.host.onPump = nullptr;
+    const std::string failed = std::string("Not tuned to 980 kHz: ") + why;
+    EXPECT_EQ(seen_, (std::vector<std::string>{failed})) << why;
+  }
+  EXPECT_EQ(rig.asked(), std::vector<int64_t>(2 * std::size(kWhy), 980000));
+  // Failed, then through on the same frequency, then the next one.
+  rig.answer(platform::ScriptedRig::Answer::kFail, "rig closed the connection");
+  t();
+  t();
+  t();
+  key(kEnter, 13);
+  s.h.host.onPump = [&](const platform::Machine&) {
+    if (rig.asked().size() == 2 * std::size(kWhy) + 1)
+      rig.answer(platform::ScriptedRig::Answer::kTuned);
+  };
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 3);
+  s.h.host.onPump = nullptr;
+  const std::vector<int64_t> last(rig.asked().end() - 3, rig.asked().end());
+  EXPECT_EQ(last, (std::vector<int64_t>{980000, 980000, 6180000}));
+}
+
+// A key while the answer is still to come is answered, and the outcome
+// shows when it comes; the next key puts the help row back.
+TEST_F(Tuning, AKeyWhileTuningLeavesTheOutcomeToShow) {
+  rig.answer(platform::ScriptedRig::Answer::kHeld);
+  watchRows();
+  t();
+  key(kUp);
+  s.h.host.idle(1000);
+  key(kDown);
+  key(kEnter, 13);
+  // The rig answers once the Up has been taken.
+  auto watch = s.h.host.onPump;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    if (s.h.host.stepsLeft() == 3 && rig.held() > 0)
+      rig.answerHeld(platform::ScriptedRig::Answer::kTuned);
+    watch(m);
+  };
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 3);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(seen_, (std::vector<std::string>{"Tuning 980 kHz...", "Tuned 980 kHz", kHelp}));
+  // The same in Track Mode, on its bottom row; the T after the failure
+  // tries the same line again.
+  s.h.host.setNow({2026, 12, 16, 9, 31, 0});  // Wednesday 14:31 UTC in EST
+  rig.answer(platform::ScriptedRig::Answer::kHeld);
+  std::vector<std::string> bottom;
+  t();
+  s.h.host.text("x");
+  s.h.host.idle(1000);
+  s.h.host.text("x");
+  t();
+  key(kEsc, 27);
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    if (m.screen.rows() != 50) return;
+    if (s.h.host.stepsLeft() == 4 && rig.held() > 0)
+      rig.answerHeld(platform::ScriptedRig::Answer::kFail, "rig closed the connection");
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(49, c).ch);
+    row = Trimmed(row);
+    if (bottom.empty() || bottom.back() != row) bottom.push_back(row);
+  };
+  ops::TrackMode(s.h.program);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(bottom, (std::vector<std::string>{"", "Tuning 9410 kHz...",
+                                              "Not tuned to 9410 kHz: rig closed the connection",
+                                              "", "Tuning 9410 kHz..."}));
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{980000, 9410000, 9410000}));
+}
+
+// A number no receiver can be on is said so and never sent; T moves on.
+TEST(TuningTheLog, ANumberNoReceiverCanBeOnIsNotSent) {
+  Started s;
+  platform::ScriptedRig rig;
+  s.load(testing_support::LogOf({MakeEntry(10, "1430", "Odd", "0 9410 200000000")}));
+  s.h.program.rig.port = &rig;
+  std::vector<std::string> reports;
+  s.h.host.onPump = [&](const platform::Machine& m) {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += char(m.screen.at(24, c).ch);
+    row = Trimmed(row);
+    if (row.find("une") != std::string::npos && (reports.empty() || reports.back() != row))
+      reports.push_back(row);
+  };
+  for (int i = 0; i < 3; ++i) s.h.host.text("T");
+  s.h.host.key(kEnter, 13);
+  EXPECT_EQ(browse::BrowseEntries(s.h.program, ops::TuneListEntry), 1);
+  s.h.host.onPump = nullptr;
+  EXPECT_EQ(rig.asked(), (std::vector<int64_t>{9410000}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"Not tuned to 0 kHz: no usable frequency", "Tuned 9410 kHz",
+                                      "Not tuned to 200000000 kHz: no usable frequency"}));
 }
 
 TEST_F(Tuning, WithoutARigTIsAnOrdinaryKey) {
