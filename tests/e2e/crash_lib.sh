@@ -295,6 +295,31 @@ crash_monotone() {
   [[ " $1 " != *" new "*" old "* ]] || e2e_fail "$2: a kill at a later call left the old log after an earlier one left the new one: $1"
 }
 
+# crash_next_start AT FILE OLD NEW: after a kill, the next full-screen
+# start in the work folder and what it leaves: without a journal left FILE
+# must be OLD or NEW byte for byte already, and stay so; after the start it
+# must be one of them by crash_judge, AT naming the trial. Sets
+# CRASH_JOURNAL (crash_journal_state before the start), CRASH_FINISHED (1
+# when the start said it finished a rewrite) and CRASH_WHICH (old or new).
+crash_next_start() {
+  local at=$1 file=$2 old=$3 new=$4 before_start=""
+  CRASH_JOURNAL=$(crash_journal_state "$file" "$new")
+  # Without a journal nothing can mend the file: it must be whole already.
+  if [[ $CRASH_JOURNAL == 0 ]]; then
+    before_start=$(e2e_old_or_new "$file" "$old" "$new" "$at, before the next start") || exit 1
+  fi
+  e2e_start
+  e2e_wait_menu 18
+  e2e_quit
+  e2e_assert_eq "$E2E_EXIT" 0 "$at: exit code of the next start"
+  e2e_screen -J >"$E2E_DIR/said"
+  CRASH_FINISHED=$(crash_said "$CRASH_SAYS_FINISHED" "$E2E_DIR/said")
+  CRASH_WHICH=$(crash_judge "$at" "$CRASH_JOURNAL" "$CRASH_FINISHED" \
+    "$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")" "$file" "$old" "$new") || exit 1
+  [[ -z $before_start || $CRASH_WHICH == "$before_start" ]] ||
+    e2e_fail "$at: $(basename "$file") was the $before_start one after the kill, the $CRASH_WHICH one after the next start"
+}
+
 # crash_boundary_trials WHAT PREPARE BEFORE LAST: a kill at each call of a
 # rewrite in the full-screen program. PREPARE puts the old log in place
 # ($E2E_DIR/old.log, maybe with a second link SECOND.LOG), BEFORE gives
@@ -327,7 +352,7 @@ crash_boundary_trials() {
   echo "$what: the rewrite's calls: $(awk '{ printf "%s ", $1 }' "$list")"
 
   local tried=0 landed=0 old=0 new=0 left=0 finished=0 dropped=0 outcomes=""
-  local name ordinal sig journal said_finished said_dropped which at
+  local name ordinal sig at
   while read -r -u 3 name ordinal sig; do
     tried=$((tried + 1))
     at="$what, kill $tried at $name #$ordinal: $sig"
@@ -346,31 +371,15 @@ crash_boundary_trials() {
       echo "$at: the kill did not land there; the trace ends with:" >&2
       tail -n 3 "$trace" >&2
     fi
-    journal=$(crash_journal_state "$log" "$E2E_DIR/new.log")
-    ((journal)) && left=$((left + 1))
-    # Without a journal nothing can mend the log: it must be whole already.
-    local before_start=""
-    if [[ $journal == 0 ]]; then
-      before_start=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$at, before the next start") || exit 1
-    fi
-    e2e_start
-    e2e_wait_menu 18
-    e2e_quit
-    e2e_assert_eq "$E2E_EXIT" 0 "$at: exit code of the next start"
-    e2e_screen -J >"$E2E_DIR/said"
-    said_finished=$(crash_said "$CRASH_SAYS_FINISHED" "$E2E_DIR/said")
-    said_dropped=$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")
+    crash_next_start "$at" "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log"
     if [[ -e $E2E_WORK/SECOND.LOG ]] && ! cmp -s "$log" "$E2E_WORK/SECOND.LOG"; then
       e2e_fail "$at: the two links of the log differ after the next start"
     fi
-    which=$(crash_judge "$at" "$journal" "$said_finished" "$said_dropped" "$log" \
-      "$E2E_DIR/old.log" "$E2E_DIR/new.log") || exit 1
-    [[ -z $before_start || $which == "$before_start" ]] ||
-      e2e_fail "$at: the log was the $before_start one after the kill, the $which one after the next start"
-    if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
-    ((journal && said_finished)) && finished=$((finished + 1))
-    ((journal && !said_finished)) && dropped=$((dropped + 1))
-    outcomes+=" $which"
+    ((CRASH_JOURNAL)) && left=$((left + 1))
+    if [[ $CRASH_WHICH == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
+    ((CRASH_JOURNAL && CRASH_FINISHED)) && finished=$((finished + 1))
+    ((CRASH_JOURNAL && !CRASH_FINISHED)) && dropped=$((dropped + 1))
+    outcomes+=" $CRASH_WHICH"
   done 3<"$list"
   local summary="$what: $tried calls of the rewrite, $landed kills landed at their call;"
   summary+=" $old left the old log, $new the new one; $left left a journal ($finished finished, $dropped dropped)"

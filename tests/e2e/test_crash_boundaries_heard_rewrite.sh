@@ -102,21 +102,9 @@ for path in renamed linked; do
         echo "$at: the kill did not land there (exit code $code); the trace ends with:" >&2
         tail -n 3 "$E2E_DIR/trial.trace" >&2
       fi
-      journal=$(crash_journal_state "$rcv" "$E2E_DIR/new.rcv")
-      ((journal)) && left=$((left + 1))
-      before_start=""
-      if [[ $journal == 0 ]]; then
-        before_start=$(e2e_old_or_new "$rcv" "$E2E_DIR/old.rcv" "$E2E_DIR/new.rcv" "$at, before the next start") || exit 1
-      fi
-      e2e_start
-      e2e_wait_menu 18
-      e2e_quit
-      e2e_assert_eq "$E2E_EXIT" 0 "$at: exit code of the next start"
-      e2e_screen -J >"$E2E_DIR/said"
-      which=$(crash_judge "$at" "$journal" "$(crash_said "$CRASH_SAYS_FINISHED" "$E2E_DIR/said")" \
-        "$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")" "$rcv" "$E2E_DIR/old.rcv" "$E2E_DIR/new.rcv") || exit 1
-      [[ -z $before_start || $which == "$before_start" ]] ||
-        e2e_fail "$at: ORLX.RCV was the $before_start one after the kill, the $which one after the next start"
+      crash_next_start "$at" "$rcv" "$E2E_DIR/old.rcv" "$E2E_DIR/new.rcv"
+      ((CRASH_JOURNAL)) && left=$((left + 1))
+      which=$CRASH_WHICH
       if [[ -e $E2E_WORK/SECOND.RCV ]] && ! cmp -s "$rcv" "$E2E_WORK/SECOND.RCV"; then
         e2e_fail "$at: the two links of ORLX.RCV differ after the next start"
       fi
