@@ -137,6 +137,15 @@ crash_killed_at() {
   [[ $name == "$2" && $ordinal == "$3" && $sig == "$4" ]]
 }
 
+# crash_landed_at AT TRACE NAME ORDINAL SIGNATURE: crash_killed_at; when
+# false, says on stderr where the trace of trial AT ended instead.
+crash_landed_at() {
+  crash_killed_at "$2" "$3" "$4" "$5" && return 0
+  echo "$1: the kill did not land there; the trace ends with:" >&2
+  tail -n 3 "$2" >&2
+  return 1
+}
+
 # crash_killed TRACE: true when the program of TRACE died of SIGKILL.
 crash_killed() { grep -q '+++ killed by SIGKILL +++' "$1"; }
 
@@ -365,11 +374,8 @@ crash_boundary_trials() {
     if ! crash_wait_end 30; then
       echo "$at: the kill did not come; the program went back to the menu" >&2
       e2e_quit
-    elif crash_killed_at "$trace" "$name" "$ordinal" "$sig"; then
+    elif crash_landed_at "$at" "$trace" "$name" "$ordinal" "$sig"; then
       landed=$((landed + 1))
-    else
-      echo "$at: the kill did not land there; the trace ends with:" >&2
-      tail -n 3 "$trace" >&2
     fi
     crash_next_start "$at" "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log"
     if [[ -e $E2E_WORK/SECOND.LOG ]] && ! cmp -s "$log" "$E2E_WORK/SECOND.LOG"; then

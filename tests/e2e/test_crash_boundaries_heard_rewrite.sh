@@ -96,12 +96,7 @@ for path in renamed linked; do
       prepare
       watch
       tool "$(crash_strace "$E2E_DIR/trial.trace" -e "inject=$name:signal=KILL:when=$ordinal")" "$op" 2
-      if crash_killed_at "$E2E_DIR/trial.trace" "$name" "$ordinal" "$sig"; then
-        landed=$((landed + 1))
-      else
-        echo "$at: the kill did not land there (exit code $code); the trace ends with:" >&2
-        tail -n 3 "$E2E_DIR/trial.trace" >&2
-      fi
+      crash_landed_at "$at" "$E2E_DIR/trial.trace" "$name" "$ordinal" "$sig" && landed=$((landed + 1))
       crash_next_start "$at" "$rcv" "$E2E_DIR/old.rcv" "$E2E_DIR/new.rcv"
       ((CRASH_JOURNAL)) && left=$((left + 1))
       which=$CRASH_WHICH
