@@ -153,9 +153,10 @@ lines are skipped and counted on standard error. For example:
 
 --add-heard logs one reception in ORLX.RCV, heard now, on the disk before
 it returns, and prints it as --heard lists it. The frequency is --khz N, or
-with --tuned the receiver's frequency, mode and signal strength; the
-station, language and target come from the log's entry of the UTC slot on
-the air within 1 kHz, or with --sked [FILE] the schedule's line on the air.
+with --tuned the receiver's frequency, mode and signal strength (it is
+only read: --rig-mode sets nothing); the station, language and target
+come from the log's entry of the UTC slot on the air within 1 kHz, or
+with --sked [FILE] the schedule's line on the air.
 No such line, or lines of several stations: nothing is added (exit 1)
 unless --station TEXT names the station, which it always does.
   --sinpo NNNNN    five digits, each 1 to 5

@@ -15,9 +15,11 @@
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
+#include "platform/background_output.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/option_parser.h"
+#include "platform/rig.h"
 #include "platform/text_parts.h"
 #include "screen/rig_status.h"
 #include "screen/utc_clock.h"
@@ -48,6 +50,7 @@ enum Option {
   kRigModel,
   kRigPort,
   kRigSpeed,
+  kRigMode,
   kDirectory,
   kHelpOption,
   kVersionOption,
@@ -71,12 +74,13 @@ const platform::OptionSpec kOptionSpecs[] = {
     {"rig-model", true},
     {"rig-port", true},
     {"rig-speed", true},
+    {"rig-mode", true},
     {"directory", true, 'C'},
     {"help", false, 'h'},
     {"version"},
 };
 // Which go with which command: L the list, A the addition, B both.
-constexpr char kGoesWith[] = "BBLLLBLLAAAAAAAAAABBB";
+constexpr char kGoesWith[] = "BBLLLBLLAAAAAAAAAAABBB";
 static_assert(sizeof kGoesWith - 1 == std::size(kOptionSpecs));
 
 bool AllDigits(std::string_view s) {
@@ -177,6 +181,13 @@ std::string Take(HeardCommandLine& c, int row, const std::string& v) {
       if (!PositiveNumber(v, &c.rig.speed))
         return "--rig-speed needs a speed in baud, such as 9600, not \"" + v + "\"";
       return "";
+    case kRigMode:
+      // Taken as the queries take it with --tuned: the frequency is only
+      // read, so no mode is set, and the mode is the receiver's.
+      if (!platform::RigModeKnown(v))
+        return "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"" + v + "\"";
+      c.rig.mode = v;
+      return "";
     case kDirectory:
       if (v.empty()) return "--directory needs a folder";
       c.directories.push_back(v);
@@ -219,18 +230,10 @@ std::string Cp437(const platform::Charset& cs, const std::string& typed) {
   return cs.cp437Of(typed);
 }
 
-// The UTC instant of the clock, to the second, as the queries read it:
-// the PC clock set to run the default zone's hours behind UTC.
-std::chrono::sys_seconds UtcNow(platform::Machine& m) {
-  const screen::ClockState clock;
-  screen::SetPcClockZone(m, clock);
-  return screen::UtcNow(m, clock);
-}
-
 // The instant the reception was heard: now, or --at HHMM of today's UTC
 // date, of yesterday's when that is still to come.
 std::chrono::sys_seconds HeardAt(const HeardCommandLine& c, platform::Machine& m) {
-  const std::chrono::sys_seconds now = UtcNow(m);
+  const std::chrono::sys_seconds now = screen::UtcNow(m);
   if (c.atMinute < 0) return now;
   const sys_days today = std::chrono::floor<std::chrono::days>(now);
   std::chrono::sys_seconds at = today + std::chrono::minutes(c.atMinute);
@@ -353,27 +356,24 @@ std::string Agreed(const std::set<Found>& found, std::string Found::*field) {
   return first;
 }
 
-// Whether ORLX.RCV was read; false, said on err, when it could not be or
-// is none.
-bool WasRead(const logbook::ReceptionRead* read, std::FILE* err) {
+// Whether ORLX.RCV is open to read, or missing: false, said on err, when
+// it cannot be read or is being rewritten.
+bool WasOpened(platform::DosError e, const std::string& notAFile,
+               const platform::PendingRewrite& pending, std::FILE* err) {
   const char* name = logbook::kReceptionFileName;
-  if (read->error != platform::DosError::kNone) {
-    std::fprintf(err, "orlx: cannot read %s: %s\n", name, platform::DosErrorText(read->error));
-    if (!read->notAFile.empty())
-      std::fprintf(err, "orlx: %s is %s\n", name, read->notAFile.c_str());
+  if (e == platform::DosError::kFileNotFound) return true;
+  if (e != platform::DosError::kNone) {
+    std::fprintf(err, "orlx: cannot read %s: %s\n", name, platform::DosErrorText(e));
+    if (!notAFile.empty()) std::fprintf(err, "orlx: %s is %s\n", name, notAFile.c_str());
     return false;
   }
-  if (read->pending.kind == platform::PendingRewrite::Kind::kRunning) {
+  if (pending.kind == platform::PendingRewrite::Kind::kRunning) {
     std::fprintf(err, "%s is being rewritten\n", name);
     return false;
   }
-  if (read->pending.kind == platform::PendingRewrite::Kind::kCutShort) {
+  if (pending.kind == platform::PendingRewrite::Kind::kCutShort) {
     std::fprintf(err, "%s is half-rewritten; finish it by starting ORLX in %s\n", name,
-                 read->pending.folder.c_str());
-    return false;
-  }
-  if (!read->notOurs.empty()) {
-    std::fprintf(err, "orlx: %s is no reception file: %s\n", name, read->notOurs.c_str());
+                 pending.folder.c_str());
     return false;
   }
   return true;
@@ -386,27 +386,23 @@ std::string ProgramVersion() {
   return v;
 }
 
-constexpr size_t kBlock = 64 * 1024;
-
-// Writes what the answer holds and empties it; false when it cannot.
-bool WriteOut(std::string& answer, std::FILE* out) {
-  const bool wrote = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size();
-  answer.clear();
-  return wrote;
+// Puts text into the answer.
+void Put(platform::BackgroundOutput& answer, std::string_view text) {
+  char* to = answer.room(text.size());
+  std::memcpy(to, text.data(), text.size());
+  answer.keep(to + text.size());
 }
 
-int CannotWrite(std::FILE* err) {
-  std::fprintf(err, "orlx: cannot write the receptions\n");
-  return 2;
-}
-
-// The file is read whole first, its reader lock let go, so that a slow
-// reader of out never keeps a rewrite waiting; the answer then goes out a
-// block at a time and is never held whole.
+// The file is read in pieces of whole records into one buffer, under the
+// reader's lock; the answer goes out meanwhile from a thread of its own,
+// so that a slow reader of out never keeps a rewrite waiting.
 int List(const HeardCommandLine& c, platform::Machine& m, const platform::Charset& cs,
          std::FILE* out, std::FILE* err) {
-  const logbook::ReceptionRead read = logbook::ReadReceptions(m.disk, logbook::kReceptionFileName);
-  if (!WasRead(&read, err)) return 2;
+  std::string notAFile;
+  platform::PendingRewrite pending;
+  platform::SettledFile file(m.disk);
+  platform::DosError e = file.open(logbook::kReceptionFileName, &notAFile, &pending);
+  if (!WasOpened(e, notAFile, pending, err)) return 2;
   ops::ReceptionFilter f = c.filter;
   if (c.find) f.find = ops::FoldedText(cs.cp437Of(*c.find, true));
   if (c.khz) {
@@ -414,49 +410,88 @@ int List(const HeardCommandLine& c, platform::Machine& m, const platform::Charse
     KhzRangeOf(*c.khz, &range);
     f.khz = range;
   }
-  std::string answer;
-  if (c.adif) {
-    logbook::Reception now;
-    logbook::SetHeardAt(now, UtcNow(m));
-    answer = ops::AdifHeader(ProgramVersion(), now.date, now.hour, now.minute, now.second);
-  } else if (c.csv) {
-    answer = ops::ReceptionCsvHeader();
-  }
+  platform::BackgroundOutput answer(out);
+  // Once the file is known to be a reception file, or none.
+  const auto putHeader = [&] {
+    if (c.adif) {
+      logbook::Reception now;
+      logbook::SetHeardAt(now, screen::UtcNow(m));
+      Put(answer, ops::AdifHeader(ProgramVersion(), now.date, now.hour, now.minute, now.second));
+    } else if (c.csv) {
+      Put(answer, ops::ReceptionCsvHeader());
+    }
+  };
   const platform::Charset utf8;
   platform::Transliterator ascii(platform::Transliterator::Into::kAscii);
   int shown = 0, unmapped = 0;
-  logbook::ReceptionReader reader(read.bytes);
+  // 2048 records of version 1, and room for a header of any version.
+  std::string buffer(2048 * logbook::kReceptionRecordSize + logbook::kMostReceptionRecordSize,
+                     '\0');
+  size_t held = 0;  // bytes at the buffer's start, a record read only in part
+  std::optional<logbook::ReceptionReader> reader;
   int32_t number = 0;
   std::string_view record;
   logbook::Reception r;
   bool whole = false;
   std::string why, line;
-  while (reader.next(&number, &record, &r, &whole, &why)) {
-    if (!whole)
-      std::fprintf(err, "orlx: %s record %d is damaged (%s); it is kept as it is\n",
-                   logbook::kReceptionFileName, int(number), why.c_str());
-    if (!whole || !ops::Passes(r, f)) continue;
-    ++shown;
-    if (c.adif) {
-      answer += ops::AdifRecord(r, ascii, &unmapped);
-    } else if (c.csv) {
-      answer += ops::ReceptionCsvRow(r, utf8);
+  while (file.isOpen()) {
+    size_t got = 0;
+    e = file.read(buffer.data() + held, buffer.size() - held, &got);
+    if (e != platform::DosError::kNone) break;
+    const bool last = held + got < buffer.size();
+    const std::string_view piece(buffer.data(), held + got);
+    if (!reader) {
+      reader.emplace(piece, last);
+      if (!reader->notOurs().empty()) break;
+      putHeader();
     } else {
-      line.clear();
-      ops::AppendReceptionLine(line, r);
-      // Most lines are printable ASCII, the same in every set.
-      if (platform::IsPrintableAscii(line))
-        answer += line;
-      else
-        answer += cs.text(line);
-      answer += '\n';
+      reader->more(piece, last);
     }
-    if (answer.size() >= kBlock && !WriteOut(answer, out)) return CannotWrite(err);
+    while (reader->next(&number, &record, &r, &whole, &why)) {
+      if (!whole)
+        std::fprintf(err, "orlx: %s record %d is damaged (%s); it is kept as it is\n",
+                     logbook::kReceptionFileName, int(number), why.c_str());
+      if (!whole || !ops::Passes(r, f)) continue;
+      ++shown;
+      if (c.adif) {
+        Put(answer, ops::AdifRecord(r, ascii, &unmapped));
+      } else if (c.csv) {
+        Put(answer, ops::ReceptionCsvRow(r, utf8));
+      } else {
+        line.clear();
+        ops::AppendReceptionLine(line, r);
+        // Most lines are printable ASCII, the same in every set.
+        if (!platform::IsPrintableAscii(line)) line = cs.text(line);
+        line += '\n';
+        Put(answer, line);
+      }
+    }
+    if (last) break;
+    const std::string_view rest = reader->unread();
+    std::memmove(buffer.data(), rest.data(), rest.size());
+    held = rest.size();
+  }
+  if (!file.isOpen()) putHeader();  // no file: no receptions
+  // The whole file is read: a rewrite may go on while the answer goes out.
+  file.close();
+  const bool wrote = answer.finish();
+  if (e != platform::DosError::kNone) {
+    std::fprintf(err, "orlx: cannot read %s: %s\n", logbook::kReceptionFileName,
+                 platform::DosErrorText(e));
+    return 2;
+  }
+  if (reader && !reader->notOurs().empty()) {
+    std::fprintf(err, "orlx: %s is no reception file: %s\n", logbook::kReceptionFileName,
+                 reader->notOurs().c_str());
+    return 2;
   }
   if (unmapped > 0)
     std::fprintf(err, "orlx: %d character%s without an ASCII form written as \"?\"\n", unmapped,
                  unmapped == 1 ? "" : "s");
-  if (!WriteOut(answer, out) || std::fflush(out) != 0) return CannotWrite(err);
+  if (!wrote) {
+    std::fprintf(err, "orlx: cannot write the receptions\n");
+    return 2;
+  }
   return shown > 0 ? 0 : 1;
 }
 
@@ -573,7 +608,8 @@ HeardCommandLine ParseHeardCommandLine(const std::vector<std::string>& words) {
     add = add || o.row == kAddHeard;
     help = help || o.row == kHelpOption;
     version = version || o.row == kVersionOption;
-    rigOption = rigOption || o.row == kRigModel || o.row == kRigPort || o.row == kRigSpeed;
+    rigOption = rigOption || o.row == kRigModel || o.row == kRigPort || o.row == kRigSpeed ||
+                o.row == kRigMode;
     rows.push_back(o.row);
     if (const std::string p = Take(c, o.row, o.value); !p.empty() && problem.empty()) problem = p;
   }

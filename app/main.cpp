@@ -14,6 +14,7 @@
 #include "app/sked_command.h"
 #include "app/tuned_frequency.h"
 #include "log/log_file.h"
+#include "log/reception_file.h"
 #include "log/record_store.h"
 #include "ops/schedule_import.h"
 #include "platform/charset.h"
@@ -110,6 +111,21 @@ bool TidyAfterCrash(platform::Disk& disk, const char* file) {
     return false;
   }
   return true;
+}
+
+// ORLX.RCV tidied as the log is, under the lock its writes take, so that an
+// addition from the shell waits meanwhile. A file whose lock another run
+// keeps beyond the wait, or that cannot be locked, is said and left to its
+// next write, which tidies it first; false as TidyAfterCrash.
+bool TidyReceptionsAfterCrash(platform::Disk& disk) {
+  platform::RunLock lock;
+  const logbook::ReceptionWrite w =
+      logbook::LockReceptions(disk, logbook::kReceptionFileName, lock, false);
+  if (!w.ok()) {
+    std::fprintf(stderr, "orlx: %s; it is not tidied now\n", w.problem.c_str());
+    return true;
+  }
+  return !lock.held() || TidyAfterCrash(disk, logbook::kReceptionFileName);
 }
 
 // The standard descriptors and the file size limit, before anything else:
@@ -319,5 +335,6 @@ int main(int argc, char** argv) {
   if (lock.held() && storeFits && !TidyAfterCrash(disk, logbook::kLogFileName)) return 1;
   if (importing) return app::RunImport(line, disk, schedule, pages, stdout, stderr);
   if (storeFits && !TidyAfterCrash(disk, logbook::kExportFileName)) return 1;
+  if (storeFits && !TidyReceptionsAfterCrash(disk)) return 1;
   return RunFullScreen(line, disk, pages, lock);
 }

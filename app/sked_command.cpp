@@ -253,19 +253,11 @@ void PutLine(platform::OutputBlocks& out, const ops::SkedRow& r, const LineLayou
   out.keep(end);
 }
 
-// The UTC instant, to the minute, as the log's queries read the clock:
-// the PC clock set to run the default zone's hours behind UTC, those hours
-// added back.
+// The UTC instant, to the minute, as the log's queries read the clock.
 ops::SkedInstant UtcNow(platform::Machine& m) {
-  screen::ClockState clock;
-  screen::SetPcClockZone(m, clock);
-  const platform::LocalDateTime t = m.host.localNow();
-  const std::chrono::year_month_day ymd{std::chrono::year(t.year),
-                                        std::chrono::month(unsigned(t.month)),
-                                        std::chrono::day(unsigned(t.day))};
-  const screen::UtcHour utc =
-      screen::UtcHourOf(t.hour, screen::ZoneOffsetHours(clock.timeZoneName));
-  return {sys_days(ymd) + days(utc.dayShift), utc.hour * 60 + t.minute};
+  const std::chrono::sys_seconds now = screen::UtcNow(m);
+  const sys_days day = std::chrono::floor<days>(now);
+  return {day, int(std::chrono::duration_cast<std::chrono::minutes>(now - day).count())};
 }
 
 // The filter of the words; the clock is read only when an instant is needed.

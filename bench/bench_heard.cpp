@@ -10,13 +10,10 @@
 // their ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +21,7 @@
 #include "log/log_record.h"
 #include "log/reception_file.h"
 #include "ops/frequencies.h"
+#include "process_timing.h"
 #include "round_timing.h"
 #include "schedule_log.h"
 #include "scratch_dir.h"
@@ -32,7 +30,19 @@ namespace {
 
 using bench_support::Clock;
 using bench_support::Median;
+using bench_support::OrlxBesideBench;
 using bench_support::SecondsSince;
+
+// The benchmark's own environment, for every program it runs.
+const std::vector<std::string>& Env() {
+  static const std::vector<std::string> env = bench_support::Environment();
+  return env;
+}
+
+// argv in dir, its output read through a pipe: its seconds, or negative.
+double TimeProcess(const std::vector<std::string>& argv, const std::string& dir) {
+  return bench_support::TimeProcess(argv, dir, Env(), false);
+}
 
 // ORLX.RCV with `count` receptions of the schedule's entries, a day apart
 // in turn, every fourth with its QSL sent.
@@ -57,40 +67,6 @@ std::string ReceptionFileOf(int count) {
     file += logbook::EncodeReception(r);
   }
   return file;
-}
-
-// Runs a program in dir with its output read through a pipe; its time from
-// the start to its end, or a negative number when it fails.
-double TimeProcess(const std::vector<std::string>& argv, const std::string& dir) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  int pipeFds[2] = {-1, -1};
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  char drain[1 << 16];
-  while (!failed && ::read(pipeFds[0], drain, sizeof drain) > 0) {
-  }
-  ::close(pipeFds[0]);
-  if (failed) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double took = SecondsSince(start);
-  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? took : -1;
-}
-
-std::string Orlx() {
-  std::error_code e;
-  return (std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / "orlx").string();
 }
 
 // An awk program writing the ADIF fields of orlx --heard --adif from the
@@ -118,7 +94,7 @@ void RunBeside(benchmark::State& state, const std::vector<std::string>& words,
   std::ofstream(dir.file("adif.awk")) << kAwkAdif;
   for (std::string& w : floor)
     if (w == "AWK") w = dir.file("adif.awk");
-  std::vector<std::string> orlx = {Orlx()};
+  std::vector<std::string> orlx = {OrlxBesideBench()};
   orlx.insert(orlx.end(), words.begin(), words.end());
   std::vector<double> ours, theirs;
   for (auto _ : state) {
@@ -158,9 +134,9 @@ void BM_HeardShellAdd(benchmark::State& state) {
   bench_support::ScratchDir dir{"orlx-bench-add"};
   const std::string file = dir.file("ORLX.RCV");
   std::ofstream(file, std::ios::binary) << ReceptionFileOf(100);
-  const std::vector<std::string> add = {Orlx(), "--add-heard", "--khz",
-                                        "9580", "--station",   "B - Bench"};
-  const std::vector<std::string> version = {Orlx(), "--version"};
+  const std::vector<std::string> add = {OrlxBesideBench(), "--add-heard", "--khz", "9580",
+                                        "--station",       "B - Bench"};
+  const std::vector<std::string> version = {OrlxBesideBench(), "--version"};
   const std::string record(logbook::kReceptionRecordSize, 'x');
   std::vector<double> ours, theirs;
   for (auto _ : state) {

@@ -18,10 +18,7 @@
 // their ratio. A second argument of 1 sends both outputs to /dev/null
 // instead, which GNU grep notices: it stops at its first match.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +39,7 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/whole_file.h"
+#include "process_timing.h"
 #include "round_timing.h"
 #include "schedule_log.h"
 #include "scratch_dir.h"
@@ -49,8 +47,11 @@
 namespace {
 
 using bench_support::Clock;
+using bench_support::Environment;
 using bench_support::Median;
+using bench_support::OrlxBesideBench;
 using bench_support::SecondsSince;
+using bench_support::TimeProcess;
 
 // The places where `small` (small letters) stands in bytes, ignoring
 // ASCII case, found as grep -i finds them: memchr for each case of the
@@ -190,44 +191,6 @@ BENCHMARK(BM_QueryFloorGrepScan)->Apply(QueryArgs);
 
 // ---- Whole processes ----
 
-// Runs argv (looked up in PATH) in folder dir with env, its output read
-// through a pipe and dropped, or sent to /dev/null; the seconds it took
-// from the start to its end, or a negative number when it cannot start.
-double TimeProcess(const std::vector<std::string>& argv, const std::string& dir,
-                   const std::vector<std::string>& env, bool toNull) {
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  int pipeFds[2] = {-1, -1};
-  if (!toNull && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (toNull)
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  else
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (!toNull) {
-    ::close(pipeFds[1]);
-    char drain[1 << 16];
-    while (!failed && ::read(pipeFds[0], drain, sizeof drain) > 0) {
-    }
-    ::close(pipeFds[0]);
-  }
-  if (failed) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double took = SecondsSince(start);
-  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? took : -1;
-}
-
 // The first of the programs found in PATH, or "".
 std::string FoundInPath(std::initializer_list<const char*> names) {
   const char* path = std::getenv("PATH");
@@ -291,19 +254,6 @@ function field(f,   out, i, c) {
 }
 
 // build/orlx, beside this program.
-std::string OrlxBesideBench() {
-  std::error_code e;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", e);
-  return (self.parent_path() / "orlx").string();
-}
-
-std::vector<std::string> Environment(const char* extra = nullptr) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  if (extra) env.emplace_back(extra);
-  return env;
-}
-
 // orlx with words, taking turns with the floor program, over a log of
 // range(0) entries (none: no log), both outputs to a pipe or, with
 // range(1) 1, to /dev/null.

@@ -1,7 +1,10 @@
 // Reading ORLX.RCV from arbitrary bytes: the records cover every byte past
 // the header, a damaged one says why, a whole one encodes back to the
 // fields it was read from, and a rewrite that deletes the first record
-// keeps every other record byte for byte.
+// keeps every other record byte for byte; read in pieces (of a size the
+// first byte chooses, after a first piece that holds any header), the
+// file gives the same records, numbers and damage as read whole.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,5 +37,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(logbook::DecodeReception(record, &why) == s.reception);
   }
   FUZZ_CHECK(again == bytes);
+
+  const size_t piece = 1 + uint8_t(bytes[0]) * 4;
+  size_t at = std::min(bytes.size(), logbook::kMostReceptionRecordSize + piece);
+  std::string held(bytes.substr(0, at));
+  logbook::ReceptionReader reader(held, at == bytes.size());
+  FUZZ_CHECK(reader.notOurs().empty() && reader.recordSize() == f.recordSize);
+  size_t next = 0;
+  for (;;) {
+    int32_t number = 0;
+    std::string_view record;
+    logbook::Reception r;
+    bool whole = false;
+    std::string why;
+    while (reader.next(&number, &record, &r, &whole, &why)) {
+      FUZZ_CHECK(next < f.records.size());
+      const logbook::StoredReception& s = f.records[next++];
+      FUZZ_CHECK(number == s.number && record == s.bytes && whole == s.reception.has_value());
+      FUZZ_CHECK(whole ? r == *s.reception : why == s.why);
+    }
+    if (at == bytes.size()) break;
+    const size_t more = std::min(bytes.size() - at, piece);
+    held = std::string(reader.unread()) + std::string(bytes.substr(at, more));
+    at += more;
+    reader.more(held, at == bytes.size());
+  }
+  FUZZ_CHECK(next == f.records.size());
   return 0;
 }

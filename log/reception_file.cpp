@@ -56,13 +56,15 @@ std::string RecordSizeOf(std::string_view head, size_t* size) {
   return ReadHeader(head, &version, size);
 }
 
-// The file's own lock, waited for (asleep) while another process holds it.
-ReceptionWrite TakeLock(platform::Disk& disk, const std::string& path, platform::RunLock& lock) {
+}  // namespace
+
+ReceptionWrite LockReceptions(platform::Disk& disk, const std::string& path,
+                              platform::RunLock& lock, bool create) {
   ReceptionWrite w;
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
     std::string why;
-    switch (lock.take(disk, path, true, &why)) {
+    switch (lock.take(disk, path, create, &why)) {
       case platform::RunLock::Result::kTaken:
         return w;
       case platform::RunLock::Result::kHeld:
@@ -73,6 +75,7 @@ ReceptionWrite TakeLock(platform::Disk& disk, const std::string& path, platform:
         std::this_thread::sleep_for(kLockRetry);
         continue;
       case platform::RunLock::Result::kMissing:  // not with create
+        return w;
       case platform::RunLock::Result::kNotAFile:
         w.problem = path + " is " + why;
         return w;
@@ -83,6 +86,8 @@ ReceptionWrite TakeLock(platform::Disk& disk, const std::string& path, platform:
     }
   }
 }
+
+namespace {
 
 // What a run cut short left of a rewrite: a journal finished, a temporary
 // removed, as a start does for the log. The lock is held.
@@ -161,15 +166,23 @@ size_t ReceptionFile::damaged() const {
                               [](const StoredReception& s) { return !s.reception; }));
 }
 
-ReceptionReader::ReceptionReader(std::string_view bytes) : bytes_(bytes), at_(bytes.size()) {
+ReceptionReader::ReceptionReader(std::string_view bytes, bool last)
+    : bytes_(bytes), at_(bytes.size()), last_(last) {
   if (bytes.empty()) return;
   notOurs_ = ReadHeader(bytes, &version_, &size_);
   if (notOurs_.empty()) at_ = size_;
 }
 
+void ReceptionReader::more(std::string_view bytes, bool last) {
+  // A file that is none has no records in any piece.
+  bytes_ = notOurs_.empty() ? bytes : std::string_view();
+  at_ = 0;
+  last_ = last;
+}
+
 bool ReceptionReader::next(int32_t* number, std::string_view* record, Reception* r, bool* whole,
                            std::string* why) {
-  if (at_ >= bytes_.size()) return false;
+  if (at_ >= bytes_.size() || (!last_ && bytes_.size() - at_ < size_)) return false;
   *number = ++number_;
   *record = bytes_.substr(at_, size_);
   at_ += size_;
@@ -207,7 +220,7 @@ ReceptionFile ParseReceptionFile(std::string_view bytes) {
 
 ReceptionWrite AppendReception(platform::Disk& disk, const std::string& path, const Reception& r) {
   platform::RunLock lock;
-  if (ReceptionWrite w = TakeLock(disk, path, lock); !w.ok()) return w;
+  if (ReceptionWrite w = LockReceptions(disk, path, lock, true); !w.ok()) return w;
   if (ReceptionWrite w = TidyAfterCrash(disk, path); !w.ok()) return w;
   platform::RandomFile f(disk);
   if (DosError e = f.open(path); e != DosError::kNone) return Failed(e, "open");
@@ -241,7 +254,7 @@ ReceptionWrite AppendReception(platform::Disk& disk, const std::string& path, co
 ReceptionWrite RewriteReceptions(platform::Disk& disk, const std::string& path,
                                  std::span<const ReceptionChange> changes) {
   platform::RunLock lock;
-  if (ReceptionWrite w = TakeLock(disk, path, lock); !w.ok()) return w;
+  if (ReceptionWrite w = LockReceptions(disk, path, lock, true); !w.ok()) return w;
   if (ReceptionWrite w = TidyAfterCrash(disk, path); !w.ok()) return w;
   std::string bytes, notAFile;
   if (DosError e = platform::ReadRegularFile(disk, path, &bytes, &notAFile); e != DosError::kNone)

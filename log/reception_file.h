@@ -33,6 +33,7 @@
 #include "platform/disk.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
+#include "platform/run_lock.h"
 
 namespace logbook {
 
@@ -62,19 +63,28 @@ struct ReceptionFile {
 };
 
 // The records of a reception file's bytes read one by one, without a copy,
-// for a reader that goes over them once (the list). The header is read as
-// ParseReceptionFile reads it.
+// for a reader that goes over them once (the list), the file whole or in
+// pieces. The header is read as ParseReceptionFile reads it.
 class ReceptionReader {
  public:
-  // bytes must outlive the reader.
-  explicit ReceptionReader(std::string_view bytes);
+  // bytes (which must outlive the reader, or the next more()) are the file
+  // from its start: the whole file, or with `last` false its first piece,
+  // which holds at least the header when the file has one.
+  explicit ReceptionReader(std::string_view bytes, bool last = true);
   const std::string& notOurs() const { return notOurs_; }
   int version() const { return version_; }
   size_t recordSize() const { return size_; }
-  // The next record: false past the last. *record is its bytes (a short
-  // last one too); true in *whole when it decoded into *r, else *why says
-  // what is wrong. r's strings keep their room from one call to the next.
+  // The next record: false past the last one of the bytes given (in a
+  // piece not the last, past the last whole one). *record is its bytes (a
+  // short last one of the file too); true in *whole when it decoded into
+  // *r, else *why says what is wrong. r's strings keep their room from one
+  // call to the next.
   bool next(int32_t* number, std::string_view* record, Reception* r, bool* whole, std::string* why);
+  // The bytes of the piece that next() has not read (a part of a record).
+  std::string_view unread() const { return bytes_.substr(at_); }
+  // Goes on with the next piece: unread() of the last one, then the bytes
+  // that follow it in the file; `last` when it ends the file.
+  void more(std::string_view bytes, bool last);
 
  private:
   std::string_view bytes_;
@@ -82,6 +92,7 @@ class ReceptionReader {
   int version_ = 0;
   size_t size_ = kReceptionRecordSize;
   size_t at_ = 0;  // the next record's first byte; bytes_.size() when none
+  bool last_ = true;
   int32_t number_ = 0;
 };
 
@@ -102,6 +113,14 @@ struct ReceptionWrite {
   int32_t number = 0;        // AppendReception: the new record's number
   bool ok() const { return error == platform::DosError::kNone && problem.empty(); }
 };
+
+// Takes the lock of the file at path that every write takes, waiting
+// (asleep) up to 5 seconds while another process holds it: ok with the
+// lock held, or a problem in words (held too long, not a file). With
+// `create` a missing file is made empty; without, a missing file is ok
+// with no lock held.
+ReceptionWrite LockReceptions(platform::Disk& disk, const std::string& path,
+                              platform::RunLock& lock, bool create);
 
 // Adds r (which ReceptionProblem passes) at the end of the file at path,
 // making the file with its header when it is missing or empty; a short last

@@ -1,7 +1,9 @@
 #include "log/reception_record.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace logbook {
 
@@ -30,11 +32,14 @@ int Number(std::string_view digits) {
   return n;
 }
 
-// Eight blanks at a time first: most of a field is often its padding.
+// Eight blanks at a time first, compared as one word: most of a field is
+// often its padding.
 std::string_view TrailingBlanksCut(std::string_view s) {
-  constexpr std::string_view kEight = "        ";
-  while (s.size() >= kEight.size() && s.substr(s.size() - kEight.size()) == kEight)
-    s.remove_suffix(kEight.size());
+  constexpr uint64_t kEight = 0x2020202020202020;
+  for (uint64_t word = 0; s.size() >= sizeof word; s.remove_suffix(sizeof word)) {
+    std::memcpy(&word, s.data() + s.size() - sizeof word, sizeof word);
+    if (word != kEight) break;
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
@@ -103,11 +108,20 @@ bool IsSinpo(std::string_view text) {
 
 bool IsKhzText(std::string_view text) {
   if (text.empty() || text.size() > kKhzWidth) return false;
-  const size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  if (!Digits(whole)) return false;
-  if (point != std::string_view::npos && !Digits(text.substr(point + 1))) return false;
-  return text.find_first_not_of("0.") != std::string_view::npos;
+  bool point = false, aboveZero = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      // One point, with digits on both sides.
+      if (point || i == 0 || i + 1 == text.size()) return false;
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    } else {
+      aboveZero = aboveZero || c != '0';
+    }
+  }
+  return aboveZero;
 }
 
 bool IsModeText(std::string_view text) {
@@ -186,7 +200,13 @@ std::optional<Reception> DecodeReception(std::string_view record, std::string* w
 
 bool DecodeReceptionInto(std::string_view record, Reception* out, std::string* why) {
   auto field = [record](Field f) { return record.substr(f.at, f.width); };
-  auto text = [&](Field f, std::string& to) { to.assign(TrailingBlanksCut(field(f))); };
+  // Resized and copied into: lighter than assign, which must allow for
+  // the text lying in the string itself.
+  auto text = [&](Field f, std::string& to) {
+    const std::string_view t = TrailingBlanksCut(field(f));
+    to.resize(t.size());
+    std::memcpy(to.data(), t.data(), t.size());
+  };
   auto fail = [why](const char* what) {
     *why = what;
     return false;

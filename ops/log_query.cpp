@@ -99,20 +99,24 @@ std::string FoldedText(std::string_view cp437) {
   return out;
 }
 
-bool StationHolds(const logbook::LogRecord& r, std::string_view folded) {
-  // Folded byte by byte where it is compared, with nothing copied: each
-  // place the text could start at, then the rest of it there.
+bool FoldedHolds(std::string_view cp437, std::string_view folded) {
+  // Folded byte by byte where it is compared: each place the text could
+  // start at, then the rest of it there.
   if (folded.empty()) return true;
-  if (folded.size() > sizeof r.station) return false;
+  if (folded.size() > cp437.size()) return false;
   const uint8_t first = uint8_t(folded[0]);
-  const size_t last = sizeof r.station - folded.size();
+  const size_t last = cp437.size() - folded.size();
   for (size_t at = 0; at <= last; ++at) {
-    if (kFold[uint8_t(r.station[at])] != first) continue;
+    if (kFold[uint8_t(cp437[at])] != first) continue;
     size_t k = 1;
-    while (k < folded.size() && kFold[uint8_t(r.station[at + k])] == uint8_t(folded[k])) ++k;
+    while (k < folded.size() && kFold[uint8_t(cp437[at + k])] == uint8_t(folded[k])) ++k;
     if (k == folded.size()) return true;
   }
   return false;
+}
+
+bool StationHolds(const logbook::LogRecord& r, std::string_view folded) {
+  return FoldedHolds(std::string_view(r.station, sizeof r.station), folded);
 }
 
 bool Matches(const logbook::LogRecord& r, const LogFilter& f) {

@@ -42,8 +42,11 @@ int16_t WeekdayOfName(std::string_view name);
 // Æ becomes æ. Every other byte stays as it is, "?" too.
 std::string FoldedText(std::string_view cp437);
 
-// Whether the station field holds `folded` (text already FoldedText)
-// anywhere, ignoring case and accents. Empty text is held by every field.
+// Whether code page 437 text holds `folded` (text already FoldedText)
+// anywhere, ignoring case and accents, with nothing copied. Empty text is
+// held by every text.
+bool FoldedHolds(std::string_view cp437, std::string_view folded);
+// Whether the station field holds `folded` as FoldedHolds tells.
 bool StationHolds(const logbook::LogRecord& r, std::string_view folded);
 
 // What one query asks; an absent filter takes every entry.

@@ -1,6 +1,7 @@
 #include "ops/reception_list.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ops/log_query.h"
 #include "platform/charset.h"
@@ -10,19 +11,24 @@ namespace ops {
 
 namespace {
 
-// n (0 or more) in `width` digits, zeros before it, then `after`.
-void AppendDigits(std::string& out, int n, size_t width, char after) {
-  const size_t at = out.size();
-  out.append(width, '0');
-  for (size_t i = width; i > 0 && n > 0; --i, n /= 10) out[at + i - 1] = char('0' + n % 10);
-  out += after;
+// n (0 or more) in the `width` bytes at to, as digits, zeros before it.
+void PutDigits(char* to, int n, size_t width) {
+  for (size_t i = width; i > 0; --i, n /= 10) to[i - 1] = char('0' + n % 10);
 }
 
-// text cut or padded with blanks to width, then a blank.
-void AppendColumn(std::string& out, std::string_view text, size_t width) {
+// "2026-12-22" in the 10 bytes at to.
+void PutDate(char* to, const logbook::CalendarDate& d) {
+  PutDigits(to, d.year, 4);
+  to[4] = '-';
+  PutDigits(to + 5, d.month, 2);
+  to[7] = '-';
+  PutDigits(to + 8, d.day, 2);
+}
+
+// text, cut to width, at to.
+void PutText(char* to, std::string_view text, size_t width) {
   text = text.substr(0, width);
-  out += text;
-  out.append(width - text.size() + 1, ' ');
+  std::memcpy(to, text.data(), text.size());
 }
 
 std::string TimeText(const logbook::Reception& r) {
@@ -57,7 +63,7 @@ std::optional<QslState> QslStateOfName(std::string_view name) {
 }
 
 bool Passes(const logbook::Reception& r, const ReceptionFilter& f) {
-  if (f.find && FoldedText(r.station).find(*f.find) == std::string::npos) return false;
+  if (f.find && !FoldedHolds(r.station, *f.find)) return false;
   if (f.khz) {
     const std::vector<Frequency> khz = FrequenciesOf(r.khz);
     if (khz.size() != 1 || khz[0].khz < f.khz->low || khz[0].khz > f.khz->high) return false;
@@ -73,36 +79,44 @@ std::string ReceptionLine(const logbook::Reception& r) {
 }
 
 void AppendReceptionLine(std::string& out, const logbook::Reception& r) {
+  // The columns before the remarks have fixed places: blanks first, then
+  // each field written into its place.
+  constexpr size_t kDate = 0, kTime = 11, kKhz = 20, kMode = 31, kStation = 40, kSinpo = 71,
+                   kStrength = 77, kQsl = 82, kLanguage = 102, kTarget = 113, kRemarks = 124;
   const size_t from = out.size();
-  AppendDigits(out, r.date.year, 4, '-');
-  AppendDigits(out, r.date.month, 2, '-');
-  AppendDigits(out, r.date.day, 2, ' ');
-  AppendDigits(out, r.hour, 2, ':');
-  AppendDigits(out, r.minute, 2, ':');
-  AppendDigits(out, r.second, 2, ' ');
+  out.resize(from + kRemarks, ' ');
+  char* line = out.data() + from;
+  PutDate(line + kDate, r.date);
+  PutDigits(line + kTime, r.hour, 2);
+  line[kTime + 2] = ':';
+  PutDigits(line + kTime + 3, r.minute, 2);
+  line[kTime + 5] = ':';
+  PutDigits(line + kTime + 6, r.second, 2);
   const std::string_view khz = std::string_view(r.khz).substr(0, 10);
-  out.append(10 - khz.size(), ' ');
-  out += khz;
-  out += ' ';
-  AppendColumn(out, r.mode, 8);
-  AppendColumn(out, r.station, 30);
-  AppendColumn(out, r.sinpo, 5);
-  char strength[8] = "";
-  if (r.strength) std::snprintf(strength, sizeof strength, "%4d", *r.strength);
-  AppendColumn(out, strength, 4);
+  PutText(line + kKhz + 10 - khz.size(), khz, 10);
+  PutText(line + kMode, r.mode, 8);
+  PutText(line + kStation, r.station, 30);
+  PutText(line + kSinpo, r.sinpo, 5);
+  if (r.strength) {
+    char strength[16];
+    std::snprintf(strength, sizeof strength, "%4d", *r.strength);
+    PutText(line + kStrength, strength, 4);
+  }
   switch (QslStateOf(r)) {
     case QslState::kReceived:
-      AppendColumn(out, "received " + DateText(*r.qslReceived), 19);
+      PutText(line + kQsl, "received ", 9);
+      PutDate(line + kQsl + 9, *r.qslReceived);
       break;
     case QslState::kSent:
-      AppendColumn(out, "sent " + DateText(*r.qslSent), 19);
+      PutText(line + kQsl, "sent ", 5);
+      PutDate(line + kQsl + 5, *r.qslSent);
       break;
     case QslState::kNone:
-      AppendColumn(out, "-", 19);
+      line[kQsl] = '-';
       break;
   }
-  AppendColumn(out, r.language, 10);
-  AppendColumn(out, r.target, 10);
+  PutText(line + kLanguage, r.language, 10);
+  PutText(line + kTarget, r.target, 10);
   out += r.remarks;
   size_t end = out.size();
   while (end > from && out[end - 1] == ' ') --end;
@@ -110,23 +124,25 @@ void AppendReceptionLine(std::string& out, const logbook::Reception& r) {
 }
 
 std::string ReceptionScreenLine(const logbook::Reception& r) {
-  std::string out;
-  AppendDigits(out, r.date.year, 4, '-');
-  AppendDigits(out, r.date.month, 2, '-');
-  AppendDigits(out, r.date.day, 2, ' ');
-  AppendDigits(out, r.hour, 2, ':');
-  AppendDigits(out, r.minute, 2, ':');
-  AppendDigits(out, r.second, 2, ' ');
+  // 76 columns in fixed places: date, time, kHz right-aligned in 8, mode
+  // in 5, station in 30, SINPO in 5, the QSL state.
+  constexpr size_t kDate = 0, kTime = 11, kKhz = 20, kMode = 29, kStation = 35, kSinpo = 66,
+                   kQsl = 72, kWidth = 76;
+  std::string out(kWidth, ' ');
+  char* line = out.data();
+  PutDate(line + kDate, r.date);
+  PutDigits(line + kTime, r.hour, 2);
+  line[kTime + 2] = ':';
+  PutDigits(line + kTime + 3, r.minute, 2);
+  line[kTime + 5] = ':';
+  PutDigits(line + kTime + 6, r.second, 2);
   const std::string_view khz = std::string_view(r.khz).substr(0, 8);
-  out.append(8 - khz.size(), ' ');
-  out += khz;
-  out += ' ';
-  AppendColumn(out, r.mode, 5);
-  AppendColumn(out, r.station, 30);
-  AppendColumn(out, r.sinpo, 5);
+  PutText(line + kKhz + 8 - khz.size(), khz, 8);
+  PutText(line + kMode, r.mode, 5);
+  PutText(line + kStation, r.station, 30);
+  PutText(line + kSinpo, r.sinpo, 5);
   constexpr const char* kStates[] = {"-", "sent", "rcvd"};
-  out += kStates[int(QslStateOf(r))];
-  out.resize(76, ' ');
+  PutText(line + kQsl, kStates[int(QslStateOf(r))], 4);
   return out;
 }
 

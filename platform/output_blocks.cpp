@@ -13,7 +13,7 @@ char* OutputBlocks::room(size_t n) {
     if (streamTo_) write(streamTo_);
     if (!fits()) {
       const size_t size = std::max(kBlock, n);
-      blocks_.push_back({std::make_unique<char[]>(size), size, 0});
+      blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
     }
   }
   return blocks_.back().bytes.get() + blocks_.back().used;

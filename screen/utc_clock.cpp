@@ -113,9 +113,10 @@ std::chrono::sys_seconds UtcNow(platform::Machine& m, const ClockState& clock) {
   const std::chrono::year_month_day ymd{std::chrono::year(t.year),
                                         std::chrono::month(unsigned(t.month)),
                                         std::chrono::day(unsigned(t.day))};
-  return std::chrono::sys_seconds(std::chrono::sys_days(ymd)) +
-         std::chrono::hours(t.hour + ZoneOffsetHours(clock.timeZoneName)) +
-         std::chrono::minutes(t.minute) + std::chrono::seconds(t.second);
+  const UtcHour utc = UtcHourOf(t.hour, ZoneOffsetHours(clock.timeZoneName));
+  return std::chrono::sys_seconds(std::chrono::sys_days(ymd)) + std::chrono::days(utc.dayShift) +
+         std::chrono::hours(utc.hour) + std::chrono::minutes(t.minute) +
+         std::chrono::seconds(t.second);
 }
 
 void SetPcClockZone(platform::Machine& m, const ClockState& clock) {
@@ -125,6 +126,12 @@ void SetPcClockZone(platform::Machine& m, const ClockState& clock) {
 void SetDayOfRun(platform::Machine& m, ClockState& clock) {
   if (clock.utcDay != 0) return;
   clock.utcDay = WeekdayOfDate(m.dateText());
+}
+
+std::chrono::sys_seconds UtcNow(platform::Machine& m) {
+  const ClockState clock;
+  SetPcClockZone(m, clock);
+  return UtcNow(m, clock);
 }
 
 }  // namespace screen

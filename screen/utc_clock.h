@@ -59,6 +59,13 @@ std::chrono::sys_seconds UtcNow(platform::Machine& m, const ClockState& clock);
 // by anything else that reads the UTC slot, before the first reading.
 void SetPcClockZone(platform::Machine& m, const ClockState& clock);
 
+// The true UTC instant, to the second, as the shell's commands read it: the
+// PC clock set to run the default zone's hours behind UTC (SetPcClockZone
+// with a fresh ClockState), read once, those hours added back by
+// UtcHourOf. A local date that is no date gives what the calendar's
+// arithmetic makes of it.
+std::chrono::sys_seconds UtcNow(platform::Machine& m);
+
 // Start-up: utcDay from the system date, when not yet set.
 void SetDayOfRun(platform::Machine& m, ClockState& clock);
 

@@ -7,17 +7,27 @@
 //   orlx_log_tool same FILE1 FILE2       exit 0 when both hold the same
 //                                        records, in any order
 //   orlx_log_tool text FILE              the log as the export writes it
+//   orlx_log_tool rcv-edit FILE N        reception N of a reception file
+//                                        gets its QSL sent on 2026-12-18 and
+//                                        received on 2026-12-30
+//   orlx_log_tool rcv-delete FILE N      reception N goes
+// The last two rewrite the file through the library, as the program's
+// edits and deletions do: exit 0 when written, 1 with the problem said.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/schedule_log.h"
 #include "log/log_record.h"
+#include "log/reception_file.h"
+#include "platform/disk.h"
+#include "platform/file_error.h"
 #include "platform/text_parts.h"
 
 namespace {
@@ -50,9 +60,38 @@ int Compare(const std::string& a, const std::string& b, const std::string& key) 
   return std::memcmp(x.data(), y.data(), n);
 }
 
+// Reception n of the file at path edited (QSL dates set) or deleted.
+int RewriteReception(const char* path, int n, bool edit) {
+  const logbook::ReceptionFile file = logbook::ParseReceptionFile(ReadAll(path));
+  if (n < 1 || size_t(n) > file.records.size()) {
+    std::fprintf(stderr, "%s has no reception %d\n", path, n);
+    return 1;
+  }
+  const logbook::StoredReception& s = file.records[size_t(n) - 1];
+  logbook::ReceptionChange change{n, s.bytes, std::nullopt};
+  if (edit) {
+    if (!s.reception) {
+      std::fprintf(stderr, "reception %d is damaged: %s\n", n, s.why.c_str());
+      return 1;
+    }
+    change.becomes = *s.reception;
+    change.becomes->qslSent = logbook::CalendarDate{2026, 12, 18};
+    change.becomes->qslReceived = logbook::CalendarDate{2026, 12, 30};
+  }
+  platform::Disk disk;
+  const logbook::ReceptionWrite w = logbook::RewriteReceptions(disk, path, {&change, 1});
+  if (w.ok()) return 0;
+  if (!w.problem.empty())
+    std::fprintf(stderr, "%s\n", w.problem.c_str());
+  else
+    std::fprintf(stderr, "cannot %s %s: %s\n", w.doing, path, platform::DosErrorText(w.error));
+  return 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: orlx_log_tool make COUNT FILE | sorted FILE KEY | same A B | text FILE\n");
+               "usage: orlx_log_tool make COUNT FILE | sorted FILE KEY | same A B | text FILE |\n"
+               "       rcv-edit FILE N | rcv-delete FILE N\n");
   return 2;
 }
 
@@ -90,5 +129,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if ((cmd == "rcv-edit" || cmd == "rcv-delete") && argc == 4)
+    return RewriteReception(argv[2], std::atoi(argv[3]), cmd == "rcv-edit");
   return Usage();
 }

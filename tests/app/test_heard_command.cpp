@@ -89,6 +89,11 @@ TEST(HeardCommandLine, BadValuesAndCombinationsAreRefusedWithTheReason) {
       {{"--add-heard", "--tuned"}, "--tuned reads the receiver and needs --rig-model N"},
       {{"--add-heard", "--khz", "9580", "--rig-model", "1"},
        "the rig options go only with --tuned"},
+      {{"--add-heard", "--khz", "9580", "--rig-mode", "USB"},
+       "the rig options go only with --tuned"},
+      {{"--add-heard", "--tuned", "--rig-model", "1", "--rig-mode", "WIDE"},
+       "--rig-mode needs one of Hamlib's mode names, such as AM or USB, not \"WIDE\""},
+      {{"--heard", "--rig-mode", "AM"}, "--rig-mode goes with --add-heard, not --heard"},
       {{"--add-heard", "--khz", "9580", "--mode", "A M"},
        "--mode needs a mode name such as AM, USB or SAM, not \"A M\""},
       {{"--add-heard", "--khz", "9580", "--csv"}, "--csv goes with --heard, not --add-heard"},
@@ -141,7 +146,9 @@ TEST_F(Heard, NoOrSeveralLinesAddNothingUnlessTheStationIsNamed) {
 TEST_F(Heard, TheRigGivesFrequencyModeAndStrength) {
   rig.setFrequency(9580500);
   rig.setMode("SAM", -20);
-  ASSERT_EQ(run({"--add-heard", "--tuned", "--rig-model", "1"}), 0) << err;
+  // --rig-mode is taken as the queries take it: the receiver is only read,
+  // and its mode is the reception's.
+  ASSERT_EQ(run({"--add-heard", "--tuned", "--rig-model", "1", "--rig-mode", "AM"}), 0) << err;
   EXPECT_EQ(err, "Receiver on 9580.5 kHz\n");
   const logbook::Reception r = stored().at(0);
   EXPECT_EQ(r.khz, "9580.5");

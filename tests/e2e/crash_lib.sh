@@ -137,6 +137,15 @@ crash_killed_at() {
   [[ $name == "$2" && $ordinal == "$3" && $sig == "$4" ]]
 }
 
+# crash_landed_at AT TRACE NAME ORDINAL SIGNATURE: crash_killed_at; when
+# false, says on stderr where the trace of trial AT ended instead.
+crash_landed_at() {
+  crash_killed_at "$2" "$3" "$4" "$5" && return 0
+  echo "$1: the kill did not land there; the trace ends with:" >&2
+  tail -n 3 "$2" >&2
+  return 1
+}
+
 # crash_killed TRACE: true when the program of TRACE died of SIGKILL.
 crash_killed() { grep -q '+++ killed by SIGKILL +++' "$1"; }
 
@@ -156,18 +165,20 @@ crash_done() {
 # first byte of the log is written, and the log is flushed before
 # the journal goes; the log itself is never written without one of the
 # two. A kill cannot tell a missing flush (the data stays in the page
-# cache), so the order is checked on the recorded calls.
+# cache), so the order is checked on the recorded calls. CRASH_FILE names
+# another file rewritten so (ORLX.LOG when unset).
 crash_check_order() {
   local problem
-  problem=$(awk '
+  problem=$(awk -v file="${CRASH_FILE:-ORLX.LOG}" '
+    BEGIN { name_re = file; gsub(/\./, "[.]", name_re) }
     function target(s,   a) {
       a = s
       sub(/^[a-z0-9_]+\(/, "", a)
       sub(/,.*$/, "", a)
       sub(/\)$/, "", a)
       if (a ~ /JOURNAL/) return "journal"
-      if (a ~ /ORLX\.LOG\.new/) return "temp"
-      if (a ~ /ORLX\.LOG[>"]/) return "log"
+      if (a ~ (name_re "[.]new")) return "temp"
+      if (a ~ (name_re "[>\"]")) return "log"
       return "folder"
     }
     {
@@ -185,7 +196,7 @@ crash_check_order() {
       if (writes && t == "journal" && s ~ /, 0\)$/ && !header) header = i
       if (writes && t == "journal" && !header) body = i
       if (flush) flushes[t] = flushes[t] " " i
-      if (name ~ /^rename/ && s ~ /ORLX\.LOG\.new/) renamed = i
+      if (name ~ /^rename/ && s ~ (name_re "[.]new")) renamed = i
       if (name ~ /^unlink/ && s ~ /JOURNAL/ && !unlinked) unlinked = i
     }
     function flushed(t, after, before,   k, n, f) {
@@ -195,10 +206,10 @@ crash_check_order() {
     }
     END {
       if (("log" in last) && !("temp" in last) && !("journal" in last))
-        print "ORLX.LOG is written in place with neither a temporary nor a journal"
+        print file " is written in place with neither a temporary nor a journal"
       if ("temp" in last) {
-        if (!renamed) { print "ORLX.LOG.new is written but never renamed"; exit }
-        if (!flushed("temp", last["temp"], renamed)) print "ORLX.LOG.new is not flushed between its last write and its rename"
+        if (!renamed) { print file ".new is written but never renamed"; exit }
+        if (!flushed("temp", last["temp"], renamed)) print file ".new is not flushed between its last write and its rename"
         if (!flushed("folder", renamed, NR + 1)) print "the folder is not flushed after the rename"
       }
       if ("journal" in last) {
@@ -235,7 +246,7 @@ crash_judge() {
   which=$(e2e_old_or_new "$log" "$6" "$7" "$what") || exit 1
   local dir
   dir=$(dirname "$log")
-  [[ ! -e $log.new ]] || e2e_fail "$what: ORLX.LOG.new is still there after the next start"
+  [[ ! -e $log.new ]] || e2e_fail "$what: $(basename "$log").new is still there after the next start"
   if compgen -G "$dir/$CRASH_JOURNAL_GLOB" >/dev/null; then
     e2e_fail "$what: a journal is still there after the next start: $(ls "$dir")"
   fi
@@ -293,6 +304,31 @@ crash_monotone() {
   [[ " $1 " != *" new "*" old "* ]] || e2e_fail "$2: a kill at a later call left the old log after an earlier one left the new one: $1"
 }
 
+# crash_next_start AT FILE OLD NEW: after a kill, the next full-screen
+# start in the work folder and what it leaves: without a journal left FILE
+# must be OLD or NEW byte for byte already, and stay so; after the start it
+# must be one of them by crash_judge, AT naming the trial. Sets
+# CRASH_JOURNAL (crash_journal_state before the start), CRASH_FINISHED (1
+# when the start said it finished a rewrite) and CRASH_WHICH (old or new).
+crash_next_start() {
+  local at=$1 file=$2 old=$3 new=$4 before_start=""
+  CRASH_JOURNAL=$(crash_journal_state "$file" "$new")
+  # Without a journal nothing can mend the file: it must be whole already.
+  if [[ $CRASH_JOURNAL == 0 ]]; then
+    before_start=$(e2e_old_or_new "$file" "$old" "$new" "$at, before the next start") || exit 1
+  fi
+  e2e_start
+  e2e_wait_menu 18
+  e2e_quit
+  e2e_assert_eq "$E2E_EXIT" 0 "$at: exit code of the next start"
+  e2e_screen -J >"$E2E_DIR/said"
+  CRASH_FINISHED=$(crash_said "$CRASH_SAYS_FINISHED" "$E2E_DIR/said")
+  CRASH_WHICH=$(crash_judge "$at" "$CRASH_JOURNAL" "$CRASH_FINISHED" \
+    "$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")" "$file" "$old" "$new") || exit 1
+  [[ -z $before_start || $CRASH_WHICH == "$before_start" ]] ||
+    e2e_fail "$at: $(basename "$file") was the $before_start one after the kill, the $CRASH_WHICH one after the next start"
+}
+
 # crash_boundary_trials WHAT PREPARE BEFORE LAST: a kill at each call of a
 # rewrite in the full-screen program. PREPARE puts the old log in place
 # ($E2E_DIR/old.log, maybe with a second link SECOND.LOG), BEFORE gives
@@ -325,7 +361,7 @@ crash_boundary_trials() {
   echo "$what: the rewrite's calls: $(awk '{ printf "%s ", $1 }' "$list")"
 
   local tried=0 landed=0 old=0 new=0 left=0 finished=0 dropped=0 outcomes=""
-  local name ordinal sig journal said_finished said_dropped which at
+  local name ordinal sig at
   while read -r -u 3 name ordinal sig; do
     tried=$((tried + 1))
     at="$what, kill $tried at $name #$ordinal: $sig"
@@ -338,37 +374,18 @@ crash_boundary_trials() {
     if ! crash_wait_end 30; then
       echo "$at: the kill did not come; the program went back to the menu" >&2
       e2e_quit
-    elif crash_killed_at "$trace" "$name" "$ordinal" "$sig"; then
+    elif crash_landed_at "$at" "$trace" "$name" "$ordinal" "$sig"; then
       landed=$((landed + 1))
-    else
-      echo "$at: the kill did not land there; the trace ends with:" >&2
-      tail -n 3 "$trace" >&2
     fi
-    journal=$(crash_journal_state "$log" "$E2E_DIR/new.log")
-    ((journal)) && left=$((left + 1))
-    # Without a journal nothing can mend the log: it must be whole already.
-    local before_start=""
-    if [[ $journal == 0 ]]; then
-      before_start=$(e2e_old_or_new "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log" "$at, before the next start") || exit 1
-    fi
-    e2e_start
-    e2e_wait_menu 18
-    e2e_quit
-    e2e_assert_eq "$E2E_EXIT" 0 "$at: exit code of the next start"
-    e2e_screen -J >"$E2E_DIR/said"
-    said_finished=$(crash_said "$CRASH_SAYS_FINISHED" "$E2E_DIR/said")
-    said_dropped=$(crash_said "$CRASH_SAYS_DROPPED" "$E2E_DIR/said")
+    crash_next_start "$at" "$log" "$E2E_DIR/old.log" "$E2E_DIR/new.log"
     if [[ -e $E2E_WORK/SECOND.LOG ]] && ! cmp -s "$log" "$E2E_WORK/SECOND.LOG"; then
       e2e_fail "$at: the two links of the log differ after the next start"
     fi
-    which=$(crash_judge "$at" "$journal" "$said_finished" "$said_dropped" "$log" \
-      "$E2E_DIR/old.log" "$E2E_DIR/new.log") || exit 1
-    [[ -z $before_start || $which == "$before_start" ]] ||
-      e2e_fail "$at: the log was the $before_start one after the kill, the $which one after the next start"
-    if [[ $which == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
-    ((journal && said_finished)) && finished=$((finished + 1))
-    ((journal && !said_finished)) && dropped=$((dropped + 1))
-    outcomes+=" $which"
+    ((CRASH_JOURNAL)) && left=$((left + 1))
+    if [[ $CRASH_WHICH == old ]]; then old=$((old + 1)); else new=$((new + 1)); fi
+    ((CRASH_JOURNAL && CRASH_FINISHED)) && finished=$((finished + 1))
+    ((CRASH_JOURNAL && !CRASH_FINISHED)) && dropped=$((dropped + 1))
+    outcomes+=" $CRASH_WHICH"
   done 3<"$list"
   local summary="$what: $tried calls of the rewrite, $landed kills landed at their call;"
   summary+=" $old left the old log, $new the new one; $left left a journal ($finished finished, $dropped dropped)"

@@ -71,12 +71,7 @@ for prepare in existing first; do
     $prepare
     watch
     add "$(crash_strace "$E2E_DIR/trial.trace" -e "inject=$name:signal=KILL:when=$ordinal")"
-    if crash_killed_at "$E2E_DIR/trial.trace" "$name" "$ordinal" "$sig"; then
-      landed=$((landed + 1))
-    else
-      echo "$at: the kill did not land there (exit code $code); the trace ends with:" >&2
-      tail -n 3 "$E2E_DIR/trial.trace" >&2
-    fi
+    crash_landed_at "$at" "$E2E_DIR/trial.trace" "$name" "$ordinal" "$sig" && landed=$((landed + 1))
     if [[ ! -e $rcv ]]; then
       which=old
     else

@@ -3,6 +3,7 @@
 // leave the old file whole on a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ TEST(ReceptionRecord, ProblemsOfAReceptionToBeWritten) {
       {[](Reception& r) { r.second = 60; }, "the time is no time of day"},
       {[](Reception& r) { r.khz = std::string("0"); }, "the kHz \"0\" is no frequency"},
       {[](Reception& r) { r.khz = "9580."; }, "the kHz \"9580.\" is no frequency"},
+      {[](Reception& r) { r.khz = ".5"; }, "the kHz \".5\" is no frequency"},
+      {[](Reception& r) { r.khz = "95.8.0"; }, "the kHz \"95.8.0\" is no frequency"},
+      {[](Reception& r) { r.khz = "0.00"; }, "the kHz \"0.00\" is no frequency"},
+      {[](Reception& r) { r.khz = "9580 "; }, "the kHz \"9580 \" is no frequency"},
       {[](Reception& r) { r.sinpo = "4543"; }, "the SINPO \"4543\" is not five digits 1 to 5"},
       {[](Reception& r) { r.sinpo = "05434"; }, "the SINPO \"05434\" is not five digits 1 to 5"},
       {[](Reception& r) { r.station = "  "; }, "the station is empty"},
@@ -228,6 +233,61 @@ TEST_F(ReceptionFileTest, ALaterVersionsFieldsAreKeptAndLeftBlankInANewRecord) {
   std::string added = logbook::EncodeReception(Sample(2));
   added.insert(189, std::string(9, ' '));
   EXPECT_EQ(ReadFile(path), header + editedRecord + added);
+}
+
+// A file read in pieces, each cut anywhere after the header, gives what a
+// read of it whole gives: the same records, numbers and damage, the short
+// last one too.
+TEST(ReceptionReader, PiecesReadAsTheWholeFile) {
+  std::string header = "ORLX.RCV 02 0200";
+  header.resize(198, ' ');
+  header += "\r\n";
+  std::string file = header;
+  for (int i = 0; i < 7; ++i) {
+    std::string record = logbook::EncodeReception(Sample(i));
+    record.insert(189, "NEWFIELDS");
+    if (i == 3) record[0] = 'X';  // damaged
+    file += record;
+  }
+  file += "20261222";  // short
+  struct Read {
+    int32_t number;
+    std::string bytes;
+    bool whole;
+    std::string why;
+    bool operator==(const Read&) const = default;
+  };
+  const auto readAll = [](logbook::ReceptionReader& reader, std::vector<Read>& out) {
+    int32_t number = 0;
+    std::string_view record;
+    Reception r;
+    bool whole = false;
+    std::string why;
+    while (reader.next(&number, &record, &r, &whole, &why))
+      out.push_back({number, std::string(record), whole, whole ? "" : why});
+  };
+  std::vector<Read> expected;
+  logbook::ReceptionReader all(file);
+  readAll(all, expected);
+  ASSERT_EQ(expected.size(), 8u);
+  EXPECT_FALSE(expected[3].whole);
+  EXPECT_FALSE(expected[7].whole);
+  for (const size_t piece : {size_t(200), size_t(201), size_t(399), size_t(400), size_t(1000)}) {
+    std::vector<Read> got;
+    // The first piece holds the header and the next `piece` bytes.
+    size_t at = std::min(file.size(), 200 + piece);
+    std::string held = file.substr(0, at);
+    logbook::ReceptionReader reader(held, at == file.size());
+    for (;;) {
+      readAll(reader, got);
+      if (at == file.size()) break;
+      const size_t next = std::min(file.size() - at, piece);
+      held = std::string(reader.unread()) + file.substr(at, next);
+      at += next;
+      reader.more(held, at == file.size());
+    }
+    EXPECT_TRUE(got == expected) << "pieces of " << piece;
+  }
 }
 
 }  // namespace

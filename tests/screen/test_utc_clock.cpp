@@ -95,6 +95,25 @@ TEST(UtcClock, SlotsAndTheFirstWrap) {
   }
 }
 
+// The shell's instant: the default zone's five hours added back to the
+// local reading, to the second, the date moved on as they pass midnight.
+TEST(UtcClock, TheShellsInstantIsTheLocalReadingWithTheZonesHours) {
+  using namespace std::chrono;
+  const struct {
+    platform::LocalDateTime local;
+    sys_seconds utc;
+  } cases[] = {
+      {{2026, 3, 1, 2, 3, 4}, sys_days(2026y / 3 / 1) + 7h + 3min + 4s},
+      {{2026, 12, 31, 20, 0, 5}, sys_days(2027y / 1 / 1) + 1h + 5s},
+      {{2028, 2, 28, 22, 59, 59}, sys_days(2028y / 2 / 29) + 3h + 59min + 59s},
+  };
+  for (const auto& c : cases) {
+    Headless h;
+    h.host.setNow(c.local);
+    EXPECT_EQ(screen::UtcNow(h.machine), c.utc) << c.local.day << " " << c.local.hour;
+  }
+}
+
 TEST(UtcClock, TheDayOfTheRunIsSetOnce) {
   Headless h;
   h.host.setNow({2000, 1, 2, 12, 0, 0});
