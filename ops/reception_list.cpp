@@ -25,6 +25,16 @@ void PutDate(char* to, const logbook::CalendarDate& d) {
   PutDigits(to + 8, d.day, 2);
 }
 
+// "2026-12-22 21:05:09" in the 19 bytes at to.
+void PutDateTime(char* to, const logbook::Reception& r) {
+  PutDate(to, r.date);
+  PutDigits(to + 11, r.hour, 2);
+  to[13] = ':';
+  PutDigits(to + 14, r.minute, 2);
+  to[16] = ':';
+  PutDigits(to + 17, r.second, 2);
+}
+
 // text, cut to width, at to.
 void PutText(char* to, std::string_view text, size_t width) {
   text = text.substr(0, width);
@@ -81,17 +91,12 @@ std::string ReceptionLine(const logbook::Reception& r) {
 void AppendReceptionLine(std::string& out, const logbook::Reception& r) {
   // The columns before the remarks have fixed places: blanks first, then
   // each field written into its place.
-  constexpr size_t kDate = 0, kTime = 11, kKhz = 20, kMode = 31, kStation = 40, kSinpo = 71,
-                   kStrength = 77, kQsl = 82, kLanguage = 102, kTarget = 113, kRemarks = 124;
+  constexpr size_t kDate = 0, kKhz = 20, kMode = 31, kStation = 40, kSinpo = 71, kStrength = 77,
+                   kQsl = 82, kLanguage = 102, kTarget = 113, kRemarks = 124;
   const size_t from = out.size();
   out.resize(from + kRemarks, ' ');
   char* line = out.data() + from;
-  PutDate(line + kDate, r.date);
-  PutDigits(line + kTime, r.hour, 2);
-  line[kTime + 2] = ':';
-  PutDigits(line + kTime + 3, r.minute, 2);
-  line[kTime + 5] = ':';
-  PutDigits(line + kTime + 6, r.second, 2);
+  PutDateTime(line + kDate, r);
   const std::string_view khz = std::string_view(r.khz).substr(0, 10);
   PutText(line + kKhz + 10 - khz.size(), khz, 10);
   PutText(line + kMode, r.mode, 8);
@@ -126,16 +131,11 @@ void AppendReceptionLine(std::string& out, const logbook::Reception& r) {
 std::string ReceptionScreenLine(const logbook::Reception& r) {
   // 76 columns in fixed places: date, time, kHz right-aligned in 8, mode
   // in 5, station in 30, SINPO in 5, the QSL state.
-  constexpr size_t kDate = 0, kTime = 11, kKhz = 20, kMode = 29, kStation = 35, kSinpo = 66,
-                   kQsl = 72, kWidth = 76;
+  constexpr size_t kDate = 0, kKhz = 20, kMode = 29, kStation = 35, kSinpo = 66, kQsl = 72,
+                   kWidth = 76;
   std::string out(kWidth, ' ');
   char* line = out.data();
-  PutDate(line + kDate, r.date);
-  PutDigits(line + kTime, r.hour, 2);
-  line[kTime + 2] = ':';
-  PutDigits(line + kTime + 3, r.minute, 2);
-  line[kTime + 5] = ':';
-  PutDigits(line + kTime + 6, r.second, 2);
+  PutDateTime(line + kDate, r);
   const std::string_view khz = std::string_view(r.khz).substr(0, 8);
   PutText(line + kKhz + 8 - khz.size(), khz, 8);
   PutText(line + kMode, r.mode, 5);

@@ -12,25 +12,8 @@ e2e_init "$@"
 e2e_need_command rigctld rigctl faketime python3
 export LC_ALL=C
 
-RIGD_PID=""
-stop_rigctld() {
-  if [[ -n $RIGD_PID ]]; then
-    kill "$RIGD_PID" 2>/dev/null
-    wait "$RIGD_PID" 2>/dev/null
-    RIGD_PID=""
-  fi
-}
-E2E_AT_EXIT+=(stop_rigctld)
-
-PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-rig() { timeout 5 rigctl -m 2 -r "127.0.0.1:$PORT" "$@"; }
-rigctld -m 1 -T 127.0.0.1 -t "$PORT" >"$E2E_DIR/rigctld.log" 2>&1 &
-RIGD_PID=$!
-deadline=$(($(e2e_now_ms) + 5000 * E2E_SLACK))
-until rig f >/dev/null 2>&1; do
-  if (($(e2e_now_ms) > deadline)); then e2e_fail "rigctld did not start on port $PORT"; fi
-  sleep 0.05
-done
+source "$(dirname "$0")/rig_lib.sh"
+start_rigctld
 
 {
   e2e_record 10 "1430" "Beta Radio" "9410 kHz"
