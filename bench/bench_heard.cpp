@@ -96,20 +96,7 @@ void RunBeside(benchmark::State& state, const std::vector<std::string>& words,
     if (w == "AWK") w = dir.file("adif.awk");
   std::vector<std::string> orlx = {OrlxBesideBench()};
   orlx.insert(orlx.end(), words.begin(), words.end());
-  std::vector<double> ours, theirs;
-  for (auto _ : state) {
-    const double a = TimeProcess(orlx, dir.path().string());
-    const double b = TimeProcess(floor, dir.path().string());
-    if (a < 0 || b < 0) {
-      state.SkipWithError(a < 0 ? "orlx failed" : "the floor's program failed");
-      return;
-    }
-    ours.push_back(a);
-    theirs.push_back(b);
-  }
-  state.counters["orlx_ms"] = Median(ours) * 1e3;
-  state.counters["floor_ms"] = Median(theirs) * 1e3;
-  state.counters["ratio"] = Median(ours) / Median(theirs);
+  bench_support::TimeInTurn(state, orlx, Env(), floor, Env(), dir.path().string(), false);
 }
 
 void BM_HeardShellFind(benchmark::State& state) {

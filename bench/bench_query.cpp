@@ -275,20 +275,7 @@ void RunShell(benchmark::State& state, const std::vector<std::string>& words,
     floor = {floor[1], "-f", dir.file("csv.awk"), "ORLX.LOG"};
   }
   const std::vector<std::string> env = Environment(), floorEnvironment = Environment(floorEnv);
-  std::vector<double> ours, theirs;
-  for (auto _ : state) {
-    const double a = TimeProcess(orlx, dir.path().string(), env, toNull);
-    const double b = TimeProcess(floor, dir.path().string(), floorEnvironment, toNull);
-    if (a < 0 || b < 0) {
-      state.SkipWithError(a < 0 ? "orlx failed" : "the floor's program failed");
-      return;
-    }
-    ours.push_back(a);
-    theirs.push_back(b);
-  }
-  state.counters["orlx_ms"] = Median(ours) * 1e3;
-  state.counters["floor_ms"] = Median(theirs) * 1e3;
-  state.counters["ratio"] = Median(ours) / Median(theirs);
+  bench_support::TimeInTurn(state, orlx, env, floor, floorEnvironment, dir.path().string(), toNull);
 }
 
 void ShellArgs(benchmark::internal::Benchmark* b) {

@@ -3,6 +3,7 @@
 // through a pipe or sent to /dev/null, timed from its start to its end.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,6 +53,31 @@ inline double TimeProcess(const std::vector<std::string>& argv, const std::strin
   ::waitpid(pid, &status, 0);
   const double took = SecondsSince(start);
   return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? took : -1;
+}
+
+// Runs orlx, then floor, once a round for as many rounds as the benchmark
+// takes, each in dir with its environment and its output as TimeProcess
+// has them: the medians as the counters orlx_ms and floor_ms, and their
+// ratio. A process that fails ends the benchmark with the error said.
+inline void TimeInTurn(benchmark::State& state, const std::vector<std::string>& orlx,
+                       const std::vector<std::string>& orlxEnv,
+                       const std::vector<std::string>& floor,
+                       const std::vector<std::string>& floorEnv, const std::string& dir,
+                       bool toNull) {
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    const double a = TimeProcess(orlx, dir, orlxEnv, toNull);
+    const double b = TimeProcess(floor, dir, floorEnv, toNull);
+    if (a < 0 || b < 0) {
+      state.SkipWithError(a < 0 ? "orlx failed" : "the floor's program failed");
+      return;
+    }
+    ours.push_back(a);
+    theirs.push_back(b);
+  }
+  state.counters["orlx_ms"] = Median(ours) * 1e3;
+  state.counters["floor_ms"] = Median(theirs) * 1e3;
+  state.counters["ratio"] = Median(ours) / Median(theirs);
 }
 
 // The orlx built beside the benchmark.
