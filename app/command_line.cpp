@@ -233,6 +233,10 @@ struct Seen {
   bool skedGiven = false;  // --sked is somewhere on the line
   bool nextGiven = false;
   bool khzGiven = false;  // --khz, whatever it is taken for
+  bool beforeGiven = false;
+  // The first option typed that asks an answer now (--list, --now, --at,
+  // --next, --csv, --tuned): none goes with --wait.
+  std::string answerNow;
   // The first filter given, as the problem it is without its command.
   std::string filterOption;
   std::string zone;  // the first word that is no option and not empty
@@ -268,6 +272,7 @@ struct OptionRow {
   bool rig = false;             // a rig option: not with --import, the others need --rig-model
   bool query = false;           // asks the log: goes neither with --import nor a zone
   bool skedFilter = false;      // with importOnly: a filter of --sked too
+  bool answersNow = false;      // asks what is in the log or schedule now: not with --wait
 };
 
 const OptionRow kOptions[] = {
@@ -418,6 +423,8 @@ const OptionRow kOptions[] = {
      false,
      nullptr,
      false,
+     true,
+     false,
      true},
     {{"now"},
      [](Seen& s, const std::string&) {
@@ -426,6 +433,8 @@ const OptionRow kOptions[] = {
      },
      false,
      nullptr,
+     false,
+     true,
      false,
      true},
     {{"at", true},
@@ -438,6 +447,8 @@ const OptionRow kOptions[] = {
      },
      false,
      "a time hhmm",
+     false,
+     true,
      false,
      true},
     {{"day", true},
@@ -470,6 +481,8 @@ const OptionRow kOptions[] = {
      false,
      nullptr,
      false,
+     true,
+     false,
      true},
     // The receiver's frequency as the kHz filter; the rig options say how
     // to reach it.
@@ -480,6 +493,8 @@ const OptionRow kOptions[] = {
      },
      false,
      nullptr,
+     false,
+     true,
      false,
      true},
     // The schedule's query; its FILE may be left to ORLX_SKED (a missing
@@ -494,6 +509,31 @@ const OptionRow kOptions[] = {
      nullptr,
      false,
      true},
+    {{"wait"},
+     [](Seen& s, const std::string&) {
+       s.c.wait.on = true;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
+    {{"before", true},
+     [](Seen& s, const std::string& v) {
+       s.beforeGiven = true;
+       if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos ||
+           std::stoi(v) > 120)
+         return "--before needs minutes from 0 to 120, not \"" + v + "\"";
+       s.c.wait.before = std::stoi(v);
+       return std::string();
+     },
+     false,
+     "minutes from 0 to 120"},
+    {{"tune"},
+     [](Seen& s, const std::string&) {
+       s.c.wait.tune = true;
+       return std::string();
+     }},
     {{"next", true},
      [](Seen& s, const std::string& v) {
        s.nextGiven = true;
@@ -503,6 +543,8 @@ const OptionRow kOptions[] = {
      },
      false,
      "minutes from 1 to 1440",
+     false,
+     true,
      false,
      true},
 };
@@ -572,6 +614,7 @@ std::string CollectOptions(Seen& s, const platform::ParsedOptions& parsed) {
                                               : " goes only with --import FILE");
     if (row.rig && s.rigOption.empty()) s.rigOption = name;
     if (row.query && s.queryOption.empty()) s.queryOption = name;
+    if (row.answersNow && s.answerNow.empty()) s.answerNow = name;
     note(row.set(s, o.value));
   }
   return problem;
@@ -595,13 +638,27 @@ const CombinationRule kCombinationRules[] = {
       return Broken(!s.rigOption.empty() && s.import, s.rigOption + " does not go with --import");
     },
     [](const Seen& s) {
-      return Broken(!s.rigOption.empty() && AsksQuery(s) && !s.c.query.tuned,
+      return Broken(!s.rigOption.empty() && AsksQuery(s) && !s.c.query.tuned && !s.c.wait.tune,
                     s.rigOption + " does not go with a query such as " + s.queryOption +
-                        " (only --tuned reads the receiver)");
+                        " (only --tuned reads the receiver, --tune with --wait tunes it)");
     },
     [](const Seen& s) {
       return Broken(s.c.query.tuned && s.c.rig.model == 0,
                     "--tuned reads the receiver's frequency and needs --rig-model N");
+    },
+    [](const Seen& s) {
+      return Broken(s.beforeGiven && !s.c.wait.on, "--before goes only with --wait");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.wait.tune && !s.c.wait.on, "--tune goes only with --wait");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.wait.tune && s.c.rig.model == 0,
+                    "--tune tunes the receiver and needs --rig-model N");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.wait.on && !s.answerNow.empty(),
+                    "--wait waits for the next start and goes not with " + s.answerNow);
     },
     [](const Seen& s) {
       return Broken(!s.rigOption.empty() && s.c.rig.model == 0,
@@ -627,7 +684,8 @@ const CombinationRule kCombinationRules[] = {
                     "--no-messages goes only with --import FILE, --sked FILE or a query");
     },
     [](const Seen& s) {
-      return Broken(s.dayGiven && !s.c.query.slot, "--day goes only with --at HHMM");
+      return Broken(s.dayGiven && !s.c.query.slot && !s.c.wait.on,
+                    "--day goes only with --at HHMM or --wait");
     },
     [](const Seen& s) {
       return Broken(s.c.query.tuned && s.khzGiven,
