@@ -25,6 +25,9 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
        orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
             [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
             [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...] [-s]
+       orlx [--sked [FILE] [--lang ...] [--target ...] [--station ...]]
+            --wait [--before MIN] [--find TEXT] [--khz N] [--day DAY]
+            [--tune --rig-model N ...] [-s]
        orlx --add-heard (--khz N | --tuned --rig-model N ...) [--station TEXT]
             [--sked [FILE]] [--sinpo NNNNN] [--remarks TEXT] [--at HHMM]
             [--mode MODE]
@@ -150,6 +153,27 @@ lines are skipped and counted on standard error. For example:
   orlx --sked sked-a25.csv --next 30 --target Eu   what is coming up
   orlx --sked sked-a25.csv --now --tuned \
        --rig-model 2 --rig-port localhost:4532     what am I hearing
+
+--wait sleeps until the next start, within 7 days, of an entry of ORLX.LOG
+that --find, --khz and --day DAY (that UTC day only) take, or with --sked
+of a line of the schedule that its filters take (days and seasons as
+--next has them), in the true UTC; then prints the lines that start in
+that minute as the query or --next prints them, rings the bell when
+standard output is a terminal, and ends (exit 0). The log or the schedule
+is read once, when the wait begins, with no lock held. Nothing starting
+within 7 days is exit 1 at once; a clock set past the start, or a machine
+asleep past it, by more than a minute is exit 1 with "orlx: missed the
+start at 1400 by 12 minutes"; SIGINT and SIGTERM end it at once with exit
+130 and 143 and no output.
+  --before MIN     ends the wait MIN minutes (0 to 120) before the start;
+                   a start whose notice is already past is not waited for
+  --tune           at the start (not at --before) tunes the receiver of the
+                   rig options to the first line's first frequency (the
+                   schedule's kHz) in --rig-mode, and says "Tuned 9580 kHz"
+                   or why not on standard error; a failed tuning is exit 3
+For example, a notice 5 minutes before each English broadcast to Europe:
+  while line=$(orlx --sked sked-a25.csv --wait --before 5 --lang E \
+                    --target Eu -s); do notify-send "$line"; sleep 60; done
 
 --add-heard logs one reception in ORLX.RCV, heard now, on the disk before
 it returns, and prints it as --heard lists it. The frequency is --khz N, or
