@@ -178,11 +178,15 @@ int AnswerQuery(app::CommandLine& line, platform::Disk& disk) {
                       logbook::kLogFileName, stdout, stderr);
 }
 
-// The system's UTC clock, asleep in the kernel between readings.
+// The system's UTC clock, asleep in the kernel between readings, with the
+// memory the reading of the log or the schedule took given back first.
 class SystemWaitClock : public app::WaitClock {
  public:
   int64_t now() override { return platform::SystemUtcSeconds(); }
-  void sleepUntil(int64_t utcSeconds) override { platform::SleepUntilUtc(utcSeconds); }
+  void sleepUntil(int64_t utcSeconds) override {
+    platform::ReturnFreedMemory();
+    platform::SleepUntilUtc(utcSeconds);
+  }
 };
 
 // The rig's results, come on its thread, for a wait on this one.

@@ -20,6 +20,14 @@ int64_t SystemUtcSeconds();
 // that does not end the process, so the caller reads the clock again.
 void SleepUntilUtc(int64_t unixSeconds);
 
+// Gives back to the system what a process about to sleep long after a
+// burst of work holds and no longer needs: the heap's freed memory (the
+// C library keeps it for later use otherwise), and the pages of the
+// program's own code and constants read so far (unchanged copies of its
+// file, which come back from the file as they are run again). The
+// program's data is left as it is.
+void ReturnFreedMemory();
+
 // Whether standard output is a terminal.
 bool OutputIsTerminal();
 

@@ -187,42 +187,6 @@ orlx_pid=$(pane_pid noems)
 sleep 2.8  # the title (2 s) and the opening transition
 measure "no-memory message (5 s)" 3
 
-# orlx --wait for a start on the day before today's UTC weekday: next
-# week's, six days or more ahead. The log's query and the schedule's.
-per10() {  # pid: wake-ups and processor time taken to 10 minutes
-  local cpu sw e c0="${before[c$1]}" s0="${before[s$1]}" t0="${before[t]}"
-  cpu=$(($(cpu_ns "$1") - c0))
-  sw=$(($(switches "$1") - s0))
-  e=$(($(now_ns) - t0))
-  awk -v c="$cpu" -v s="$sw" -v e="$e" \
-    'BEGIN { printf "%.1f wake-ups and %.3f ms of processor time in 10 minutes", s * 600e9 / e, c * 600e3 / e / 1e6 }'
-}
-yesterday=$(date -u -d yesterday +%a)
-sked="$here/../shared/data/sked-a25.csv"
-waits=()
-for what in log sked; do
-  words=(--wait --day "$yesterday")
-  if [ "$what" = sked ]; then
-    [ -f "$sked" ] || continue
-    words=(--sked "$sked" -s --wait --day "$yesterday" --lang E)
-  fi
-  (cd "$work" && exec "$orlx" "${words[@]}" >/dev/null 2>"$work/wait.err") &
-  orlx_pid=$!
-  until grep -q nanosleep "/proc/$orlx_pid/wchan" 2>/dev/null; do
-    kill -0 "$orlx_pid" 2>/dev/null || { echo "idle_waits: orlx --wait ended: $(cat "$work/wait.err")" >&2; exit 1; }
-    sleep 0.05
-  done
-  sample "$orlx_pid" "$less_pid"
-  sleep "$secs"
-  printf '%-28s %s    %s\n' "orlx --wait ($what)" "$(figures "$orlx_pid")" "$(figures "$less_pid")"
-  waits+=("$(printf '%-20s %s; %s kB private (the main menu: %s kB)' "orlx --wait ($what)" \
-    "$(per10 "$orlx_pid")" "$(private_kb "$orlx_pid")" "$menu_kb")")
-  kill "$orlx_pid"
-  wait "$orlx_pid" 2>/dev/null || true
-done
-echo
-printf '%s\n' "${waits[@]}"
-
 echo
 echo "one key, terminal output"
 printf '%s\n' "${keys[@]}"
@@ -262,3 +226,41 @@ echo "start-up to the main menu, a key at the title: median $(printf '%s\n' "${s
   "(runs: ${starts[*]})"
 echo "F8 and a key to the prompt:                    median $(printf '%s\n' "${quits[@]}" | median) ms" \
   "(runs: ${quits[*]})"
+
+# orlx --wait for a start on the day before today's UTC weekday: next
+# week's, six days or more ahead. The log's query and the schedule's, run
+# last, when no other orlx maps the program's pages (they would count as
+# shared, not private).
+per10() {  # pid: wake-ups and processor time taken to 10 minutes
+  local cpu sw e c0="${before[c$1]}" s0="${before[s$1]}" t0="${before[t]}"
+  cpu=$(($(cpu_ns "$1") - c0))
+  sw=$(($(switches "$1") - s0))
+  e=$(($(now_ns) - t0))
+  awk -v c="$cpu" -v s="$sw" -v e="$e" \
+    'BEGIN { printf "%.1f wake-ups and %.3f ms of processor time in 10 minutes", s * 600e9 / e, c * 600e3 / e / 1e6 }'
+}
+yesterday=$(date -u -d yesterday +%a)
+sked="$here/../shared/data/sked-a25.csv"
+waits=()
+for what in log sked; do
+  words=(--wait --day "$yesterday")
+  if [ "$what" = sked ]; then
+    [ -f "$sked" ] || continue
+    words=(--sked "$sked" -s --wait --day "$yesterday" --lang E)
+  fi
+  (cd "$work" && exec "$orlx" "${words[@]}" >/dev/null 2>"$work/wait.err") &
+  orlx_pid=$!
+  until grep -q nanosleep "/proc/$orlx_pid/wchan" 2>/dev/null; do
+    kill -0 "$orlx_pid" 2>/dev/null || { echo "idle_waits: orlx --wait ended: $(cat "$work/wait.err")" >&2; exit 1; }
+    sleep 0.05
+  done
+  sample "$orlx_pid" "$less_pid"
+  sleep "$secs"
+  printf '%-28s %s    %s\n' "orlx --wait ($what)" "$(figures "$orlx_pid")" "$(figures "$less_pid")"
+  waits+=("$(printf '%-20s %s; %s kB private (the main menu: %s kB)' "orlx --wait ($what)" \
+    "$(per10 "$orlx_pid")" "$(private_kb "$orlx_pid")" "$menu_kb")")
+  kill "$orlx_pid"
+  wait "$orlx_pid" 2>/dev/null || true
+done
+echo
+printf '%s\n' "${waits[@]}"
