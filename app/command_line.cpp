@@ -25,6 +25,9 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
        orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
             [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
             [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...] [-s]
+       orlx [--sked [FILE] [--lang ...] [--target ...] [--station ...]]
+            --wait [--before MIN] [--find TEXT] [--khz N] [--day DAY]
+            [--tune --rig-model N ...] [-s]
        orlx --add-heard (--khz N | --tuned --rig-model N ...) [--station TEXT]
             [--sked [FILE]] [--sinpo NNNNN] [--remarks TEXT] [--at HHMM]
             [--mode MODE]
@@ -151,6 +154,27 @@ lines are skipped and counted on standard error. For example:
   orlx --sked sked-a25.csv --now --tuned \
        --rig-model 2 --rig-port localhost:4532     what am I hearing
 
+--wait sleeps until the next start, within 7 days, of an entry of ORLX.LOG
+that --find, --khz and --day DAY (that UTC day only) take, or with --sked
+of a line of the schedule that its filters take (days and seasons as
+--next has them), in the true UTC; then prints the lines that start in
+that minute as the query or --next prints them, rings the bell when
+standard output is a terminal, and ends (exit 0). The log or the schedule
+is read once, when the wait begins, with no lock held. Nothing starting
+within 7 days is exit 1 at once; a clock set past the start, or a machine
+asleep past it, by more than a minute is exit 1 with "orlx: missed the
+start at 1400 by 12 minutes"; SIGINT and SIGTERM end it at once with exit
+130 and 143 and no output.
+  --before MIN     ends the wait MIN minutes (0 to 120) before the start;
+                   a start whose notice is already past is not waited for
+  --tune           at the start (not at --before) tunes the receiver of the
+                   rig options to the first line's first frequency (the
+                   schedule's kHz) in --rig-mode, and says "Tuned 9580 kHz"
+                   or why not on standard error; a failed tuning is exit 3
+For example, a notice 5 minutes before each English broadcast to Europe:
+  while line=$(orlx --sked sked-a25.csv --wait --before 5 --lang E \
+                    --target Eu -s); do notify-send "$line"; sleep 60; done
+
 --add-heard logs one reception in ORLX.RCV, heard now, on the disk before
 it returns, and prints it as --heard lists it. The frequency is --khz N, or
 with --tuned the receiver's frequency, mode and signal strength (it is
@@ -239,6 +263,10 @@ struct Seen {
   bool skedGiven = false;  // --sked is somewhere on the line
   bool nextGiven = false;
   bool khzGiven = false;  // --khz, whatever it is taken for
+  bool beforeGiven = false;
+  // The first option typed that asks an answer now (--list, --now, --at,
+  // --next, --csv, --tuned): none goes with --wait.
+  std::string answerNow;
   // The first filter given, as the problem it is without its command.
   std::string filterOption;
   std::string zone;  // the first word that is no option and not empty
@@ -274,6 +302,7 @@ struct OptionRow {
   bool rig = false;             // a rig option: not with --import, the others need --rig-model
   bool query = false;           // asks the log: goes neither with --import nor a zone
   bool skedFilter = false;      // with importOnly: a filter of --sked too
+  bool answersNow = false;      // asks what is in the log or schedule now: not with --wait
 };
 
 const OptionRow kOptions[] = {
@@ -424,6 +453,8 @@ const OptionRow kOptions[] = {
      false,
      nullptr,
      false,
+     true,
+     false,
      true},
     {{"now"},
      [](Seen& s, const std::string&) {
@@ -432,6 +463,8 @@ const OptionRow kOptions[] = {
      },
      false,
      nullptr,
+     false,
+     true,
      false,
      true},
     {{"at", true},
@@ -444,6 +477,8 @@ const OptionRow kOptions[] = {
      },
      false,
      "a time hhmm",
+     false,
+     true,
      false,
      true},
     {{"day", true},
@@ -476,6 +511,8 @@ const OptionRow kOptions[] = {
      false,
      nullptr,
      false,
+     true,
+     false,
      true},
     // The receiver's frequency as the kHz filter; the rig options say how
     // to reach it.
@@ -486,6 +523,8 @@ const OptionRow kOptions[] = {
      },
      false,
      nullptr,
+     false,
+     true,
      false,
      true},
     // The schedule's query; its FILE may be left to ORLX_SKED (a missing
@@ -500,6 +539,31 @@ const OptionRow kOptions[] = {
      nullptr,
      false,
      true},
+    {{"wait"},
+     [](Seen& s, const std::string&) {
+       s.c.wait.on = true;
+       return std::string();
+     },
+     false,
+     nullptr,
+     false,
+     true},
+    {{"before", true},
+     [](Seen& s, const std::string& v) {
+       s.beforeGiven = true;
+       if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos ||
+           std::stoi(v) > 120)
+         return "--before needs minutes from 0 to 120, not \"" + v + "\"";
+       s.c.wait.before = std::stoi(v);
+       return std::string();
+     },
+     false,
+     "minutes from 0 to 120"},
+    {{"tune"},
+     [](Seen& s, const std::string&) {
+       s.c.wait.tune = true;
+       return std::string();
+     }},
     {{"next", true},
      [](Seen& s, const std::string& v) {
        s.nextGiven = true;
@@ -509,6 +573,8 @@ const OptionRow kOptions[] = {
      },
      false,
      "minutes from 1 to 1440",
+     false,
+     true,
      false,
      true},
 };
@@ -578,6 +644,7 @@ std::string CollectOptions(Seen& s, const platform::ParsedOptions& parsed) {
                                               : " goes only with --import FILE");
     if (row.rig && s.rigOption.empty()) s.rigOption = name;
     if (row.query && s.queryOption.empty()) s.queryOption = name;
+    if (row.answersNow && s.answerNow.empty()) s.answerNow = name;
     note(row.set(s, o.value));
   }
   return problem;
@@ -601,13 +668,27 @@ const CombinationRule kCombinationRules[] = {
       return Broken(!s.rigOption.empty() && s.import, s.rigOption + " does not go with --import");
     },
     [](const Seen& s) {
-      return Broken(!s.rigOption.empty() && AsksQuery(s) && !s.c.query.tuned,
+      return Broken(!s.rigOption.empty() && AsksQuery(s) && !s.c.query.tuned && !s.c.wait.tune,
                     s.rigOption + " does not go with a query such as " + s.queryOption +
-                        " (only --tuned reads the receiver)");
+                        " (only --tuned reads the receiver, --tune with --wait tunes it)");
     },
     [](const Seen& s) {
       return Broken(s.c.query.tuned && s.c.rig.model == 0,
                     "--tuned reads the receiver's frequency and needs --rig-model N");
+    },
+    [](const Seen& s) {
+      return Broken(s.beforeGiven && !s.c.wait.on, "--before goes only with --wait");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.wait.tune && !s.c.wait.on, "--tune goes only with --wait");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.wait.tune && s.c.rig.model == 0,
+                    "--tune tunes the receiver and needs --rig-model N");
+    },
+    [](const Seen& s) {
+      return Broken(s.c.wait.on && !s.answerNow.empty(),
+                    "--wait waits for the next start and goes not with " + s.answerNow);
     },
     [](const Seen& s) {
       return Broken(!s.rigOption.empty() && s.c.rig.model == 0,
@@ -633,7 +714,8 @@ const CombinationRule kCombinationRules[] = {
                     "--no-messages goes only with --import FILE, --sked FILE or a query");
     },
     [](const Seen& s) {
-      return Broken(s.dayGiven && !s.c.query.slot, "--day goes only with --at HHMM");
+      return Broken(s.dayGiven && !s.c.query.slot && !s.c.wait.on,
+                    "--day goes only with --at HHMM or --wait");
     },
     [](const Seen& s) {
       return Broken(s.c.query.tuned && s.khzGiven,

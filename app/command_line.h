@@ -39,6 +39,14 @@ struct SkedQueryWords {
   int next = 0;       // --next MIN: 1 .. 1440; 0 without
 };
 
+// --wait: for the next start the query's filters take, in the log or,
+// with --sked, in the schedule.
+struct WaitWords {
+  bool on = false;
+  int before = 0;     // --before MIN: ends MIN minutes (0 .. 120) before the start
+  bool tune = false;  // --tune: the receiver tuned at the start (the rig options)
+};
+
 struct CommandLine {
   enum Action { kRun, kHelp, kVersion, kImport, kQuery, kSked, kBadOption, kBadUsage };
   Action action = kRun;
@@ -57,6 +65,8 @@ struct CommandLine {
   LogQueryWords query;
   // kSked: the schedule asked and what only its query has.
   SkedQueryWords sked;
+  // kQuery, kSked: a wait instead of an answer now.
+  WaitWords wait;
   // -s (--no-messages), with kImport, kQuery and kSked: the warnings about
   // lines skipped as malformed are not said; errors still are.
   bool noMessages = false;
@@ -74,7 +84,10 @@ struct CommandLine {
 // is the import's range with --import, the query's number without); a query of a
 // schedule, --sked [FILE], with the log query's options, --next MIN, the
 // import's filters and --khz N or LOW-HIGH; and with any of those -C DIR
-// (--directory DIR), which may be repeated, and -s (--no-messages). A long name may be cut to a
+// (--directory DIR), which may be repeated, and -s (--no-messages);
+// --wait with the filters of the log's query or of --sked (--find, --khz,
+// --day, the import's with --sked), --before MIN, and --tune beside the
+// rig options. A long name may be cut to a
 // unique prefix. An option's value is the next word, unless that begins
 // with "--", or follows an '=' ("--lang=E"); --sked alone has none. The
 // filters go only with --import or --sked (--dry-run with --import alone);

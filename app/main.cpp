@@ -1,8 +1,10 @@
 // ORLX: a log book for shortwave listeners.
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,13 @@
 #include "app/query_command.h"
 #include "app/sked_command.h"
 #include "app/tuned_frequency.h"
+#include "app/wait_command.h"
 #include "log/log_file.h"
 #include "log/reception_file.h"
 #include "log/record_store.h"
 #include "ops/schedule_import.h"
 #include "platform/charset.h"
+#include "platform/clock_wait.h"
 #include "platform/disk.h"
 #include "platform/journal.h"
 #include "platform/machine.h"
@@ -190,6 +194,64 @@ int AnswerQuery(app::CommandLine& line, platform::Disk& disk) {
                       logbook::kLogFileName, stdout, stderr);
 }
 
+// The system's UTC clock, asleep in the kernel between readings, with the
+// memory the reading of the log or the schedule took given back first.
+class SystemWaitClock : public app::WaitClock {
+ public:
+  int64_t now() override { return platform::SystemUtcSeconds(); }
+  void sleepUntil(int64_t utcSeconds) override {
+    platform::ReturnFreedMemory();
+    platform::SleepUntilUtc(utcSeconds);
+  }
+};
+
+// The rig's results, come on its thread, for a wait on this one.
+class RigResults {
+ public:
+  void arrived() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    ++count_;
+    came_.notify_all();
+  }
+  // Returns once a result has come since the last return.
+  void await() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    came_.wait(hold, [this] { return count_ != taken_; });
+    taken_ = count_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable came_;
+  uint64_t count_ = 0, taken_ = 0;
+};
+
+// orlx --wait: SIGINT and SIGTERM end it at once (130, 143, nothing said);
+// Hamlib is loaded and the rig opened only at the start, to tune it.
+int AnswerWait(app::CommandLine& line, platform::Disk& disk) {
+  const platform::EndOnInterrupt interrupts;
+  SystemWaitClock clock;
+  const char* sked = std::getenv("ORLX_SKED");
+  platform::HamlibLibrary hamlib;
+  std::unique_ptr<platform::HamlibRig> rig;
+  RigResults results;
+  app::WaitContext ctx{disk,
+                       clock,
+                       platform::LocaleCharset(),
+                       sked ? sked : "",
+                       logbook::kLogFileName,
+                       platform::OutputIsTerminal(),
+                       [&](int64_t hz) {
+                         hamlib.load();
+                         rig = std::make_unique<platform::HamlibRig>(
+                             hamlib, line.rig, [&results] { results.arrived(); });
+                         return app::TuneAndWait(*rig, hz, [&results] { results.await(); });
+                       }};
+  const int code = app::RunWait(line, ctx, stdout, stderr);
+  if (rig) rig->stop();
+  return code;
+}
+
 // What keeps a run from going on when the lock cannot be taken, said on
 // stderr: exit 1, or -1 to go on (taken, or no log to lock).
 int LockOutcome(platform::RunLock::Result result, const std::string& why) {
@@ -305,6 +367,7 @@ int main(int argc, char** argv) {
   if (!EnterFolders(line.directories)) return 2;
   // The disk every file operation of the run works on.
   platform::Disk disk;
+  if (IsQuery(line) && line.wait.on) return WithOutputWritten(AnswerWait(line, disk));
   if (IsQuery(line)) return AnswerQuery(line, disk);
   int pages = 0;
   if (std::string error; !EmsPagesFromEnvironment(&pages, &error)) {

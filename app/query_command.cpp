@@ -338,4 +338,11 @@ int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset
   return shown > 0 ? 0 : 1;
 }
 
+void PutEntryLines(const std::vector<logbook::LogRecord>& entries, const platform::Charset& cs,
+                   platform::OutputBlocks& lines) {
+  const ByteTexts texts(cs);
+  const DayHeads days(texts);
+  for (const logbook::LogRecord& r : entries) PutEntryLine(lines, r, days, texts);
+}
+
 }  // namespace app

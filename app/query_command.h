@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
+#include "log/log_record.h"
 #include "platform/charset.h"
 #include "platform/machine.h"
+#include "platform/output_blocks.h"
 
 namespace app {
 
@@ -33,5 +36,10 @@ namespace app {
 // folder"), the log cannot be read or the output cannot be written.
 int RunQuery(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
              const std::string& logPath, std::FILE* out, std::FILE* err);
+
+// Puts the entries into `lines` as the query prints them, one line each as
+// F3 lists it, in cs.
+void PutEntryLines(const std::vector<logbook::LogRecord>& entries, const platform::Charset& cs,
+                   platform::OutputBlocks& lines);
 
 }  // namespace app

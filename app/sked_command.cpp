@@ -262,15 +262,7 @@ ops::SkedInstant UtcNow(platform::Machine& m) {
 
 // The filter of the words; the clock is read only when an instant is needed.
 ops::SkedFilter FilterOf(const CommandLine& c, platform::Machine& m, const platform::Charset& cs) {
-  ops::SkedFilter f;
-  f.chosen = c.filter;
-  if (c.query.tunedHz) {
-    const ops::KhzRange near = ops::WithinOneKhz(*c.query.tunedHz);
-    f.chosen.khzRange = true;
-    f.chosen.lowKhz = near.low;
-    f.chosen.highKhz = near.high;
-  }
-  if (c.query.station) f.find = ops::FoldedText(cs.cp437Of(*c.query.station, true));
+  ops::SkedFilter f = SkedWordsFilter(c, cs);
   if (c.query.now || c.sked.atMinute >= 0 || c.sked.next > 0) {
     f.at = UtcNow(m);
     f.when = c.sked.next > 0 ? ops::SkedFilter::kStarting : ops::SkedFilter::kOnAir;
@@ -329,55 +321,91 @@ bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::stri
 
 }  // namespace
 
-int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
-            const std::string& skedFromEnvironment, const std::string& logPath, std::FILE* out,
-            std::FILE* err) {
+ops::SkedFilter SkedWordsFilter(const CommandLine& c, const platform::Charset& cs) {
+  ops::SkedFilter f;
+  f.chosen = c.filter;
+  if (c.query.tunedHz) {
+    const ops::KhzRange near = ops::WithinOneKhz(*c.query.tunedHz);
+    f.chosen.khzRange = true;
+    f.chosen.lowKhz = near.low;
+    f.chosen.highKhz = near.high;
+  }
+  if (c.query.station) f.find = ops::FoldedText(cs.cp437Of(*c.query.station, true));
+  return f;
+}
+
+int ReadSkedInputs(const CommandLine& c, platform::Disk& disk,
+                   const std::string& skedFromEnvironment, const std::string& logPath,
+                   SkedInputs* in, std::FILE* err) {
   const std::string file = c.sked.file.empty() ? skedFromEnvironment : c.sked.file;
   if (file.empty()) {
     std::fprintf(err, "orlx: --sked needs the schedule's file, or ORLX_SKED naming it\n");
     return 2;
   }
-  const std::string name = ops::ScheduleName(file);
-  const ops::ScheduleText schedule = ops::ReadSchedule(m.disk, file);
+  in->name = ops::ScheduleName(file);
+  in->schedule = ops::ReadSchedule(disk, file);
+  const ops::ScheduleText& schedule = in->schedule;
+  const char* name = in->name.c_str();
   if (schedule.error != platform::DosError::kNone) {
-    std::fprintf(err, "orlx: cannot read %s: %s\n", name.c_str(),
-                 platform::DosErrorText(schedule.error));
+    std::fprintf(err, "orlx: cannot read %s: %s\n", name, platform::DosErrorText(schedule.error));
     if (!schedule.notAFile.empty())
-      std::fprintf(err, "orlx: %s is %s\n", name.c_str(), schedule.notAFile.c_str());
+      std::fprintf(err, "orlx: %s is %s\n", name, schedule.notAFile.c_str());
     return 2;
   }
   if (schedule.tooLarge) {
-    std::fprintf(err, "orlx: cannot read %s: over the %u MB a schedule may have\n", name.c_str(),
+    std::fprintf(err, "orlx: cannot read %s: over the %u MB a schedule may have\n", name,
                  unsigned(ops::kMaxScheduleBytes >> 20));
     return 2;
   }
-  std::string log;
-  if (!ReadLogForMarks(m.disk, logPath, &log, err)) return 2;
+  if (!ReadLogForMarks(disk, logPath, &in->log, err)) return 2;
+  return -1;
+}
 
-  const ops::SkedAnswer answer = ops::QuerySchedule(schedule.text, FilterOf(c, m, cs), log);
+void PutSkedLines(const CommandLine& c, const ops::SkedAnswer& answer, const platform::Charset& cs,
+                  platform::OutputBlocks& lines) {
+  if (c.query.csv) {
+    const OutputTexts utf8{platform::Charset()};
+    char* to = lines.room(sizeof kCsvHeader);
+    lines.keep(std::copy_n(kCsvHeader, sizeof kCsvHeader - 1, to));
+    for (const ops::SkedRow& r : answer.rows) PutCsvRow(lines, r, utf8);
+  } else {
+    const OutputTexts texts(cs);
+    const LineLayout layout = LayoutOf(answer.rows, texts);
+    for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
+  }
+}
+
+void ReportSkedMalformed(const CommandLine& c, const ops::SkedAnswer& answer,
+                         const std::string& name, const platform::Charset& cs, std::FILE* err) {
+  if (!c.noMessages) ReportMalformed(name, answer.malformed, OutputTexts(cs), err);
+}
+
+int PrintSkedAnswer(const CommandLine& c, const ops::SkedAnswer& answer, const std::string& name,
+                    const platform::Charset& cs, std::FILE* out, std::FILE* err) {
   if (!answer.notASchedule.empty()) {
     std::fprintf(err, "orlx: %s is not a schedule: %s\n", name.c_str(),
                  answer.notASchedule.c_str());
     return 2;
   }
-  const OutputTexts texts(cs);
-  if (!c.noMessages) ReportMalformed(name, answer.malformed, texts, err);
-
   platform::OutputBlocks lines(out);
-  if (c.query.csv) {
-    const OutputTexts utf8{platform::Charset()};
-    std::fputs(kCsvHeader, out);
-    for (const ops::SkedRow& r : answer.rows) PutCsvRow(lines, r, utf8);
-  } else {
-    const LineLayout layout = LayoutOf(answer.rows, texts);
-    for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
-  }
+  PutSkedLines(c, answer, cs, lines);
   lines.write(out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(err, "orlx: cannot write the answer of the query\n");
     return 2;
   }
   return answer.rows.empty() ? 1 : 0;
+}
+
+int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
+            const std::string& skedFromEnvironment, const std::string& logPath, std::FILE* out,
+            std::FILE* err) {
+  SkedInputs in;
+  if (int code = ReadSkedInputs(c, m.disk, skedFromEnvironment, logPath, &in, err); code >= 0)
+    return code;
+  const ops::SkedAnswer answer = ops::QuerySchedule(in.schedule.text, FilterOf(c, m, cs), in.log);
+  if (answer.notASchedule.empty()) ReportSkedMalformed(c, answer, in.name, cs, err);
+  return PrintSkedAnswer(c, answer, in.name, cs, out, err);
 }
 
 }  // namespace app

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "ops/schedule_import.h"
+#include "ops/schedule_query.h"
 #include "platform/charset.h"
 #include "platform/machine.h"
+#include "platform/output_blocks.h"
 
 namespace app {
 
@@ -26,5 +29,38 @@ namespace app {
 int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset& cs,
             const std::string& skedFromEnvironment, const std::string& logPath, std::FILE* out,
             std::FILE* err);
+
+// The filters of c's words that ask no time: the import's, --find on
+// "ITU - Station" (in cs) and --tuned's kHz within 1 kHz.
+ops::SkedFilter SkedWordsFilter(const CommandLine& c, const platform::Charset& cs);
+
+// What a schedule query reads, once: the schedule, the name its messages
+// give it, and the log's bytes for the marks (empty: no log).
+struct SkedInputs {
+  ops::ScheduleText schedule;
+  std::string name;
+  std::string log;
+};
+// Reads them as RunSked does: -1 when both are read, else 2 with the
+// reason on err (no file named, one that cannot be read or is too large,
+// a log that cannot be read or is not a log).
+int ReadSkedInputs(const CommandLine& c, platform::Disk& disk,
+                   const std::string& skedFromEnvironment, const std::string& logPath,
+                   SkedInputs* in, std::FILE* err);
+
+// Puts the answer's lines into `lines` as PrintSkedAnswer prints them.
+void PutSkedLines(const CommandLine& c, const ops::SkedAnswer& answer, const platform::Charset& cs,
+                  platform::OutputBlocks& lines);
+
+// Says the malformed lines of an answer on err, as RunSked does, unless -s.
+void ReportSkedMalformed(const CommandLine& c, const ops::SkedAnswer& answer,
+                         const std::string& name, const platform::Charset& cs, std::FILE* err);
+
+// Prints an answer as RunSked does: its lines laid out together in cs (CSV
+// with c.query.csv). Returns
+// 0 when a line was printed, 1 when none, 2 when the text is not a
+// schedule or the output cannot be written.
+int PrintSkedAnswer(const CommandLine& c, const ops::SkedAnswer& answer, const std::string& name,
+                    const platform::Charset& cs, std::FILE* out, std::FILE* err);
 
 }  // namespace app

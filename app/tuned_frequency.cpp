@@ -15,4 +15,25 @@ bool ReadTunedFrequency(platform::RigPort& rig, CommandLine& c, std::FILE* err) 
   return true;
 }
 
+platform::RigResult TuneAndWait(platform::RigPort& rig, int64_t hz,
+                                const std::function<void()>& awaitResult) {
+  const uint64_t id = rig.tune(hz);
+  for (;;) {
+    while (const std::optional<platform::RigResult> r = rig.takeResult())
+      if (r->id == id) return *r;
+    awaitResult();
+  }
+}
+
+bool SayTuning(const platform::RigResult& r, std::FILE* err) {
+  const std::string khz = screen::KhzText(r.hz);
+  if (!r.tuned)
+    std::fprintf(err, "orlx: not tuned to %s kHz: %s\n", khz.c_str(), r.error.c_str());
+  else if (!r.error.empty())
+    std::fprintf(err, "Tuned %s kHz (%s)\n", khz.c_str(), r.error.c_str());
+  else
+    std::fprintf(err, "Tuned %s kHz\n", khz.c_str());
+  return r.tuned;
+}
+
 }  // namespace app

@@ -3,18 +3,21 @@
 // ASCII bytes where they were; the import's plan within its room; the
 // query's rows against the log that plan makes, marked as the import
 // would, and its lines and CSV written in UTF-8 and in an 8-bit set; every
-// malformed line's reason shown without a control byte.
+// malformed line's reason shown without a control byte; the next start a
+// wait takes within 7 days, and the lines the query finds starting then.
 //
 // Input: a control byte (bit 0: the lines in ISO-8859-1 rather than
 // UTF-8; bit 1: CSV; bits 2-7: the room of the plan), then the file.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +87,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.append(reinterpret_cast<const char*>(&r), sizeof r);
   const ops::SkedAnswer answer = ops::QuerySchedule(text, {}, log);
   for (const ops::MalformedLine& m : answer.malformed) CheckShown(m.why);
+
+  // --wait: a start found is within the 7 days and has its lines.
+  ops::SkedFilter starting;
+  starting.when = ops::SkedFilter::kStarting;
+  starting.window = 1;
+  starting.at = {std::chrono::sys_days(std::chrono::year(2027) / 1 / 6), int(control) * 5};
+  if (const std::optional<ops::SkedInstant> start =
+          ops::NextSkedStart(text, starting, 7, control & 1 ? 6 : -1)) {
+    const auto minuteOf = [](const ops::SkedInstant& i) {
+      return i.date.time_since_epoch().count() * 1440 + i.minute;
+    };
+    FUZZ_CHECK(minuteOf(*start) >= minuteOf(starting.at));
+    FUZZ_CHECK(minuteOf(*start) < minuteOf(starting.at) + 7 * 1440);
+    starting.at = *start;
+    FUZZ_CHECK(!ops::QuerySchedule(text, starting, log).rows.empty());
+  }
 
   // The whole --sked, its file read as a named file is.
   const std::string file = dir.path + "/sked.csv";

@@ -130,6 +130,22 @@ bool Matches(const logbook::LogRecord& r, const LogFilter& f) {
   return true;
 }
 
+std::optional<int> MinutesToEntryStart(const logbook::LogRecord& r, std::chrono::sys_days date,
+                                       int minute, int withinMinutes, screen::Weekday onlyDay) {
+  const std::string_view time(r.time, sizeof r.time);
+  if (!SlotOfTime(time)) return std::nullopt;
+  const int start =
+      ((time[0] - '0') * 10 + (time[1] - '0')) * 60 + (time[2] - '0') * 10 + (time[3] - '0');
+  constexpr int kDay = 24 * 60;
+  for (int ahead = start - minute + (start < minute ? kDay : 0); ahead < withinMinutes;
+       ahead += kDay) {
+    const std::chrono::sys_days day = date + std::chrono::days((minute + ahead) / kDay);
+    const screen::Weekday weekday(int16_t(std::chrono::weekday(day).c_encoding() + 1));
+    if ((onlyDay == 0 || onlyDay == weekday) && DayMatches(r.day, weekday)) return ahead;
+  }
+  return std::nullopt;
+}
+
 CandidateScan::CandidateScan(const LogFilter& f) {
   if (f.station && !f.station->empty()) {
     by_ = By::kStation;

@@ -4,6 +4,7 @@
 // takes an entry when every filter it has holds.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,16 @@ struct LogFilter {
 // the text, its frequency field lists the number (ListsFrequency) and one
 // within the range (ListsFrequencyWithin).
 bool Matches(const logbook::LogRecord& r, const LogFilter& f);
+
+// When the entry next starts, in minutes from the UTC minute `minute` of
+// `date` (0 .. withinMinutes - 1): its time "hhmm" (hour 00-23, minute
+// 00-59; any other time never starts) on a UTC day its day code covers
+// (DayMatches: Weekdays Monday to Friday, Weekends Saturday and Sunday,
+// Daily every day); with onlyDay (1 Sunday .. 7 Saturday) on that day
+// only, 0 any. A start at `minute` itself is 0. Nothing when it does not
+// start within withinMinutes.
+std::optional<int> MinutesToEntryStart(const logbook::LogRecord& r, std::chrono::sys_days date,
+                                       int minute, int withinMinutes, screen::Weekday onlyDay);
 
 // The records of a stretch of ORLX.LOG's bytes that may pass a filter,
 // found by scanning the bytes the way grep does rather than record by

@@ -238,6 +238,16 @@ void SortRows(std::vector<SkedRow>& rows, std::vector<RowKey>& keys) {
   }
 }
 
+// Whether the filters of f other than the time take the line: the
+// import's, and --find on "ITU - Station".
+bool TakesLine(const Broadcast& b, const SkedFilter& f) {
+  if (!Chosen(b, f.chosen)) return false;
+  if (!f.find) return true;
+  TextChanges ignored;
+  const std::string station = b.itu.empty() ? b.station : b.itu + " - " + b.station;
+  return FoldedText(Cp437OfScheduleText(station, &ignored)).find(*f.find) != std::string::npos;
+}
+
 }  // namespace
 
 SkedColumns::SkedColumns(std::string_view line,
@@ -283,6 +293,17 @@ std::optional<StartAhead> StartWithin(const AirTimes& t, const SkedInstant& at, 
   const int tomorrow = kDayMinutes - at.minute + t.start;
   if (tomorrow < window && RunsOn(t, at.date + days(1)))
     return StartAhead{tomorrow, at.date + days(1)};
+  return std::nullopt;
+}
+
+std::optional<SkedInstant> NextStartOf(const AirTimes& t, const SkedInstant& from, int days,
+                                       int onlyWeekday) {
+  for (int d = t.start >= from.minute ? 0 : 1; d < days || (d == days && t.start < from.minute);
+       ++d) {
+    const sys_days date = from.date + std::chrono::days(d);
+    if (onlyWeekday >= 0 && ScheduleWeekday(date) != onlyWeekday) continue;
+    if (RunsOn(t, date)) return SkedInstant{date, t.start};
+  }
   return std::nullopt;
 }
 
@@ -344,13 +365,7 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::st
     AirTimes t;
     bool regular = false;
     AirTimesOf(b, &t, &regular);
-    if (!Chosen(b, f.chosen)) continue;
-    if (f.find) {
-      TextChanges ignored;
-      const std::string station = b.itu.empty() ? b.station : b.itu + " - " + b.station;
-      if (FoldedText(Cp437OfScheduleText(station, &ignored)).find(*f.find) == std::string::npos)
-        continue;
-    }
+    if (!TakesLine(b, f)) continue;
     std::optional<sys_days> day;  // the day the run asked about starts on
     int minutesAhead = 0;
     if (f.when != SkedFilter::kAny && !regular) {
@@ -379,6 +394,27 @@ SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::st
   }
   SortRows(a.rows, keys);
   return a;
+}
+
+std::optional<SkedInstant> NextSkedStart(std::string_view schedule, const SkedFilter& f, int days,
+                                         int onlyWeekday) {
+  const std::vector<std::string_view> lines = platform::SplitLines(schedule);
+  std::string why;
+  if (lines.empty() || !IsScheduleHeader(lines[0], &why)) return std::nullopt;
+  std::optional<SkedInstant> first;
+  Broadcast b;
+  for (size_t n = 1; n < lines.size(); ++n) {
+    if (Trimmed(lines[n]).empty() || !ParseScheduleLine(lines[n], &b, &why)) continue;
+    AirTimes t;
+    bool regular = false;
+    AirTimesOf(b, &t, &regular);
+    if (!regular || !TakesLine(b, f)) continue;
+    const std::optional<SkedInstant> start = NextStartOf(t, f.at, days, onlyWeekday);
+    if (start &&
+        (!first || std::pair(start->date, start->minute) < std::pair(first->date, first->minute)))
+      first = start;
+  }
+  return first;
 }
 
 }  // namespace ops

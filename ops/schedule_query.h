@@ -58,6 +58,13 @@ struct StartAhead {
 };
 std::optional<StartAhead> StartWithin(const AirTimes& t, const SkedInstant& at, int window);
 
+// The first start of the broadcast at `from` or later and before `from`
+// plus `days` days: its start minute on a day of its week in its season;
+// with onlyWeekday (0 Monday ... 6 Sunday) on that weekday only, -1 any.
+// Nothing when it has none in that time (an empty week, out of season).
+std::optional<SkedInstant> NextStartOf(const AirTimes& t, const SkedInstant& from, int days,
+                                       int onlyWeekday);
+
 // The times of a parsed line (b from ParseScheduleLine, so its time and
 // season are valid); *regular is false, and the week empty, when its days
 // name no fixed weekday (WeekSetOfDays).
@@ -136,5 +143,13 @@ bool IsScheduleHeader(std::string_view firstLine, std::string* why);
 // in the file. `log` is the bytes of ORLX.LOG, read as the program loads them (a partial last
 // record with blanks for what it lacks); empty: no log. The rows' views are into `schedule`.
 SkedAnswer QuerySchedule(std::string_view schedule, const SkedFilter& f, std::string_view log);
+
+// The first instant at `from` or later, within `days` days, at which a
+// line starts that f's filters take (f.when and f.at are not looked at),
+// by NextStartOf with onlyWeekday; lines of irregular days and malformed
+// lines are left out. Nothing when no line starts in that time, and when
+// the text is not a schedule (QuerySchedule says why).
+std::optional<SkedInstant> NextSkedStart(std::string_view schedule, const SkedFilter& f, int days,
+                                         int onlyWeekday);
 
 }  // namespace ops

@@ -15,6 +15,10 @@
 # are measured again with a mouse button held down (a press whose release
 # never comes, as when a window loses focus mid-drag).
 #
+# orlx --wait, asleep until a start days ahead, is measured the same way
+# (and its figures taken to 10 minutes), with its private memory beside
+# the main menu's (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup).
+#
 # Then the time from start to the main menu and from F8 to the shell's
 # prompt, each with a key that cuts the title's wait short, as the pane
 # shows them (read every few milliseconds): the median of 5 runs.
@@ -62,6 +66,7 @@ wait_gone() {  # session text
   done
 }
 pane_pid() { t list-panes -t "$1" -F '#{pane_pid}'; }
+private_kb() { awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n }' "/proc/$1/smaps_rollup"; }
 
 # Samples both processes, lets the wait run for $1 seconds, samples again.
 declare -A before
@@ -126,6 +131,7 @@ measure "title at start-up (2 s)" 1.5
 wait_for orlx "Select Main Menu Option"
 sleep 0.5
 measure "main menu" "$secs"
+menu_kb=$(private_kb "$orlx_pid")
 press() { t send-keys -t orlx -l $'\e[<0;40;12M'; sleep 0.3; }
 release() { t send-keys -t orlx -l $'\e[<0;40;12m'; sleep 0.3; }
 press
@@ -220,3 +226,41 @@ echo "start-up to the main menu, a key at the title: median $(printf '%s\n' "${s
   "(runs: ${starts[*]})"
 echo "F8 and a key to the prompt:                    median $(printf '%s\n' "${quits[@]}" | median) ms" \
   "(runs: ${quits[*]})"
+
+# orlx --wait for a start on the day before today's UTC weekday: next
+# week's, six days or more ahead. The log's query and the schedule's, run
+# last, when no other orlx maps the program's pages (they would count as
+# shared, not private).
+per10() {  # pid: wake-ups and processor time taken to 10 minutes
+  local cpu sw e c0="${before[c$1]}" s0="${before[s$1]}" t0="${before[t]}"
+  cpu=$(($(cpu_ns "$1") - c0))
+  sw=$(($(switches "$1") - s0))
+  e=$(($(now_ns) - t0))
+  awk -v c="$cpu" -v s="$sw" -v e="$e" \
+    'BEGIN { printf "%.1f wake-ups and %.3f ms of processor time in 10 minutes", s * 600e9 / e, c * 600e3 / e / 1e6 }'
+}
+yesterday=$(date -u -d yesterday +%a)
+sked="$here/../shared/data/sked-a25.csv"
+waits=()
+for what in log sked; do
+  words=(--wait --day "$yesterday")
+  if [ "$what" = sked ]; then
+    [ -f "$sked" ] || continue
+    words=(--sked "$sked" -s --wait --day "$yesterday" --lang E)
+  fi
+  (cd "$work" && exec "$orlx" "${words[@]}" >/dev/null 2>"$work/wait.err") &
+  orlx_pid=$!
+  until grep -q nanosleep "/proc/$orlx_pid/wchan" 2>/dev/null; do
+    kill -0 "$orlx_pid" 2>/dev/null || { echo "idle_waits: orlx --wait ended: $(cat "$work/wait.err")" >&2; exit 1; }
+    sleep 0.05
+  done
+  sample "$orlx_pid" "$less_pid"
+  sleep "$secs"
+  printf '%-28s %s    %s\n' "orlx --wait ($what)" "$(figures "$orlx_pid")" "$(figures "$less_pid")"
+  waits+=("$(printf '%-20s %s; %s kB private (the main menu: %s kB)' "orlx --wait ($what)" \
+    "$(per10 "$orlx_pid")" "$(private_kb "$orlx_pid")" "$menu_kb")")
+  kill "$orlx_pid"
+  wait "$orlx_pid" 2>/dev/null || true
+done
+echo
+printf '%s\n' "${waits[@]}"

@@ -181,7 +181,8 @@ TEST(CommandLine, RigOptions) {
        "--rig-model does not go with --import"},
       {{"--now", "--rig-model", "2"},
        CommandLine::kBadUsage,
-       "--rig-model does not go with a query such as --now (only --tuned reads the receiver)"},
+       "--rig-model does not go with a query such as --now (only --tuned reads the receiver, "
+       "--tune with --wait tunes it)"},
       // --tuned is the query that takes the rig options, and needs a model.
       {{"--now", "--tuned", "--rig-model", "2", "--rig-port", "127.0.0.1:4532"},
        CommandLine::kQuery,
@@ -302,7 +303,7 @@ TEST(CommandLine, QueryMistakesAreUsageErrors) {
       {{"--at"}, "--at needs a time hhmm"},
       {{"--at", "0930", "--day", "Weekdays"},
        "--day needs a day name, Sunday to Saturday or Sun to Sat, not \"Weekdays\""},
-      {{"--day", "mon"}, "--day goes only with --at HHMM"},
+      {{"--day", "mon"}, "--day goes only with --at HHMM or --wait"},
       {{"--now", "--at", "0930"}, "--now and --at both name the slot: give one of them"},
       {{"--find", ""}, "--find needs a part of a station name"},
       {{"--khz", "5900-6200"},
@@ -383,8 +384,59 @@ TEST(CommandLine, SkedMistakesAreUsageErrors) {
       {{"--sked", "s", "--import", "f"}, "--sked asks a schedule and goes not with --import"},
       {{"--sked", "s", "PST"}, "a query takes no time zone, nor any other word: \"PST\""},
       {{"--sked", "s", "--rig-model", "1"},
-       "--rig-model does not go with a query such as --sked (only --tuned reads the receiver)"},
+       "--rig-model does not go with a query such as --sked (only --tuned reads the receiver, "
+       "--tune with --wait tunes it)"},
       {{"--now", "--lang", "E"}, "--lang goes only with --import FILE or --sked FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, CommandLine::kBadUsage);
+    EXPECT_EQ(line.problem, c.problem);
+  }
+}
+
+// --wait takes the filters of the log's query or of --sked, --before MIN
+// and --tune with the rig options; nothing that asks an answer now.
+TEST(CommandLine, WaitTakesTheFiltersBeforeAndTune) {
+  const CommandLine log =
+      ParseCommandLine({"--wait", "--find", "bbc", "--khz", "9580", "--day", "sat", "--before",
+                        "120", "--tune", "--rig-model", "2", "--rig-port", "localhost:4532"});
+  EXPECT_EQ(log.action, CommandLine::kQuery) << log.problem;
+  EXPECT_TRUE(log.wait.on);
+  EXPECT_TRUE(log.wait.tune);
+  EXPECT_EQ(log.wait.before, 120);
+  EXPECT_EQ(log.query.khz, 9580);
+  EXPECT_EQ(log.query.day, 7);
+  EXPECT_EQ(log.rig.port, "localhost:4532");
+  const CommandLine sked =
+      ParseCommandLine({"--sked", "s", "--wait", "--lang", "E", "--target", "Eu", "--khz", "9580"});
+  EXPECT_EQ(sked.action, CommandLine::kSked) << sked.problem;
+  EXPECT_TRUE(sked.wait.on);
+  EXPECT_EQ(sked.wait.before, 0);
+  EXPECT_TRUE(sked.filter.khzRange);
+
+  struct Case {
+    std::vector<std::string> words;
+    std::string problem;
+  } cases[] = {
+      {{"--wait", "--before", "121"}, "--before needs minutes from 0 to 120, not \"121\""},
+      {{"--wait", "--before", "-1"}, "--before needs minutes from 0 to 120, not \"-1\""},
+      {{"--before", "5"}, "--before goes only with --wait"},
+      {{"--tune", "--rig-model", "1"}, "--tune goes only with --wait"},
+      {{"--wait", "--tune"}, "--tune tunes the receiver and needs --rig-model N"},
+      {{"--wait", "--rig-model", "1"},
+       "--rig-model does not go with a query such as --wait (only --tuned reads the receiver, "
+       "--tune with --wait tunes it)"},
+      {{"--wait", "--now"}, "--wait waits for the next start and goes not with --now"},
+      {{"--sked", "s", "--next", "5", "--wait"},
+       "--wait waits for the next start and goes not with --next"},
+      {{"--wait", "--at", "1400"}, "--wait waits for the next start and goes not with --at"},
+      {{"--csv", "--wait"}, "--wait waits for the next start and goes not with --csv"},
+      {{"--wait", "--tuned", "--rig-model", "1"},
+       "--wait waits for the next start and goes not with --tuned"},
+      {{"--wait", "--lang", "E"}, "--lang goes only with --import FILE or --sked FILE"},
+      {{"--wait", "EST"}, "a query takes no time zone, nor any other word: \"EST\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
