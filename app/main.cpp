@@ -179,6 +179,13 @@ bool IsQuery(const app::CommandLine& line) {
 // the system without taking the terminal. ORLX_SKED names the schedule of
 // a --sked without FILE. Returns the query's exit code.
 int AnswerQuery(app::CommandLine& line, platform::Disk& disk) {
+  if (line.action == app::CommandLine::kSked) {
+    // The listener's place and the site list, when the line names none.
+    const char* qth = std::getenv("ORLX_QTH");
+    const char* sites = std::getenv("ORLX_SITES");
+    if (line.sked.qth.empty() && qth) line.sked.qth = qth;
+    if (line.sked.sites.empty() && sites) line.sked.sites = sites;
+  }
   if (!WithTunedFrequency(line)) return 2;
   platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
   platform::Machine machine(clockHost, disk, 0);
