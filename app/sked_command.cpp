@@ -535,9 +535,19 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
   } else {
     const LineLayout layout = LayoutOf(answer.rows, texts);
     const std::string degree = texts.text("\u00B0");
-    for (size_t i = 0; i < answer.rows.size(); ++i)
-      PutLine(lines, answer.rows[i], layout, texts,
-              withPlace ? PlaceColumns(answer.rows[i], places[i], texts, degree) : std::string());
+    // The place's columns made once for each ITU and Remarks.
+    std::vector<std::string> columns;
+    for (size_t i = 0; i < answer.rows.size(); ++i) {
+      std::string_view shown;
+      if (withPlace) {
+        const ops::SkedPlace& p = places[i];
+        if (p.same >= columns.size()) columns.resize(p.same + 1);
+        if (columns[p.same].empty())
+          columns[p.same] = PlaceColumns(answer.rows[i], p, texts, degree);
+        shown = columns[p.same];
+      }
+      PutLine(lines, answer.rows[i], layout, texts, shown);
+    }
   }
   lines.write(out);
   if (std::fflush(out) != 0 || std::ferror(out)) {

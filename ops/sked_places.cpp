@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <unordered_map>
 
 namespace ops {
@@ -10,13 +11,19 @@ std::vector<SkedPlace> PlacesOfRows(std::span<const SkedRow> rows, const SiteTab
                                     GeoPoint listener, std::chrono::sys_seconds at) {
   std::vector<SkedPlace> out;
   out.reserve(rows.size());
-  std::unordered_map<const Site*, SkedPlace> bySite;
+  std::unordered_map<std::string, SkedPlace> byRemarks;
+  std::string key;
   for (const SkedRow& r : rows) {
-    const Site* site = sites.siteOf(r.columns[kColumnItu], r.columns[kColumnRemarks]);
-    auto [known, isNew] = bySite.try_emplace(site);
+    const std::string_view itu = r.columns[kColumnItu], remarks = r.columns[kColumnRemarks];
+    key.assign(itu);
+    key += ';';
+    key += remarks;
+    auto [known, isNew] = byRemarks.try_emplace(key);
     SkedPlace& p = known->second;
     if (isNew) {
+      const Site* site = sites.siteOf(itu, remarks);
       p.site = site;
+      p.same = uint32_t(byRemarks.size() - 1);
       p.placed = site != nullptr && site->placed;
       if (p.placed) {
         p.km = DistanceKm(listener, site->point);

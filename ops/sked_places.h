@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -24,10 +25,13 @@ struct SkedPlace {
   double km = 0;
   double bearing = 0;  // degrees from true north, 0 <= bearing < 360
   PathLight light = PathLight::kGrey;
+  // Rows of the same ITU and Remarks share it: 0, 1, ... by first row, so
+  // that what is made of a place can be made once.
+  uint32_t same = 0;
 };
 
 // The place of each row, in the rows' order, from `listener` at `at`. Rows
-// of one site share one computation.
+// of one ITU and Remarks share one computation.
 std::vector<SkedPlace> PlacesOfRows(std::span<const SkedRow> rows, const SiteTable& sites,
                                     GeoPoint listener, std::chrono::sys_seconds at);
 
