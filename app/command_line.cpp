@@ -28,7 +28,7 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
             [--qth PLACE [--within KM] [--path night|day|grey] [--sites FILE]]
        orlx --add-heard (--khz N | --tuned --rig-model N ...) [--station TEXT]
             [--sked [FILE]] [--sinpo NNNNN] [--remarks TEXT] [--at HHMM]
-            [--mode MODE]
+            [--mode MODE] [--qth PLACE]
        orlx --heard [--find TEXT] [--khz N|LOW-HIGH] [--since YYYY-MM-DD]
             [--qsl none|sent|received] [--csv | --adif]
        orlx -h | --help | --version
@@ -177,6 +177,9 @@ unless --station TEXT names the station, which it always does.
   --remarks TEXT   free remarks, up to 80 characters
   --at HHMM        heard at HHMM UTC today (yesterday if still to come)
   --mode MODE      AM, USB, LSB, SAM...; else the rig's, else AM
+  --qth PLACE      the listener's place (else ORLX_QTH), kept with the
+                   reception; with --sked the line's transmitter site and
+                   its distance are kept too (ADIF's LAT, LON, DISTANCE)
 --heard lists the receptions, oldest first (exit status as the queries'):
   --find TEXT      whose station holds TEXT, as the log query's --find
   --khz N|LOW-HIGH on N kHz, or from LOW to HIGH
@@ -190,8 +193,8 @@ For example:
 
 Environment:
   ORLX_SKED       the schedule of --sked given without FILE.
-  ORLX_QTH        the listener's place of --sked without --qth.
-  ORLX_SITES      the site list of --sked without --sites.
+  ORLX_QTH        the listener's place of --sked and --add-heard without --qth.
+  ORLX_SITES      the site list of --sked without --sites, and of --add-heard.
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
                   0 to 32767, 2048 by default. The run accepts pages x 163.84
                   records, at most 5000 (31 pages or more). Below 7 pages
@@ -204,6 +207,7 @@ Files, in the current folder (or DIR of -C):
   ORLX.LOG  the log: 66-byte records, created empty when missing
   ORLX.TXT  written by F6: one 76-character line per entry, ended by CR LF
   ORLX.RCV  the receptions: a header, then 191-byte records ended by CR LF
+            (236 bytes in version 02, with the places)
 
 Keys:
   Main menu   F1 new entries   F2 search, tag, edit   F3 list and edit

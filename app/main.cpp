@@ -283,7 +283,12 @@ int RunFullScreen(const app::CommandLine& line, platform::Disk& disk, int pages,
 // orlx --heard, --add-heard: answered in the folder of -C DIR, the
 // clock read as the queries read it, the receiver once for --tuned.
 int AnswerHeard(const std::vector<std::string>& words) {
-  const app::HeardCommandLine c = app::ParseHeardCommandLine(words);
+  app::HeardCommandLine c = app::ParseHeardCommandLine(words);
+  // The listener's place and the site list, when the line names none.
+  const char* qth = std::getenv("ORLX_QTH");
+  const char* sites = std::getenv("ORLX_SITES");
+  if (c.qth.empty() && qth) c.qth = qth;
+  if (sites) c.sites = sites;
   if (int code = app::AnswerHeardCommandLine(c, stdout, stderr); code >= 0)
     return WithOutputWritten(code);
   if (!EnterFolders(c.directories)) return 2;

@@ -5,8 +5,9 @@
 # python3 against the site's coordinates by the haversine formula and the
 # lines the Remarks name; --within and --path keep exactly the lines so;
 # --tuned on a channel of several lines lists the nearest first and says
-# how many on stderr's first line (Hamlib's dummy rig); --sites reads
-# another list; a place that is none is exit 2 with the reason.
+# how many on stderr's first line (Hamlib's dummy rig); a reception added
+# with --add-heard --tuned --sked keeps the site's place and distance, and
+# ADIF gives them; --sites reads another list; a place that is none is exit 2 with the reason.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -116,6 +117,17 @@ e2e_assert_eq "$(cut -c1-40 <<<"$out" | sed 's/ *$//')" "    9580  1400-1500  D 
     9580  1400-1500  CHN  Far      E  Eu
     9580  1400-1500  XYZ  Nowhere  E  Eu" "--tuned: the nearest first, the unknown site last"
 e2e_pass "--tuned lists the nearest first"
+
+# A reception added from the receiver's frequency and the schedule's line
+# keeps where it came from (Pinneberg, 53N40'23"-09E48'30", kept to the
+# ten-thousandth of a degree), and ADIF gives it.
+rig F 9590000
+run -- --add-heard --tuned "${RIG[@]}" --sked sked.csv --qth JO62qm
+e2e_assert_eq "$code" 0 "exit status of --add-heard --tuned --sked --qth"
+e2e_assert_eq "$(head -c 16 "$E2E_WORK/ORLX.RCV")" "ORLX.RCV 02 0236" "the reception file's version"
+run -- --heard --adif
+e2e_assert_eq "$(grep -o '<LAT.*<EOR>' <<<"$out")" "<LAT:11>N053 40.386 <LON:11>E009 48.498 <DISTANCE:3>270 <MY_GRIDSQUARE:6>JO62qm <EOR>" "ADIF of the reception"
+e2e_pass "--add-heard --tuned --sked with a place"
 
 # --sites reads another list; a place that is none, or a filter without a
 # place, is exit 2 with the reason.
