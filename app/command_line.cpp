@@ -25,12 +25,13 @@ constexpr char kHelp[] = R"(Usage: orlx [ZONE] [--rig-model N [--rig-port DEVICE
        orlx --sked [FILE] [--list | --now | --at HHMM [--day DAY] | --next MIN]
             [--lang CODES] [--target CODES] [--station TEXT] [--find TEXT]
             [--khz N|LOW-HIGH] [--csv] [--tuned --rig-model N ...] [-s]
+            [--qth PLACE [--within KM] [--path night|day|grey] [--sites FILE]]
        orlx [--sked [FILE] [--lang ...] [--target ...] [--station ...]]
             --wait [--before MIN] [--find TEXT] [--khz N] [--day DAY]
             [--tune --rig-model N ...] [-s]
        orlx --add-heard (--khz N | --tuned --rig-model N ...) [--station TEXT]
             [--sked [FILE]] [--sinpo NNNNN] [--remarks TEXT] [--at HHMM]
-            [--mode MODE]
+            [--mode MODE] [--qth PLACE]
        orlx --heard [--find TEXT] [--khz N|LOW-HIGH] [--since YYYY-MM-DD]
             [--qsl none|sent|received] [--csv | --adif]
        orlx -h | --help | --version
@@ -145,6 +146,19 @@ combine, and with no time asked every line is shown:
   --khz N          on N kHz exactly; --khz LOW-HIGH from LOW to HIGH
   --tuned          within 1 kHz of the receiver's frequency, as for the log
   --csv            every column of the lines and the mark, UTF-8, CR LF
+  --qth PLACE      the listener's place (else ORLX_QTH): 52.52,13.40 in
+                   degrees (south, west negative) or a locator (JO62qm);
+                   after the target each line then gives its transmitter
+                   site (Remarks code and name, from the site list), the
+                   distance in km, the bearing from north and the path's
+                   light at the instant asked (--list: now): day (sun up
+                   all along), night (below -6 degrees all along), grey;
+                   --csv adds site,site_name,site_lat,site_lon,km,bearing,
+                   path; --tuned lists the nearest first and says how many
+  --within KM      with a place: transmitters at most KM km away
+  --path LIGHT     with a place: paths in night, day or grey
+  --sites FILE     the site list in the publisher's form (else ORLX_SITES,
+                   else the one built in)
 A "*" before a line: ORLX.LOG (none: no marks) holds the entry --import
 makes of it (day, start, "ITU - Station"). Exit status as the queries';
 a FILE that cannot be read or is not a schedule is exit 2; malformed
@@ -187,6 +201,9 @@ unless --station TEXT names the station, which it always does.
   --remarks TEXT   free remarks, up to 80 characters
   --at HHMM        heard at HHMM UTC today (yesterday if still to come)
   --mode MODE      AM, USB, LSB, SAM...; else the rig's, else AM
+  --qth PLACE      the listener's place (else ORLX_QTH), kept with the
+                   reception; with --sked the line's transmitter site and
+                   its distance are kept too (ADIF's LAT, LON, DISTANCE)
 --heard lists the receptions, oldest first (exit status as the queries'):
   --find TEXT      whose station holds TEXT, as the log query's --find
   --khz N|LOW-HIGH on N kHz, or from LOW to HIGH
@@ -200,6 +217,8 @@ For example:
 
 Environment:
   ORLX_SKED       the schedule of --sked given without FILE.
+  ORLX_QTH        the listener's place of --sked and --add-heard without --qth.
+  ORLX_SITES      the site list of --sked without --sites, and of --add-heard.
   ORLX_EMS_PAGES  free expanded-memory pages (16 KB each) for the run:
                   0 to 32767, 2048 by default. The run accepts pages x 163.84
                   records, at most 5000 (31 pages or more). Below 7 pages
@@ -212,6 +231,7 @@ Files, in the current folder (or DIR of -C):
   ORLX.LOG  the log: 66-byte records, created empty when missing
   ORLX.TXT  written by F6: one 76-character line per entry, ended by CR LF
   ORLX.RCV  the receptions: a header, then 191-byte records ended by CR LF
+            (236 bytes in version 02, with the places)
 
 Keys:
   Main menu   F1 new entries   F2 search, tag, edit   F3 list and edit
@@ -262,7 +282,8 @@ struct Seen {
   bool sked = false;       // --sked, with or without FILE
   bool skedGiven = false;  // --sked is somewhere on the line
   bool nextGiven = false;
-  bool khzGiven = false;  // --khz, whatever it is taken for
+  std::string placeOption;  // the first of --qth, --sites, --within, --path
+  bool khzGiven = false;    // --khz, whatever it is taken for
   bool beforeGiven = false;
   // The first option typed that asks an answer now (--list, --now, --at,
   // --next, --csv, --tuned): none goes with --wait.
@@ -577,6 +598,45 @@ const OptionRow kOptions[] = {
      true,
      false,
      true},
+    // Where the broadcasts come from, with --sked: the listener's place,
+    // the site list, and the filters by distance and by the path's light.
+    {{"qth", true},
+     [](Seen& s, const std::string& v) {
+       if (s.placeOption.empty()) s.placeOption = "--qth";
+       s.c.sked.qth = v;
+       return v.empty() ? std::string("--qth needs a place: 52.52,13.40 or JO62qm") : std::string();
+     },
+     false,
+     "a place: 52.52,13.40 or JO62qm"},
+    {{"sites", true},
+     [](Seen& s, const std::string& v) {
+       if (s.placeOption.empty()) s.placeOption = "--sites";
+       s.c.sked.sites = v;
+       return std::string();
+     },
+     false,
+     "the site list's file"},
+    {{"within", true},
+     [](Seen& s, const std::string& v) {
+       if (s.placeOption.empty()) s.placeOption = "--within";
+       int km = 0;
+       if (!PositiveNumber(v, &km))
+         return "--within needs a distance in whole km, not \"" + v + "\"";
+       s.c.sked.withinKm = km;
+       return std::string();
+     },
+     false,
+     "a distance in km"},
+    {{"path", true},
+     [](Seen& s, const std::string& v) {
+       if (s.placeOption.empty()) s.placeOption = "--path";
+       if (v != "night" && v != "day" && v != "grey")
+         return "--path needs night, day or grey, not \"" + v + "\"";
+       s.c.sked.pathLight = v;
+       return std::string();
+     },
+     false,
+     "night, day or grey"},
 };
 
 bool IsImport(const platform::OptionFound& o) {
@@ -727,6 +787,14 @@ const CombinationRule kCombinationRules[] = {
     },
     [](const Seen& s) {
       return Broken(s.nextGiven && !s.sked, "--next goes only with --sked FILE");
+    },
+    [](const Seen& s) {
+      return Broken(!s.placeOption.empty() && !s.sked,
+                    s.placeOption + " goes only with --sked FILE");
+    },
+    [](const Seen& s) {
+      return Broken(!s.placeOption.empty() && s.c.wait.on,
+                    "--wait waits for the next start and goes not with " + s.placeOption);
     },
     [](const Seen& s) {
       return Broken(s.nextGiven && s.c.query.now,

@@ -37,6 +37,14 @@ struct SkedQueryWords {
   std::string file;
   int atMinute = -1;  // --at HHMM: minutes since midnight; -1 without --at
   int next = 0;       // --next MIN: 1 .. 1440; 0 without
+  // Where a broadcast comes from: --qth PLACE (ORLX_QTH when not given:
+  // main fills it in), as typed, read by RunSked; empty: no place, and no
+  // site columns. --sites FILE (ORLX_SITES): a site list instead of the
+  // one built in.
+  std::string qth;
+  std::string sites;
+  double withinKm = -1;                  // --within KM: > 0; -1 without
+  std::optional<std::string> pathLight;  // --path night|day|grey, checked
 };
 
 // --wait: for the next start the query's filters take, in the log or,

@@ -12,9 +12,12 @@
 #include "log/log_shape.h"
 #include "log/reception_file.h"
 #include "ops/adif_export.h"
+#include "ops/geo_path.h"
+#include "ops/listener_place.h"
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
+#include "ops/site_list.h"
 #include "platform/background_output.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
@@ -47,6 +50,7 @@ enum Option {
   kMode,
   kTuned,
   kSked,
+  kQth,
   kRigModel,
   kRigPort,
   kRigSpeed,
@@ -71,6 +75,7 @@ const platform::OptionSpec kOptionSpecs[] = {
     {"mode", true},
     {"tuned"},
     {"sked", true},
+    {"qth", true},
     {"rig-model", true},
     {"rig-port", true},
     {"rig-speed", true},
@@ -80,7 +85,7 @@ const platform::OptionSpec kOptionSpecs[] = {
     {"version"},
 };
 // Which go with which command: L the list, A the addition, B both.
-constexpr char kGoesWith[] = "BBLLLBLLAAAAAAAAAAABBB";
+constexpr char kGoesWith[] = "BBLLLBLLAAAAAAAAAAAABBB";
 static_assert(sizeof kGoesWith - 1 == std::size(kOptionSpecs));
 
 bool AllDigits(std::string_view s) {
@@ -169,6 +174,10 @@ std::string Take(HeardCommandLine& c, int row, const std::string& v) {
       c.sked = true;
       c.skedFile = v;
       return "";
+    case kQth:
+      if (v.empty()) return "--qth needs a place: 52.52,13.40 or JO62qm";
+      c.qth = v;
+      return "";
     case kRigModel:
       if (!PositiveNumber(v, &c.rig.model))
         return "--rig-model needs Hamlib's model number (rigctl -l), not \"" + v + "\"";
@@ -241,11 +250,15 @@ std::chrono::sys_seconds HeardAt(const HeardCommandLine& c, platform::Machine& m
   return at;
 }
 
-// A station, language and target that a line on the air gives.
+// A station, language and target that a line on the air gives, and where
+// its transmitter is when the line names a site with coordinates.
 struct Found {
   std::string station, language, target;  // code page 437
+  bool placed = false;
+  double lat = 0, lon = 0;
   bool operator<(const Found& o) const {
-    return std::tie(station, language, target) < std::tie(o.station, o.language, o.target);
+    return std::tie(station, language, target, placed, lat, lon) <
+           std::tie(o.station, o.language, o.target, o.placed, o.lat, o.lon);
   }
 };
 
@@ -306,7 +319,7 @@ Lookup FromLog(platform::Disk& disk, std::chrono::sys_seconds at, double khz, st
 
 // The schedule's lines on the air at `at` within 1 kHz of khz.
 Lookup FromSchedule(platform::Disk& disk, const std::string& file, std::chrono::sys_seconds at,
-                    double khz, std::FILE* err) {
+                    double khz, const ops::SiteTable& sites, std::FILE* err) {
   Lookup l;
   l.where = file;
   const ops::ScheduleText schedule = ops::ReadSchedule(disk, file);
@@ -340,9 +353,17 @@ Lookup FromSchedule(platform::Disk& disk, const std::string& file, std::chrono::
     std::string why;
     if (!ops::ParseScheduleLine(row.columns.line(), &b, &why)) continue;
     ops::TextChanges changes;
-    l.found.insert({ops::EntryStationText(b, rules, &changes),
-                    ops::Cp437OfScheduleText(row.columns[ops::kColumnLanguages], &changes),
-                    ops::Cp437OfScheduleText(row.columns[ops::kColumnTarget], &changes)});
+    Found f{ops::EntryStationText(b, rules, &changes),
+            ops::Cp437OfScheduleText(row.columns[ops::kColumnLanguages], &changes),
+            ops::Cp437OfScheduleText(row.columns[ops::kColumnTarget], &changes)};
+    const ops::Site* site =
+        sites.siteOf(row.columns[ops::kColumnItu], row.columns[ops::kColumnRemarks]);
+    if (site != nullptr && site->placed) {
+      f.placed = true;
+      f.lat = site->point.lat;
+      f.lon = site->point.lon;
+    }
+    l.found.insert(std::move(f));
   }
   return l;
 }
@@ -354,6 +375,34 @@ std::string Agreed(const std::set<Found>& found, std::string Found::*field) {
   for (const Found& f : found)
     if (f.*field != first) return "";
   return first;
+}
+
+// The transmitter's place when every line of the station names the same
+// site with coordinates.
+std::optional<ops::GeoPoint> AgreedSite(const std::set<Found>& found, const std::string& station) {
+  std::optional<ops::GeoPoint> site;
+  for (const Found& f : found) {
+    if (f.station != station) continue;
+    if (!f.placed || (site && (site->lat != f.lat || site->lon != f.lon))) return std::nullopt;
+    site = ops::GeoPoint{f.lat, f.lon};
+  }
+  return site;
+}
+
+// The site table of ORLX_SITES, else the one built in; false, said on err,
+// when the list cannot be read.
+bool ReadSites(platform::Disk& disk, const std::string& file, ops::SiteTable* table,
+               std::FILE* err) {
+  if (file.empty()) return true;
+  const ops::ScheduleText list = ops::ReadSchedule(disk, file);
+  if (list.error != platform::DosError::kNone || list.tooLarge) {
+    std::fprintf(err, "orlx: cannot read the site list %s: %s\n", file.c_str(),
+                 list.tooLarge ? "too large" : platform::DosErrorText(list.error));
+    return false;
+  }
+  ops::SiteListCounts counts;
+  *table = ops::SiteTable::OfText(list.text, &counts);
+  return true;
 }
 
 // Whether ORLX.RCV is open to read, or missing: false, said on err, when
@@ -525,8 +574,19 @@ int Add(const HeardCommandLine& c, platform::Machine& m, const platform::Charset
     std::fprintf(err, "orlx: --sked needs the schedule's file, or ORLX_SKED naming it\n");
     return 2;
   }
+  std::optional<ops::ListenerPlace> place;
+  if (!c.qth.empty()) {
+    std::string why;
+    place.emplace();
+    if (!ops::ParseListenerPlace(c.qth, &*place, &why)) {
+      std::fprintf(err, "orlx: the listener's place (--qth or ORLX_QTH) %s\n", why.c_str());
+      return 2;
+    }
+  }
+  ops::SiteTable sites(ops::BuiltinSites());
+  if (c.sked && !ReadSites(m.disk, c.sites, &sites, err)) return 2;
   const Lookup l =
-      c.sked ? FromSchedule(m.disk, skedFile, at, khz, err) : FromLog(m.disk, at, khz, err);
+      c.sked ? FromSchedule(m.disk, skedFile, at, khz, sites, err) : FromLog(m.disk, at, khz, err);
   if (l.failed) return 2;
   std::set<std::string> stations;
   for (const Found& f : l.found) stations.insert(f.station);
@@ -544,6 +604,14 @@ int Add(const HeardCommandLine& c, platform::Machine& m, const platform::Charset
   if (stations.size() == 1) {
     r.language = Agreed(l.found, &Found::language).substr(0, logbook::kLanguageWidth);
     r.target = Agreed(l.found, &Found::target).substr(0, logbook::kTargetWidth);
+    if (const std::optional<ops::GeoPoint> site = AgreedSite(l.found, *stations.begin())) {
+      r.transmitter = logbook::RecordedPlaceOf(site->lat, site->lon);
+      if (place) r.distanceKm = int(std::lround(ops::DistanceKm(place->point, *site)));
+    }
+  }
+  if (place) {
+    r.listener = logbook::RecordedPlaceOf(place->point.lat, place->point.lon);
+    r.locator = place->locator;
   }
   r.station = r.station.substr(0, logbook::kStationWidth);
   if (const std::string problem = logbook::ReceptionProblem(r); !problem.empty()) {

@@ -41,6 +41,10 @@ struct HeardCommandLine {
   platform::RigSettings rig;
   bool sked = false;     // --sked [FILE]
   std::string skedFile;  // empty: ORLX_SKED names it
+  // --qth PLACE (ORLX_QTH when not given: main fills it in), as typed; and
+  // the site list of ORLX_SITES (empty: the one built in). With --sked the
+  // line's transmitter site gives the reception's place and distance.
+  std::string qth, sites;
 };
 
 // Whether the words ask for one of these commands: --heard or --add-heard
@@ -51,7 +55,7 @@ bool AsksHeard(const std::vector<std::string>& words);
 // --khz N|LOW-HIGH, --since YYYY-MM-DD, --qsl none|sent|received, --csv or
 // --adif; or --add-heard with --khz N or --tuned and the rig options
 // (--rig-model N, --rig-port P, --rig-speed BAUD), --station TEXT, --sked
-// [FILE], --sinpo NNNNN, --remarks TEXT, --at HHMM, --mode MODE; -C DIR,
+// [FILE], --qth PLACE, --sinpo NNNNN, --remarks TEXT, --at HHMM, --mode MODE; -C DIR,
 // -h, --help and --version with either. A long name may be cut to a unique
 // prefix. Never fails: a mistake is an action of its own.
 HeardCommandLine ParseHeardCommandLine(const std::vector<std::string>& words);

@@ -183,6 +183,13 @@ bool IsQuery(const app::CommandLine& line) {
 // the system without taking the terminal. ORLX_SKED names the schedule of
 // a --sked without FILE. Returns the query's exit code.
 int AnswerQuery(app::CommandLine& line, platform::Disk& disk) {
+  if (line.action == app::CommandLine::kSked) {
+    // The listener's place and the site list, when the line names none.
+    const char* qth = std::getenv("ORLX_QTH");
+    const char* sites = std::getenv("ORLX_SITES");
+    if (line.sked.qth.empty() && qth) line.sked.qth = qth;
+    if (line.sked.sites.empty() && sites) line.sked.sites = sites;
+  }
   if (!WithTunedFrequency(line)) return 2;
   platform::TerminalHost clockHost{platform::TerminalHost::ClockOnly{}};
   platform::Machine machine(clockHost, disk, 0);
@@ -338,7 +345,12 @@ int RunFullScreen(const app::CommandLine& line, platform::Disk& disk, int pages,
 // orlx --heard, --add-heard: answered in the folder of -C DIR, the
 // clock read as the queries read it, the receiver once for --tuned.
 int AnswerHeard(const std::vector<std::string>& words) {
-  const app::HeardCommandLine c = app::ParseHeardCommandLine(words);
+  app::HeardCommandLine c = app::ParseHeardCommandLine(words);
+  // The listener's place and the site list, when the line names none.
+  const char* qth = std::getenv("ORLX_QTH");
+  const char* sites = std::getenv("ORLX_SITES");
+  if (c.qth.empty() && qth) c.qth = qth;
+  if (sites) c.sites = sites;
   if (int code = app::AnswerHeardCommandLine(c, stdout, stderr); code >= 0)
     return WithOutputWritten(code);
   if (!EnterFolders(c.directories)) return 2;

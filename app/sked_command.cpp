@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -12,13 +13,16 @@
 #include "log/log_record.h"
 #include "log/log_shape.h"
 #include "ops/frequencies.h"
+#include "ops/listener_place.h"
 #include "ops/log_query.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
+#include "ops/sked_places.h"
 #include "platform/file_error.h"
 #include "platform/journal.h"
 #include "platform/output_blocks.h"
 #include "platform/text_parts.h"
+#include "screen/rig_status.h"
 #include "screen/utc_clock.h"
 
 namespace app {
@@ -168,8 +172,9 @@ void PutCsvField(char*& to, std::string_view text, bool ascii, const OutputTexts
 }
 
 // Every column of the row, then the mark, and CR LF.
-void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const OutputTexts& utf8) {
-  size_t most = 4;  // the mark and the line end
+void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const OutputTexts& utf8,
+               std::string_view placeFields = {}) {
+  size_t most = 4 + 2 * placeFields.size();  // the mark, the place's fields, the line end
   for (size_t i = 0; i < r.columns.size(); ++i)
     most += 3 + 2 * r.columns[i].size() * utf8.longest();
   char* to = out.room(most);
@@ -179,6 +184,7 @@ void PutCsvRow(platform::OutputBlocks& out, const ops::SkedRow& r, const OutputT
     *to++ = ',';
   }
   if (r.marked) *to++ = '*';
+  to = std::copy(placeFields.begin(), placeFields.end(), to);
   *to++ = '\r';
   *to++ = '\n';
   out.keep(to);
@@ -219,11 +225,12 @@ LineLayout LayoutOf(const std::vector<ops::SkedRow>& rows, const OutputTexts& te
 // printable ASCII, as most are, has each column's bytes at the column's
 // place; any other goes through the output's set column by column.
 void PutLine(platform::OutputBlocks& out, const ops::SkedRow& r, const LineLayout& l,
-             const OutputTexts& texts) {
+             const OutputTexts& texts, std::string_view placeColumns = {}) {
   const std::string_view line = r.columns.line();
-  char* const begin = out.room(l.width + line.size() * texts.longest() + 1);
+  char* const begin = out.room(l.width + line.size() * texts.longest() + 3 + placeColumns.size());
   char* end = begin + 1;
-  if (platform::IsPrintableAscii(line)) {
+  const bool ascii = platform::IsPrintableAscii(line);
+  if (ascii) {
     std::memset(begin, ' ', l.width);
     for (size_t i = 0; i < std::size(kShown); ++i) {
       const std::string_view column = r.columns[kShown[i]];
@@ -248,6 +255,12 @@ void PutLine(platform::OutputBlocks& out, const ops::SkedRow& r, const LineLayou
   }
   begin[0] = r.marked ? '*' : ' ';
   begin[1] = ' ';
+  if (!placeColumns.empty()) {
+    // After the line's columns, aligned: an ASCII line has its blanks up to
+    // the layout's width; any other has each column filled to its width.
+    if (ascii) end = begin + l.width;
+    end = std::copy(placeColumns.begin(), placeColumns.end(), std::fill_n(end, 2, ' '));
+  }
   while (end > begin && end[-1] == ' ') --end;
   *end++ = '\n';
   out.keep(end);
@@ -319,6 +332,132 @@ bool ReadLogForMarks(platform::Disk& disk, const std::string& logPath, std::stri
   return true;
 }
 
+// The columns of where a line comes from: the site (its Remarks code and
+// name, cut to kSiteWidth), the distance, the bearing and the path's light.
+constexpr size_t kSiteWidth = 24;
+constexpr char kCsvPlaceHeader[] = ",site,site_name,site_lat,site_lon,km,bearing,path";
+
+struct PlaceAsked {
+  ops::GeoPoint listener;
+  ops::SiteTable sites{ops::BuiltinSites()};
+  std::chrono::sys_seconds at;  // the instant of the path's light
+  ops::PlaceFilter filter;
+};
+
+// The site's text, "code name", for a line.
+std::string SiteText(const ops::SkedRow& r, const ops::SkedPlace& p) {
+  if (p.site == nullptr) return "";
+  const std::string_view code = platform::TrimBlanks(r.columns[ops::kColumnRemarks], " ");
+  std::string text(code);
+  if (!text.empty() && !p.site->name.empty()) text += ' ';
+  text += p.site->name;
+  return text;
+}
+
+// The first characters of UTF-8 text that fill at most `width` columns of
+// the output, padded with blanks to it, in the output's set.
+std::string FittedText(std::string_view utf8, size_t width, const OutputTexts& texts) {
+  size_t at = 0, used = 0;
+  while (at < utf8.size()) {
+    const platform::Utf8Char c = platform::DecodeUtf8Char(utf8.substr(at));
+    const size_t length = c.kind == platform::Utf8Char::kChar ? c.length : 1;
+    const size_t w = texts.width(utf8.substr(at, length));
+    if (used + w > width) break;
+    used += w;
+    at += length;
+  }
+  return texts.text(utf8.substr(0, at)) + std::string(width - used, ' ');
+}
+
+std::string PlaceColumns(const ops::SkedRow& r, const ops::SkedPlace& p, const OutputTexts& texts,
+                         const std::string& degree) {
+  std::string out = FittedText(SiteText(r, p), kSiteWidth, texts);
+  if (!p.placed) return out;
+  char numbers[48];
+  std::snprintf(numbers, sizeof numbers, "  %5ld km  %3ld", std::lround(p.km),
+                std::lround(p.bearing) % 360);
+  out += numbers;
+  out += degree;
+  out += "  ";
+  out += ops::PathLightName(p.light);
+  return out;
+}
+
+std::string CsvPlaceFields(const ops::SkedRow& r, const ops::SkedPlace& p,
+                           const OutputTexts& utf8) {
+  std::string out = ",";
+  if (p.site != nullptr) {
+    const std::string_view code = platform::TrimBlanks(r.columns[ops::kColumnRemarks], " ");
+    std::string field(code.size() * utf8.longest() * 2 + p.site->name.size() * 2 + 8, '\0');
+    char* to = field.data();
+    PutCsvField(to, code, false, utf8);
+    *to++ = ',';
+    PutCsvField(to, p.site->name, false, utf8);
+    field.resize(size_t(to - field.data()));
+    out += field;
+  } else {
+    out += ',';
+  }
+  if (!p.placed) return out + ",,,,,";
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, ",%.4f,%.4f,%ld,%ld,", p.site->point.lat,
+                p.site->point.lon, std::lround(p.km), std::lround(p.bearing) % 360);
+  return out + numbers + std::string(ops::PathLightName(p.light));
+}
+
+// The listener's place, the site list and the instant of the light, from
+// the words; false with the reason on err (a place that is none, a list
+// that cannot be read).
+bool ReadPlaceAsked(const CommandLine& c, platform::Machine& m, const ops::SkedFilter& f,
+                    PlaceAsked* asked, std::FILE* err) {
+  ops::ListenerPlace place;
+  std::string why;
+  if (!ops::ParseListenerPlace(c.sked.qth, &place, &why)) {
+    std::fprintf(err, "orlx: the listener's place (--qth or ORLX_QTH) %s\n", why.c_str());
+    return false;
+  }
+  asked->listener = place.point;
+  if (!c.sked.sites.empty()) {
+    const ops::ScheduleText list = ops::ReadSchedule(m.disk, c.sked.sites);
+    if (list.error != platform::DosError::kNone || list.tooLarge) {
+      std::fprintf(err, "orlx: cannot read the site list %s: %s\n", c.sked.sites.c_str(),
+                   list.tooLarge ? "too large" : platform::DosErrorText(list.error));
+      return false;
+    }
+    ops::SiteListCounts counts;
+    asked->sites = ops::SiteTable::OfText(list.text, &counts);
+  }
+  // The instant asked; for --list, which asks none, the present.
+  asked->at = f.when == ops::SkedFilter::kAny
+                  ? std::chrono::floor<std::chrono::minutes>(screen::UtcNow(m))
+                  : std::chrono::sys_seconds(f.at.date) + std::chrono::minutes(f.at.minute);
+  asked->filter.withinKm = c.sked.withinKm;
+  if (c.sked.pathLight) {
+    ops::PathLight light;
+    ops::PathLightNamed(*c.sked.pathLight, &light);
+    asked->filter.light = light;
+  }
+  return true;
+}
+
+// The rows that pass --within and --path, with their places; with --tuned
+// nearest first.
+void KeepPlacedRows(const CommandLine& c, const PlaceAsked& asked, std::vector<ops::SkedRow>* rows,
+                    std::vector<ops::SkedPlace>* places) {
+  std::vector<ops::SkedPlace> all = ops::PlacesOfRows(*rows, asked.sites, asked.listener, asked.at);
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (c.query.tunedHz) order = ops::NearestFirst(all);
+  std::vector<ops::SkedRow> kept;
+  places->clear();
+  for (size_t i : order) {
+    if (!ops::PassesPlaceFilter(all[i], asked.filter)) continue;
+    kept.push_back((*rows)[i]);
+    places->push_back(all[i]);
+  }
+  *rows = std::move(kept);
+}
+
 }  // namespace
 
 ops::SkedFilter SkedWordsFilter(const CommandLine& c, const platform::Charset& cs) {
@@ -362,16 +501,35 @@ int ReadSkedInputs(const CommandLine& c, platform::Disk& disk,
 }
 
 void PutSkedLines(const CommandLine& c, const ops::SkedAnswer& answer, const platform::Charset& cs,
-                  platform::OutputBlocks& lines) {
+                  platform::OutputBlocks& lines, const std::vector<ops::SkedPlace>* places) {
   if (c.query.csv) {
     const OutputTexts utf8{platform::Charset()};
-    char* to = lines.room(sizeof kCsvHeader);
-    lines.keep(std::copy_n(kCsvHeader, sizeof kCsvHeader - 1, to));
-    for (const ops::SkedRow& r : answer.rows) PutCsvRow(lines, r, utf8);
+    // With a place, its columns go before the header's line end.
+    const std::string header =
+        places ? std::string(kCsvHeader, std::strlen(kCsvHeader) - 2) + kCsvPlaceHeader + "\r\n"
+               : std::string(kCsvHeader);
+    char* to = lines.room(header.size());
+    lines.keep(std::copy(header.begin(), header.end(), to));
+    for (size_t i = 0; i < answer.rows.size(); ++i)
+      PutCsvRow(lines, answer.rows[i], utf8,
+                places ? CsvPlaceFields(answer.rows[i], (*places)[i], utf8) : std::string());
   } else {
     const OutputTexts texts(cs);
     const LineLayout layout = LayoutOf(answer.rows, texts);
-    for (const ops::SkedRow& r : answer.rows) PutLine(lines, r, layout, texts);
+    const std::string degree = places ? texts.text("\u00B0") : std::string();
+    // The place's columns made once for each ITU and Remarks.
+    std::vector<std::string> columns;
+    for (size_t i = 0; i < answer.rows.size(); ++i) {
+      std::string_view shown;
+      if (places) {
+        const ops::SkedPlace& p = (*places)[i];
+        if (p.same >= columns.size()) columns.resize(p.same + 1);
+        if (columns[p.same].empty())
+          columns[p.same] = PlaceColumns(answer.rows[i], p, texts, degree);
+        shown = columns[p.same];
+      }
+      PutLine(lines, answer.rows[i], layout, texts, shown);
+    }
   }
 }
 
@@ -381,14 +539,15 @@ void ReportSkedMalformed(const CommandLine& c, const ops::SkedAnswer& answer,
 }
 
 int PrintSkedAnswer(const CommandLine& c, const ops::SkedAnswer& answer, const std::string& name,
-                    const platform::Charset& cs, std::FILE* out, std::FILE* err) {
+                    const platform::Charset& cs, std::FILE* out, std::FILE* err,
+                    const std::vector<ops::SkedPlace>* places) {
   if (!answer.notASchedule.empty()) {
     std::fprintf(err, "orlx: %s is not a schedule: %s\n", name.c_str(),
                  answer.notASchedule.c_str());
     return 2;
   }
   platform::OutputBlocks lines(out);
-  PutSkedLines(c, answer, cs, lines);
+  PutSkedLines(c, answer, cs, lines, places);
   lines.write(out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(err, "orlx: cannot write the answer of the query\n");
@@ -403,9 +562,27 @@ int RunSked(const CommandLine& c, platform::Machine& m, const platform::Charset&
   SkedInputs in;
   if (int code = ReadSkedInputs(c, m.disk, skedFromEnvironment, logPath, &in, err); code >= 0)
     return code;
-  const ops::SkedAnswer answer = ops::QuerySchedule(in.schedule.text, FilterOf(c, m, cs), in.log);
-  if (answer.notASchedule.empty()) ReportSkedMalformed(c, answer, in.name, cs, err);
-  return PrintSkedAnswer(c, answer, in.name, cs, out, err);
+  const bool withPlace = !c.sked.qth.empty();
+  if (!withPlace && (c.sked.withinKm >= 0 || c.sked.pathLight)) {
+    std::fprintf(err, "orlx: %s needs the listener's place: --qth PLACE or ORLX_QTH\n",
+                 c.sked.withinKm >= 0 ? "--within" : "--path");
+    return 2;
+  }
+  const ops::SkedFilter filter = FilterOf(c, m, cs);
+  PlaceAsked asked;
+  if (withPlace && !ReadPlaceAsked(c, m, filter, &asked, err)) return 2;
+  ops::SkedAnswer answer = ops::QuerySchedule(in.schedule.text, filter, in.log);
+  std::vector<ops::SkedPlace> places;
+  if (answer.notASchedule.empty()) {
+    if (withPlace) KeepPlacedRows(c, asked, &answer.rows, &places);
+    if (withPlace && c.query.tunedHz)
+      std::fprintf(err, "Receiver on %s kHz: %zu line%s%s\n",
+                   screen::KhzText(*c.query.tunedHz, true).c_str(), answer.rows.size(),
+                   answer.rows.size() == 1 ? "" : "s",
+                   answer.rows.size() > 1 ? ", nearest first" : "");
+    ReportSkedMalformed(c, answer, in.name, cs, err);
+  }
+  return PrintSkedAnswer(c, answer, in.name, cs, out, err, withPlace ? &places : nullptr);
 }
 
 }  // namespace app

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "ops/schedule_import.h"
 #include "ops/schedule_query.h"
+#include "ops/sked_places.h"
 #include "platform/charset.h"
 #include "platform/machine.h"
 #include "platform/output_blocks.h"
@@ -48,19 +50,23 @@ int ReadSkedInputs(const CommandLine& c, platform::Disk& disk,
                    const std::string& skedFromEnvironment, const std::string& logPath,
                    SkedInputs* in, std::FILE* err);
 
-// Puts the answer's lines into `lines` as PrintSkedAnswer prints them.
+// Puts the answer's lines into `lines` as PrintSkedAnswer prints them;
+// with places (one for each row, ops::PlacesOfRows), each line and CSV row
+// gets its place's columns.
 void PutSkedLines(const CommandLine& c, const ops::SkedAnswer& answer, const platform::Charset& cs,
-                  platform::OutputBlocks& lines);
+                  platform::OutputBlocks& lines,
+                  const std::vector<ops::SkedPlace>* places = nullptr);
 
 // Says the malformed lines of an answer on err, as RunSked does, unless -s.
 void ReportSkedMalformed(const CommandLine& c, const ops::SkedAnswer& answer,
                          const std::string& name, const platform::Charset& cs, std::FILE* err);
 
 // Prints an answer as RunSked does: its lines laid out together in cs (CSV
-// with c.query.csv). Returns
-// 0 when a line was printed, 1 when none, 2 when the text is not a
-// schedule or the output cannot be written.
+// with c.query.csv), with places as PutSkedLines takes them. Returns 0
+// when a line was printed, 1 when none, 2 when the text is not a schedule
+// or the output cannot be written.
 int PrintSkedAnswer(const CommandLine& c, const ops::SkedAnswer& answer, const std::string& name,
-                    const platform::Charset& cs, std::FILE* out, std::FILE* err);
+                    const platform::Charset& cs, std::FILE* out, std::FILE* err,
+                    const std::vector<ops::SkedPlace>* places = nullptr);
 
 }  // namespace app

@@ -13,7 +13,8 @@
 namespace app {
 
 // Reads the rig's frequency into c.query.tunedHz and says it as the first
-// line on err ("Receiver on 9580.0 kHz"). False, with "orlx: cannot read
+// line on err ("Receiver on 9580.0 kHz"); for a schedule's query with a
+// place (c.sked.qth) the query says it, with its count of lines. False, with "orlx: cannot read
 // the receiver's frequency: " and the rig's reason on err, when the rig
 // does not tell; it waits no longer than the rig's own limit.
 bool ReadTunedFrequency(platform::RigPort& rig, CommandLine& c, std::FILE* err);

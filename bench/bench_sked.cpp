@@ -9,12 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/sked_command.h"
 #include "ops/schedule_import.h"
+#include "ops/site_list.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/text_parts.h"
@@ -87,6 +90,58 @@ struct SkedBench {
     state.counters["vs_floor"] = bench_support::Median(query) / bench_support::Median(floor);
   }
 };
+
+// --now with a place, and in each round the same query without one: the
+// counter vs_without_place is the ratio of their medians.
+void BM_SkedNowWithPlace(benchmark::State& state) {
+  SkedBench b(true);
+  std::vector<std::string> plain = {"--sked", SchedulePath(), "--now"};
+  std::vector<std::string> placed = plain;
+  placed.insert(placed.end(), {"--qth", "JO62qm"});
+  const app::CommandLine withPlace = app::ParseCommandLine(placed);
+  const app::CommandLine without = app::ParseCommandLine(plain);
+  const platform::Charset utf8;
+  int code = 0;
+  std::vector<double> query, base;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    code = app::RunSked(withPlace, b.machine, utf8, "", b.log, b.sink, b.errors);
+    query.push_back(SecondsSince(start));
+    state.PauseTiming();
+    const Clock::time_point at = Clock::now();
+    benchmark::DoNotOptimize(app::RunSked(without, b.machine, utf8, "", b.log, b.sink, b.errors));
+    base.push_back(SecondsSince(at));
+    state.ResumeTiming();
+  }
+  state.counters["found"] = code == 0;
+  state.counters["vs_without_place"] = bench_support::Median(query) / bench_support::Median(base);
+}
+BENCHMARK(BM_SkedNowWithPlace)->Unit(benchmark::kMicrosecond);
+
+// The table of the sites a run reads: the built-in one, and one read from
+// the shipped list's text as --sites reads a file (the file's reading
+// left out), each with a line's site looked up.
+void BM_SiteTableBuiltin(benchmark::State& state) {
+  for (auto _ : state) {
+    const ops::SiteTable t(ops::BuiltinSites());
+    benchmark::DoNotOptimize(t.siteOf("D", "/OMA-a"));
+  }
+}
+BENCHMARK(BM_SiteTableBuiltin)->Unit(benchmark::kMicrosecond);
+
+void BM_SiteTableOfListText(benchmark::State& state) {
+  std::ifstream in(ORLX_SOURCE_DIR "/data/sked-sites.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string list = text.str();
+  ops::SiteListCounts counts;
+  for (auto _ : state) {
+    const ops::SiteTable t = ops::SiteTable::OfText(list, &counts);
+    benchmark::DoNotOptimize(t.siteOf("D", "/OMA-a"));
+  }
+  state.counters["sites"] = counts.sites;
+}
+BENCHMARK(BM_SiteTableOfListText)->Unit(benchmark::kMicrosecond);
 
 void BM_SkedListWholeSchedule(benchmark::State& state) {
   SkedBench b(false);

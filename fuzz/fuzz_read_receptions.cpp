@@ -1,9 +1,9 @@
 // Reading ORLX.RCV from arbitrary bytes: the records cover every byte past
 // the header, a damaged one says why, a whole one encodes back to the
-// fields it was read from, and a rewrite that deletes the first record
-// keeps every other record byte for byte; read in pieces (of a size the
-// first byte chooses, after a first piece that holds any header), the
-// file gives the same records, numbers and damage as read whole.
+// fields it was read from (of version 1 or 2, as the file's records), and a rewrite that deletes
+// the first record keeps every other record byte for byte; read in pieces (of a size the first byte
+// chooses, after a first piece that holds any header), the file gives the same records, numbers and
+// damage as read whole.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     FUZZ_CHECK(logbook::ReceptionProblem(*s.reception).empty());
-    const std::string record = logbook::EncodeReception(*s.reception);
+    const std::string record = f.recordSize >= logbook::kReceptionVersion2Size
+                                   ? logbook::EncodeReceptionVersion2(*s.reception)
+                                   : logbook::EncodeReception(*s.reception);
     std::string why;
     FUZZ_CHECK(logbook::DecodeReception(record, &why) == s.reception);
   }

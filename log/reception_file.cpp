@@ -121,18 +121,25 @@ ReceptionWrite Failed(DosError e, const char* doing) {
 // The record of r for a file of records of `size` bytes: this version's
 // fields, then `later` (the bytes a later version has past them, blanks
 // when none), then CR LF.
+// Where the bytes of a version this one does not know begin in a record of
+// `size` bytes: after version 2's fields when it has them.
+size_t KnownBytes(size_t size) {
+  return (size >= kReceptionVersion2Size ? kReceptionVersion2Size : kReceptionRecordSize) - 2;
+}
+
 std::string RecordOfSize(const Reception& r, size_t size, std::string_view later) {
-  std::string record = EncodeReception(r);
-  record.resize(kReceptionRecordSize - 2);
-  std::string rest(later.substr(0, size - kReceptionRecordSize));
-  rest.resize(size - kReceptionRecordSize, ' ');
+  std::string record =
+      size >= kReceptionVersion2Size ? EncodeReceptionVersion2(r) : EncodeReception(r);
+  record.resize(KnownBytes(size));
+  std::string rest(later.substr(0, size - 2 - KnownBytes(size)));
+  rest.resize(size - 2 - KnownBytes(size), ' ');
   return record + rest + "\r\n";
 }
 
 // The bytes of a record of `size` bytes that a later version has past
 // this version's fields; what a short record lacks of them is not there.
 std::string_view LaterFields(std::string_view record, size_t size) {
-  const size_t from = kReceptionRecordSize - 2;
+  const size_t from = KnownBytes(size);
   if (record.size() <= from) return {};
   return record.substr(from, std::min(record.size(), size - 2) - from);
 }
@@ -142,7 +149,7 @@ std::string_view LaterFields(std::string_view record, size_t size) {
 DosError WriteAtEnd(platform::RandomFile& f, int64_t length, size_t size, const Reception& r,
                     int32_t* number) {
   std::string bytes;
-  if (length == 0) bytes = ReceptionHeader() + std::string(size - kReceptionRecordSize, ' ');
+  if (length == 0) bytes = ReceptionHeader(size >= kReceptionVersion2Size ? 2 : 1);
   const size_t tail = length == 0 ? 0 : size_t(length) % size;
   if (tail != 0) bytes.append(size - tail, ' ');
   bytes += RecordOfSize(r, size, "");
@@ -151,13 +158,50 @@ DosError WriteAtEnd(platform::RandomFile& f, int64_t length, size_t size, const 
   return f.flush();
 }
 
+// A record of a version-1 file as version 2 has it: version 1's bytes (a
+// short one made whole with blanks), blank fields of version 2, CR LF.
+std::string Version2Record(const StoredReception& s) {
+  if (s.reception) return RecordOfSize(*s.reception, kReceptionVersion2Size, "");
+  std::string bytes = s.bytes.substr(0, kReceptionRecordSize - 2);
+  bytes.resize(kReceptionVersion2Size - 2, ' ');
+  return bytes + "\r\n";
+}
+
+// The file at path (of records shorter than version 2's; the lock held)
+// written anew in version 2 with r at its end.
+ReceptionWrite UpgradeWithReception(platform::Disk& disk, const std::string& path,
+                                    const Reception& r, platform::RunLock& lock) {
+  std::string bytes, notAFile;
+  if (DosError e = platform::ReadRegularFile(disk, path, &bytes, &notAFile); e != DosError::kNone)
+    return Failed(e, "read");
+  const ReceptionFile file = ParseReceptionFile(bytes);
+  ReceptionWrite w;
+  if (!file.notOurs.empty()) {
+    w.problem = path + " is no reception file: " + file.notOurs + "; it is left as it is";
+    return w;
+  }
+  std::string next = ReceptionHeader(2);
+  for (const StoredReception& s : file.records) next += Version2Record(s);
+  next += RecordOfSize(r, kReceptionVersion2Size, "");
+  w.number = int32_t(file.records.size() + 1);
+  platform::ReplacementFile out(disk);  // thrown away unless committed
+  if (DosError e = out.open(path); e != DosError::kNone) return Failed(e, "write");
+  if (DosError e = out.write(next); e != DosError::kNone) return Failed(e, "write");
+  if (DosError e = out.commit(&lock); e != DosError::kNone) {
+    w = Failed(e, "write");
+    w.journalLeft = platform::JournalLeft(disk, path);
+  }
+  return w;
+}
+
 }  // namespace
 
-std::string ReceptionHeader() {
+std::string ReceptionHeader(int version) {
+  const size_t size = version >= 2 ? kReceptionVersion2Size : kReceptionRecordSize;
   char head[kHeaderFields + 1];
-  std::snprintf(head, sizeof head, "ORLX.RCV %02d %04zu", kReceptionVersion, kReceptionRecordSize);
+  std::snprintf(head, sizeof head, "ORLX.RCV %02d %04zu", version >= 2 ? 2 : 1, size);
   std::string header(head);
-  header.resize(kReceptionRecordSize - 2, ' ');
+  header.resize(size - 2, ' ');
   return header + "\r\n";
 }
 
@@ -239,6 +283,11 @@ ReceptionWrite AppendReception(platform::Disk& disk, const std::string& path, co
       return w;
     }
   }
+  if (size < kReceptionVersion2Size && length > 0 && HasVersion2Fields(r)) {
+    f.close();
+    return UpgradeWithReception(disk, path, r, lock);
+  }
+  if (length == 0 && HasVersion2Fields(r)) size = kReceptionVersion2Size;
   ReceptionWrite w;
   if (DosError e = WriteAtEnd(f, length, size, r, &w.number); e != DosError::kNone) {
     // Nothing of a record that did not reach the disk whole stays behind.

@@ -7,6 +7,11 @@
 //   byte  11     a blank
 //   bytes 12-15  the record size in bytes, "0191"
 //   then blanks up to the CR LF that ends it.
+// Version 02 has records of 236 bytes ("02", "0236"), with the place the
+// broadcast came from: a file is made in version 01, and becomes 02 when a
+// reception with such a field is added to it (each record made longer
+// with blank fields, damaged ones too); records of a version-01 file load
+// as they always did.
 // A later version that adds fields at the end of the record raises both:
 // this one reads such a file by the fields it knows, keeps the other bytes
 // of each record through every rewrite, and writes them blank in a record
@@ -38,12 +43,13 @@
 namespace logbook {
 
 constexpr const char* kReceptionFileName = "ORLX.RCV";
-constexpr int kReceptionVersion = 1;
+constexpr int kReceptionVersion = 2;  // the latest this one knows
 // The longest record a later version may have.
 constexpr size_t kMostReceptionRecordSize = 4096;
 
-// The header of a new file of this version.
-std::string ReceptionHeader();
+// The header of a new file of version 1 (kReceptionRecordSize bytes) or 2
+// (kReceptionVersion2Size).
+std::string ReceptionHeader(int version = 1);
 
 // One record of the file as it lies there.
 struct StoredReception {
@@ -124,7 +130,10 @@ ReceptionWrite LockReceptions(platform::Disk& disk, const std::string& path,
 
 // Adds r (which ReceptionProblem passes) at the end of the file at path,
 // making the file with its header when it is missing or empty; a short last
-// record is first made whole with blanks. On the disk (flushed) when it
+// record is first made whole with blanks. When r has fields of version 2
+// (HasVersion2Fields) and the file's records are shorter, the file is
+// written anew in version 2 with r at its end (as RewriteReceptions
+// writes). On the disk (flushed) when it
 // returns ok; after a failure the file is cut back to what it was. A file
 // that is not a reception file is refused and left alone, and so is one
 // whose lock another process holds for more than 5 seconds.

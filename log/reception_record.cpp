@@ -1,6 +1,7 @@
 #include "log/reception_record.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,10 @@ constexpr Field kDate{0, 8}, kTime{8, 6}, kKhz{14, kKhzWidth}, kMode{24, kModeWi
     kSinpo{82, 5}, kStrength{87, 4}, kRemarks{91, kRemarksWidth}, kSentFlag{171, 1},
     kSentDate{172, 8}, kReceivedFlag{180, 1}, kReceivedDate{181, 8}, kEnd{189, 2};
 static_assert(kEnd.at + kEnd.width == kReceptionRecordSize);
+// Version 2's, from the end of version 1's.
+constexpr Field kTxLat{189, 8}, kTxLon{197, 9}, kDistance{206, 5}, kMyLat{211, 8}, kMyLon{219, 9},
+    kMyLocator{228, 6}, kEnd2{234, 2};
+static_assert(kEnd2.at + kEnd2.width == kReceptionVersion2Size);
 
 bool Digits(std::string_view s) {
   if (s.empty()) return false;
@@ -88,7 +93,82 @@ bool QslOf(std::string_view flag, std::string_view date, std::optional<CalendarD
   return out->has_value();
 }
 
+// Degrees in ten-thousandths as a field: +DD.DDDD or +DDD.DDDD.
+std::string DegreesText(int32_t tenThousandths, int integerDigits) {
+  const int32_t a = tenThousandths < 0 ? -tenThousandths : tenThousandths;
+  char s[24];
+  std::snprintf(s, sizeof s, "%c%0*d.%04d", tenThousandths < 0 ? '-' : '+', integerDigits,
+                int(a / 10000), int(a % 10000));
+  return s;
+}
+
+// A degrees field: blank (none), or its sign, integerDigits digits, a point
+// and four digits, within most (ten-thousandths).
+bool DegreesOf(std::string_view s, int integerDigits, int32_t most, std::optional<int32_t>* out) {
+  if (TrailingBlanksCut(s).empty()) {
+    out->reset();
+    return true;
+  }
+  const size_t digits = size_t(integerDigits);
+  if (s.size() != digits + 6 || (s[0] != '+' && s[0] != '-') || s[digits + 1] != '.' ||
+      !Digits(s.substr(1, digits)) || !Digits(s.substr(digits + 2, 4)))
+    return false;
+  const int32_t v = Number(s.substr(1, digits)) * 10000 + Number(s.substr(digits + 2, 4));
+  if (v > most) return false;
+  *out = s[0] == '-' ? -v : v;
+  return true;
+}
+
+bool PlaceOf(std::string_view lat, std::string_view lon, std::optional<RecordedPlace>* out) {
+  std::optional<int32_t> la, lo;
+  if (!DegreesOf(lat, 2, 900000, &la) || !DegreesOf(lon, 3, 1800000, &lo)) return false;
+  if (la.has_value() != lo.has_value()) return false;
+  if (la)
+    *out = RecordedPlace{*la, *lo};
+  else
+    out->reset();
+  return true;
+}
+
+bool PlaceInRange(const RecordedPlace& p) {
+  return p.lat >= -900000 && p.lat <= 900000 && p.lon >= -1800000 && p.lon <= 1800000;
+}
+
+bool IsLocatorText(std::string_view s) {
+  if (s.empty()) return true;
+  if (s.size() != 4 && s.size() != 6) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
 }  // namespace
+
+RecordedPlace RecordedPlaceOf(double lat, double lon) {
+  return {int32_t(std::lround(lat * 10000)), int32_t(std::lround(lon * 10000))};
+}
+
+bool HasVersion2Fields(const Reception& r) {
+  return r.transmitter || r.distanceKm || r.listener || !r.locator.empty();
+}
+
+std::string EncodeReceptionVersion2(const Reception& r) {
+  std::string record = EncodeReception(r);
+  record.resize(kEnd.at);  // version 1's fields without their line end
+  record.resize(kReceptionVersion2Size, ' ');
+  if (r.transmitter) {
+    Put(record, kTxLat, DegreesText(r.transmitter->lat, 2));
+    Put(record, kTxLon, DegreesText(r.transmitter->lon, 3));
+  }
+  if (r.distanceKm) Put(record, kDistance, std::to_string(*r.distanceKm));
+  if (r.listener) {
+    Put(record, kMyLat, DegreesText(r.listener->lat, 2));
+    Put(record, kMyLon, DegreesText(r.listener->lon, 3));
+  }
+  Put(record, kMyLocator, r.locator);
+  Put(record, kEnd2, "\r\n");
+  return record;
+}
 
 bool CalendarDate::valid() const {
   using namespace std::chrono;
@@ -167,6 +247,11 @@ std::string ReceptionProblem(const Reception& r) {
     return "the strength does not fit its field";
   if (r.qslSent && !r.qslSent->valid()) return "the date the QSL was sent is no date";
   if (r.qslReceived && !r.qslReceived->valid()) return "the date the QSL came is no date";
+  if (r.transmitter && !PlaceInRange(*r.transmitter)) return "the transmitter's place is no place";
+  if (r.listener && !PlaceInRange(*r.listener)) return "the listener's place is no place";
+  if (r.distanceKm && (*r.distanceKm < 0 || *r.distanceKm > 99999))
+    return "the distance does not fit its field";
+  if (!IsLocatorText(r.locator)) return "the locator is not 4 or 6 letters and digits";
   return "";
 }
 
@@ -234,6 +319,24 @@ bool DecodeReceptionInto(std::string_view record, Reception* out, std::string* w
     return fail("the QSL sent is neither N nor Y with a date");
   if (!QslOf(field(kReceivedFlag), field(kReceivedDate), &r.qslReceived))
     return fail("the QSL received is neither N nor Y with a date");
+  if (record.size() >= kReceptionVersion2Size) {
+    if (!PlaceOf(field(kTxLat), field(kTxLon), &r.transmitter))
+      return fail("the transmitter's place is no place");
+    const std::string_view d = TrailingBlanksCut(field(kDistance));
+    if (!d.empty() && !Digits(d)) return fail("the distance is no number");
+    if (d.empty())
+      r.distanceKm.reset();
+    else
+      r.distanceKm = Number(d);
+    if (!PlaceOf(field(kMyLat), field(kMyLon), &r.listener))
+      return fail("the listener's place is no place");
+    text(kMyLocator, r.locator);
+  } else {
+    r.transmitter.reset();
+    r.distanceKm.reset();
+    r.listener.reset();
+    r.locator.clear();
+  }
   if (std::string problem = ReceptionProblem(r); !problem.empty()) {
     *why = std::move(problem);
     return false;

@@ -19,19 +19,31 @@
 //   byte   180     QSL received: Y or N
 //   bytes 181-188  the date it came, YYYYMMDD (blank with N)
 //   bytes 189-190  CR LF
+// Version 2, 236 bytes, has the same fields and before its CR LF where the
+// broadcast came from (each blank when not known):
+//   bytes 189-196  the transmitter's latitude, degrees: +DD.DDDD (south -)
+//   bytes 197-205  its longitude, degrees: +DDD.DDDD (west -)
+//   bytes 206-210  its distance from the listener, whole km, left-aligned
+//   bytes 211-218  the listener's latitude, as the transmitter's
+//   bytes 219-227  the listener's longitude
+//   bytes 228-233  the listener's Maidenhead locator, 4 or 6 characters
+//   bytes 234-235  CR LF
 // A later version adds its fields before the CR LF and makes the record
 // longer; the file's header says which (log/reception_file.h).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace logbook {
 
+// The record of version 1, the shortest a file may have.
 constexpr size_t kReceptionRecordSize = 191;
+constexpr size_t kReceptionVersion2Size = 236;
 constexpr size_t kStationWidth = 30, kLanguageWidth = 10, kTargetWidth = 10, kModeWidth = 8,
                  kKhzWidth = 10, kRemarksWidth = 80;
 
@@ -44,6 +56,16 @@ struct CalendarDate {
   auto operator<=>(const CalendarDate&) const = default;
 };
 
+// A place as a record keeps it: ten-thousandths of a degree, latitude
+// -900000 .. 900000, longitude -1800000 .. 1800000.
+struct RecordedPlace {
+  int32_t lat = 0, lon = 0;
+  bool operator==(const RecordedPlace&) const = default;
+};
+
+// The place of degrees, rounded to the ten-thousandth.
+RecordedPlace RecordedPlaceOf(double lat, double lon);
+
 struct Reception {
   CalendarDate date;                     // UTC
   int hour = 0, minute = 0, second = 0;  // UTC
@@ -53,6 +75,11 @@ struct Reception {
   std::string sinpo;                                 // "" or five digits 1 to 5
   std::optional<int> strength;                       // dB over S9, -999 to 9999
   std::optional<CalendarDate> qslSent, qslReceived;  // the card's dates; none: not yet
+  // Version 2: where it came from, and where it was heard; none: not known.
+  std::optional<RecordedPlace> transmitter;
+  std::optional<int> distanceKm;  // 0 .. 99999
+  std::optional<RecordedPlace> listener;
+  std::string locator;  // the listener's locator as given: "", 4 or 6 letters and digits
   bool operator==(const Reception&) const = default;
 };
 
@@ -80,14 +107,23 @@ void SetHeardAt(Reception& r, std::chrono::sys_seconds at);
 // cut.
 std::string ReceptionProblem(const Reception& r);
 
-// The record of r (kReceptionRecordSize bytes), which ReceptionProblem
-// passes; texts longer than their fields are cut, trailing blanks of texts
-// are not kept apart from the padding.
+// The record of r (kReceptionRecordSize bytes, version 1: the fields of
+// version 2 are not in it), which ReceptionProblem passes; texts longer
+// than their fields are cut, trailing blanks of texts are not kept apart
+// from the padding.
 std::string EncodeReception(const Reception& r);
 
-// The reception of a record's first kReceptionRecordSize - 2 bytes and the
-// CR LF ending `record` (of at least kReceptionRecordSize bytes; the bytes
-// in between belong to a later version and are not read). Nothing, with
+// Whether r has a field only version 2 keeps (a place, a distance, a locator).
+bool HasVersion2Fields(const Reception& r);
+// The record of r in version 2 (kReceptionVersion2Size bytes), as
+// EncodeReception makes version 1's.
+std::string EncodeReceptionVersion2(const Reception& r);
+
+// The reception of a record's first kReceptionRecordSize - 2 bytes, and of
+// version 2's fields when it has at least kReceptionVersion2Size bytes (else
+// they are none), and the CR LF ending `record` (of at least
+// kReceptionRecordSize bytes; the bytes in between belong to a later
+// version and are not read). Nothing, with
 // *why the first field that is not what its place holds, for a damaged one.
 std::optional<Reception> DecodeReception(std::string_view record, std::string* why);
 // The same into *r, whose strings keep their room from one record to the

@@ -89,6 +89,18 @@ std::string AdifDate(const logbook::CalendarDate& d) {
 
 }  // namespace
 
+std::string AdifLocation(int32_t tenThousandths, bool latitude) {
+  const int32_t a = tenThousandths < 0 ? -tenThousandths : tenThousandths;
+  const char hemisphere =
+      latitude ? (tenThousandths < 0 ? 'S' : 'N') : (tenThousandths < 0 ? 'W' : 'E');
+  // A ten-thousandth of a degree is six thousandths of a minute.
+  const int32_t minutes = (a % 10000) * 6;
+  char s[24];
+  std::snprintf(s, sizeof s, "%c%03d %02d.%03d", hemisphere, int(a / 10000), int(minutes / 1000),
+                int(minutes % 1000));
+  return s;
+}
+
 std::string AdifHeader(std::string_view programVersion, const logbook::CalendarDate& date, int hour,
                        int minute, int second) {
   char time[16];
@@ -169,6 +181,17 @@ std::string AdifRecord(const logbook::Reception& r, platform::Transliterator& ru
   AddField(out, "APP_ORLX_LANGUAGE", AsciiText(r.language, rules, unmapped));
   AddField(out, "APP_ORLX_TARGET", AsciiText(r.target, rules, unmapped));
   if (r.strength) AddField(out, "APP_ORLX_STRENGTH", std::to_string(*r.strength));
+  if (r.transmitter) {
+    AddField(out, "LAT", AdifLocation(r.transmitter->lat, true));
+    AddField(out, "LON", AdifLocation(r.transmitter->lon, false));
+  }
+  if (r.distanceKm) AddField(out, "DISTANCE", std::to_string(*r.distanceKm));
+  if (!r.locator.empty()) {
+    AddField(out, "MY_GRIDSQUARE", r.locator);
+  } else if (r.listener) {
+    AddField(out, "MY_LAT", AdifLocation(r.listener->lat, true));
+    AddField(out, "MY_LON", AdifLocation(r.listener->lon, false));
+  }
   return out + "<EOR>\r\n";
 }
 

@@ -3,6 +3,7 @@
 // with LENGTH the true byte length of DATA, all of it ASCII.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ std::optional<std::string_view> AdifBand(double khz);
 // "ss"), one without a form as "?", counted in *unmapped.
 std::string AsciiText(std::string_view cp437, platform::Transliterator& rules, int* unmapped);
 
+// A latitude (`latitude`) or longitude in ten-thousandths of a degree as
+// ADIF's Location writes it, XDDD MM.MMM: N or S (E or W), three digits of
+// degrees, the minutes to the thousandth ("N052 31.248", "W074 00.360").
+std::string AdifLocation(int32_t tenThousandths, bool latitude);
+
 // The record of a reception, ended by <EOR> and CR LF: QSO_DATE, TIME_ON
 // (HHMMSS), FREQ (MHz), BAND where there is one, MODE (and SUBMODE) as
 // ADIF names the mode (SAM and the other synchronous AM modes are AM, USB
@@ -38,8 +44,10 @@ std::string AsciiText(std::string_view cp437, platform::Transliterator& rules, i
 // station, SWL Y, RST_SENT the SINPO, COMMENT the remarks, QSL_SENT and
 // QSL_RCVD Y or N with QSLSDATE and QSLRDATE, and APP_ORLX_MODE (the mode
 // as logged, where MODE does not say it), APP_ORLX_LANGUAGE,
-// APP_ORLX_TARGET and APP_ORLX_STRENGTH; a field with no data is left
-// out. Characters outside ASCII as AsciiText gives them.
+// APP_ORLX_TARGET and APP_ORLX_STRENGTH; where it came from, LAT and LON
+// of the transmitter, DISTANCE in km, and the listener's place,
+// MY_GRIDSQUARE when it was given as a locator, else MY_LAT and MY_LON; a
+// field with no data is left out. Characters outside ASCII as AsciiText gives them.
 std::string AdifRecord(const logbook::Reception& r, platform::Transliterator& rules, int* unmapped);
 
 }  // namespace ops

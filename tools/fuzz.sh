@@ -14,7 +14,7 @@ ensure_deps check_fuzz_deps
 seconds="${1:-60}"
 build="$root/build-fuzz"
 jobs="${JOBS:-$(nproc)}"
-targets=(screen_image input_decoder load_log journal_mark schedule read_receptions)
+targets=(screen_image input_decoder load_log journal_mark schedule read_receptions site_list)
 
 echo "== libFuzzer targets, ${seconds}s each =="
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" $(generator_args) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -436,6 +436,8 @@ TEST(CommandLine, WaitTakesTheFiltersBeforeAndTune) {
       {{"--wait", "--tuned", "--rig-model", "1"},
        "--wait waits for the next start and goes not with --tuned"},
       {{"--wait", "--lang", "E"}, "--lang goes only with --import FILE or --sked FILE"},
+      {{"--sked", "s", "--wait", "--qth", "JO62qm"},
+       "--wait waits for the next start and goes not with --qth"},
       {{"--wait", "EST"}, "a query takes no time zone, nor any other word: \"EST\""},
   };
   for (const Case& c : cases) {

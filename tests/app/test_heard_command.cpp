@@ -185,6 +185,50 @@ TEST_F(Heard, TheScheduleLineOnTheAirGivesStationLanguageAndTarget) {
   EXPECT_EQ(stored().at(1).minute, 30);
 }
 
+// The site the schedule's line names gives where the broadcast came from,
+// the listener's place its distance; ADIF carries both.
+TEST_F(Heard, TheScheduleLinesSiteGivesThePlaceAndTheDistance) {
+  WriteFile("sked.csv",
+            "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;"
+            "Start:60;Stop:60;\n"
+            "9580;2100-2200;;AFS;Channel Africa;E;Af;j;1;;;\n"
+            "6180;2100-2200;;AFS;Nowhere known;E;Af;zz;1;;;\n");
+  ASSERT_EQ(run({"--add-heard", "--khz", "9580", "--sked", "sked.csv", "--qth", "JO62qm"}), 0)
+      << err;
+  const logbook::Reception r = stored().at(0);
+  // Johannesburg, 26S07'40"-28E12'20", some 8,860 km from Berlin.
+  EXPECT_EQ(r.transmitter,
+            logbook::RecordedPlaceOf(-(26 + 7 / 60.0 + 40 / 3600.0), 28 + 12 / 60.0 + 20 / 3600.0));
+  ASSERT_TRUE(r.distanceKm);
+  EXPECT_NEAR(*r.distanceKm, 8860, 60);
+  EXPECT_EQ(r.listener, logbook::RecordedPlaceOf(52.520833, 13.375));
+  EXPECT_EQ(r.locator, "JO62qm");
+  // A code the list lacks: no transmitter; the listener in degrees.
+  ASSERT_EQ(run({"--add-heard", "--khz", "6180", "--sked", "sked.csv", "--qth", "52.52,13.40"}), 0)
+      << err;
+  const logbook::Reception unknown = stored().at(1);
+  EXPECT_FALSE(unknown.transmitter);
+  EXPECT_FALSE(unknown.distanceKm);
+  EXPECT_EQ(unknown.listener, logbook::RecordedPlaceOf(52.52, 13.40));
+  EXPECT_EQ(unknown.locator, "");
+  ASSERT_EQ(run({"--heard", "--adif"}), 0);
+  EXPECT_NE(out.find("<LAT:11>S026 07.668 <LON:11>E028 12.336 <DISTANCE:4>" +
+                     std::to_string(*r.distanceKm) + " <MY_GRIDSQUARE:6>JO62qm <EOR>"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("<MY_LAT:11>N052 31.200 <MY_LON:11>E013 24.000 <EOR>"), std::string::npos)
+      << out;
+  // A place that is none adds nothing.
+  const app::HeardCommandLine bad = app::ParseHeardCommandLine(
+      {"--add-heard", "--khz", "9580", "--sked", "sked.csv", "--qth", "Berlin"});
+  std::FILE* o = std::tmpfile();
+  std::FILE* e = std::tmpfile();
+  EXPECT_EQ(app::RunHeard(bad, h.machine, platform::Charset(), &rig, "", o, e), 2);
+  std::fclose(o);
+  EXPECT_NE(Contents(e).find("\"Berlin\" is neither"), std::string::npos);
+  EXPECT_EQ(stored().size(), 2u);
+}
+
 TEST_F(Heard, TheListFiltersAndSaysDamagedRecords) {
   logbook::Reception r;
   r.date = {2026, 12, 1};
@@ -253,6 +297,16 @@ TEST(Adif, FrequencyBandAndAsciiText) {
   EXPECT_EQ(ops::AsciiText("Caf\x82 \x81 \x80\xC4", ascii, &unmapped), "Cafe u C-");
   EXPECT_EQ(ops::AsciiText("\xE0\xEC", ascii, &unmapped), "??");  // alpha, infinity
   EXPECT_EQ(unmapped, 2);
+
+  const struct {
+    int32_t degrees;
+    bool latitude;
+    const char* text;
+  } places[] = {{525208, true, "N052 31.248"}, {-740060, false, "W074 00.360"},
+                {0, true, "N000 00.000"},      {-1800000, false, "W180 00.000"},
+                {9999, false, "E000 59.994"},  {-900000, true, "S090 00.000"}};
+  for (const auto& c : places)
+    EXPECT_EQ(ops::AdifLocation(c.degrees, c.latitude), c.text) << c.degrees;
 
   logbook::Reception r;
   r.date = {2026, 12, 22};

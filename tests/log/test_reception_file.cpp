@@ -116,6 +116,77 @@ struct ReceptionFileTest : ::testing::Test {
   std::string path = dir.file("ORLX.RCV");
 };
 
+// Version 2's fields: where the broadcast came from and where it was heard.
+Reception Placed(int minute = 5) {
+  Reception r = Sample(minute);
+  r.transmitter = logbook::RecordedPlaceOf(-26.1278, 28.2056);
+  r.distanceKm = 8853;
+  r.listener = logbook::RecordedPlaceOf(52.5208, 13.375);
+  r.locator = "JO62qm";
+  return r;
+}
+
+TEST(ReceptionRecord, Version2FieldsLieInTheirPlaces) {
+  const std::string record = logbook::EncodeReceptionVersion2(Placed());
+  ASSERT_EQ(record.size(), logbook::kReceptionVersion2Size);
+  EXPECT_EQ(record.substr(0, 189), logbook::EncodeReception(Placed()).substr(0, 189));
+  EXPECT_EQ(record.substr(189), "-26.1278+028.20568853 +52.5208+013.3750JO62qm\r\n");
+  std::string why;
+  EXPECT_EQ(logbook::DecodeReception(record, &why), Placed());
+  // None known: blank, and read back as none; a record of version 1 has none.
+  EXPECT_EQ(logbook::EncodeReceptionVersion2(Sample()).substr(189, 45), std::string(45, ' '));
+  EXPECT_EQ(logbook::DecodeReception(logbook::EncodeReceptionVersion2(Sample()), &why), Sample());
+  EXPECT_EQ(logbook::DecodeReception(logbook::EncodeReception(Placed()), &why), Sample());
+  // What is not a place is damage.
+  struct Case {
+    size_t at;
+    const char* bytes;
+  } damaged[] = {
+      {189, "+91.0000"}, {189, "52.52081"}, {189, "+52,5208"}, {197, "+181.0000"},
+      {189, "        "}, {206, "12a4 "},    {211, "+52.5208"},
+  };
+  for (const Case& c : damaged) {
+    std::string bad = logbook::EncodeReceptionVersion2(Placed());
+    if (c.at == 211) bad.replace(219, 9, std::string(9, ' '));  // a latitude alone
+    bad.replace(c.at, std::string(c.bytes).size(), c.bytes);
+    EXPECT_FALSE(logbook::DecodeReception(bad, &why)) << c.at << " " << c.bytes;
+  }
+}
+
+TEST_F(ReceptionFileTest, AReceptionWithAPlaceMakesTheFileVersion2) {
+  // A new file: version 1 until a reception has a place.
+  ASSERT_TRUE(logbook::AppendReception(disk, path, Sample(1)).ok());
+  std::string damaged = logbook::EncodeReception(Sample(2));
+  damaged.replace(0, 8, "garbage!");
+  WriteFile(path, ReadFile(path) + damaged + "2026");  // and a short last one
+  EXPECT_EQ(ReadFile(path).substr(0, 16), "ORLX.RCV 01 0191");
+  const logbook::ReceptionWrite w = logbook::AppendReception(disk, path, Placed(4));
+  ASSERT_TRUE(w.ok()) << w.problem;
+  EXPECT_EQ(w.number, 4);
+  std::string blanks(45, ' ');
+  EXPECT_EQ(ReadFile(path),
+            logbook::ReceptionHeader(2) + logbook::EncodeReceptionVersion2(Sample(1)) +
+                damaged.substr(0, 189) + blanks + "\r\n" + "2026" + std::string(185, ' ') + blanks +
+                "\r\n" + logbook::EncodeReceptionVersion2(Placed(4)));
+  const logbook::ReceptionFile f = logbook::ParseReceptionFile(ReadFile(path));
+  ASSERT_EQ(f.records.size(), 4u);
+  EXPECT_EQ(f.records[0].reception, Sample(1));
+  EXPECT_EQ(f.records[3].reception, Placed(4));
+  // Later ones follow in version 2; an edit keeps the place.
+  ASSERT_EQ(logbook::AppendReception(disk, path, Sample(5)).number, 5);
+  Reception edited = Placed(4);
+  edited.sinpo = "55555";
+  const logbook::ReceptionChange change[] = {
+      {4, logbook::EncodeReceptionVersion2(Placed(4)), edited}};
+  ASSERT_TRUE(logbook::RewriteReceptions(disk, path, change).ok());
+  EXPECT_EQ(logbook::ParseReceptionFile(ReadFile(path)).records[3].reception, edited);
+  // Into an empty file it goes in version 2 at once.
+  WriteFile(path, "");
+  ASSERT_TRUE(logbook::AppendReception(disk, path, Placed(6)).ok());
+  EXPECT_EQ(ReadFile(path),
+            logbook::ReceptionHeader(2) + logbook::EncodeReceptionVersion2(Placed(6)));
+}
+
 TEST_F(ReceptionFileTest, AnAdditionMakesTheHeaderThenFollowsTheLastRecord) {
   ASSERT_EQ(logbook::AppendReception(disk, path, Sample(1)).number, 1);
   ASSERT_EQ(logbook::AppendReception(disk, path, Sample(2)).number, 2);
@@ -211,16 +282,16 @@ TEST_F(ReceptionFileTest, AFailedRewriteLeavesTheOldFileWhole) {
 }
 
 TEST_F(ReceptionFileTest, ALaterVersionsFieldsAreKeptAndLeftBlankInANewRecord) {
-  std::string header = "ORLX.RCV 02 0200";
-  header.resize(198, ' ');
+  std::string header = "ORLX.RCV 03 0245";
+  header.resize(243, ' ');
   header += "\r\n";
-  std::string record = logbook::EncodeReception(Sample(1));
-  record.insert(189, "NEWFIELDS");
+  std::string record = logbook::EncodeReceptionVersion2(Sample(1));
+  record.insert(234, "NEWFIELDS");
   WriteFile(path, header + record);
 
   const logbook::ReceptionFile f = logbook::ParseReceptionFile(ReadFile(path));
   ASSERT_EQ(f.records.size(), 1u);
-  EXPECT_EQ(f.version, 2);
+  EXPECT_EQ(f.version, 3);
   EXPECT_EQ(f.records[0].reception, Sample(1));
 
   ASSERT_EQ(logbook::AppendReception(disk, path, Sample(2)).number, 2);
@@ -228,10 +299,10 @@ TEST_F(ReceptionFileTest, ALaterVersionsFieldsAreKeptAndLeftBlankInANewRecord) {
   edited.sinpo = "55555";
   const logbook::ReceptionChange change[] = {{1, record, edited}};
   ASSERT_TRUE(logbook::RewriteReceptions(disk, path, change).ok());
-  std::string editedRecord = logbook::EncodeReception(edited);
-  editedRecord.insert(189, "NEWFIELDS");
-  std::string added = logbook::EncodeReception(Sample(2));
-  added.insert(189, std::string(9, ' '));
+  std::string editedRecord = logbook::EncodeReceptionVersion2(edited);
+  editedRecord.insert(234, "NEWFIELDS");
+  std::string added = logbook::EncodeReceptionVersion2(Sample(2));
+  added.insert(234, std::string(9, ' '));
   EXPECT_EQ(ReadFile(path), header + editedRecord + added);
 }
 
@@ -239,13 +310,13 @@ TEST_F(ReceptionFileTest, ALaterVersionsFieldsAreKeptAndLeftBlankInANewRecord) {
 // read of it whole gives: the same records, numbers and damage, the short
 // last one too.
 TEST(ReceptionReader, PiecesReadAsTheWholeFile) {
-  std::string header = "ORLX.RCV 02 0200";
-  header.resize(198, ' ');
+  std::string header = "ORLX.RCV 03 0245";
+  header.resize(243, ' ');
   header += "\r\n";
   std::string file = header;
   for (int i = 0; i < 7; ++i) {
-    std::string record = logbook::EncodeReception(Sample(i));
-    record.insert(189, "NEWFIELDS");
+    std::string record = logbook::EncodeReceptionVersion2(Sample(i));
+    record.insert(234, "NEWFIELDS");
     if (i == 3) record[0] = 'X';  // damaged
     file += record;
   }
