@@ -438,3 +438,9 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+/* The constants only a few commands read, after the others. */
+SECTIONS
+{
+  .rodata.cold : { *(.rodata.orlx_cold) }
+}
+INSERT AFTER .rodata;

@@ -103,5 +103,11 @@ for name in sorted(names):
 print("  }")
 print("}")
 print("INSERT BEFORE .text;")
+print("/* The constants only a few commands read, after the others. */")
+print("SECTIONS")
+print("{")
+print("  .rodata.cold : { *(.rodata.orlx_cold) }")
+print("}")
+print("INSERT AFTER .rodata;")
 ' >"$here/tools/menu_text.ld"
 echo "menu_text: $(grep -c '^    \*(\.text\._' "$here/tools/menu_text.ld") functions in tools/menu_text.ld"
