@@ -99,7 +99,11 @@ print("    *Scrt1.o(.text) *crti.o(.text) *crtn.o(.text) *crtbeginS.o(.text)")
 for member in ("new_op.o", "del_op.o", "del_ops.o", "guard.o", "tree.o"):
     print("    *libstdc++.a:%s(.text .text.*)" % member)
 for name in sorted(names):
-    print("    *(.text.%s .text.%s.*)" % (name, name))
+    print("    *(.text.%s .text.%s.* .text.unlikely.%s)" % (name, name, name))
+# The constructors, destructors and assignments the compiler writes itself
+# have no counters in the report: all those of the program come along.
+for ns in ("3app", "3ops", "7logbook", "6screen", "2ui", "8platform", "5entry", "6browse"):
+    print("    *(.text._ZN%s*C[12]E* .text._ZN%s*D[012]Ev .text._ZN%s*aSE*)" % (ns, ns, ns))
 print("  }")
 print("}")
 print("INSERT BEFORE .text;")
