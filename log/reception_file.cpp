@@ -167,19 +167,29 @@ std::string Version2Record(const StoredReception& s) {
   return bytes + "\r\n";
 }
 
+// The file at path read whole for a rewrite, its bytes into *bytes and
+// their records into *file; a failure, or a file that is no reception file
+// (left as it is), as the write's outcome.
+ReceptionWrite ReadForRewrite(platform::Disk& disk, const std::string& path, std::string* bytes,
+                              ReceptionFile* file) {
+  std::string notAFile;
+  if (DosError e = platform::ReadRegularFile(disk, path, bytes, &notAFile); e != DosError::kNone)
+    return Failed(e, "read");
+  *file = ParseReceptionFile(*bytes);
+  ReceptionWrite w;
+  if (!file->notOurs.empty())
+    w.problem = path + " is no reception file: " + file->notOurs + "; it is left as it is";
+  return w;
+}
+
 // The file at path (of records shorter than version 2's; the lock held)
 // written anew in version 2 with r at its end.
 ReceptionWrite UpgradeWithReception(platform::Disk& disk, const std::string& path,
                                     const Reception& r, platform::RunLock& lock) {
-  std::string bytes, notAFile;
-  if (DosError e = platform::ReadRegularFile(disk, path, &bytes, &notAFile); e != DosError::kNone)
-    return Failed(e, "read");
-  const ReceptionFile file = ParseReceptionFile(bytes);
+  std::string bytes;
+  ReceptionFile file;
+  if (ReceptionWrite w = ReadForRewrite(disk, path, &bytes, &file); !w.ok()) return w;
   ReceptionWrite w;
-  if (!file.notOurs.empty()) {
-    w.problem = path + " is no reception file: " + file.notOurs + "; it is left as it is";
-    return w;
-  }
   std::string next = ReceptionHeader(2);
   for (const StoredReception& s : file.records) next += Version2Record(s);
   next += RecordOfSize(r, kReceptionVersion2Size, "");
@@ -305,15 +315,10 @@ ReceptionWrite RewriteReceptions(platform::Disk& disk, const std::string& path,
   platform::RunLock lock;
   if (ReceptionWrite w = LockReceptions(disk, path, lock, true); !w.ok()) return w;
   if (ReceptionWrite w = TidyAfterCrash(disk, path); !w.ok()) return w;
-  std::string bytes, notAFile;
-  if (DosError e = platform::ReadRegularFile(disk, path, &bytes, &notAFile); e != DosError::kNone)
-    return Failed(e, "read");
-  const ReceptionFile file = ParseReceptionFile(bytes);
+  std::string bytes;
+  ReceptionFile file;
+  if (ReceptionWrite w = ReadForRewrite(disk, path, &bytes, &file); !w.ok()) return w;
   ReceptionWrite w;
-  if (!file.notOurs.empty()) {
-    w.problem = path + " is no reception file: " + file.notOurs + "; it is left as it is";
-    return w;
-  }
   std::vector<const ReceptionChange*> at(file.records.size() + 1, nullptr);
   for (const ReceptionChange& c : changes) {
     if (c.number < 1 || size_t(c.number) > file.records.size() ||
