@@ -29,8 +29,8 @@ clock_at() {
 FAKED=(env $E2E_CLEAN_CLOCK FAKETIME_TIMESTAMP_FILE="$CLOCK" FAKETIME_NO_CACHE=1
   LD_PRELOAD="$LIBFAKETIME"
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
-# hhmm of the shared clock.
-clock_hhmm() { "${FAKED[@]}" date -u +%H%M; }
+# hhmm of the shared clock, read through faketime as the program reads it.
+clock_hhmm() { "${FAKED[@]}" date -u +%H%M; }  # FAKED: libfaketime on the shared clock
 clock_at "2027-01-06 13:00:00"
 [[ $(clock_hhmm) == 1300 ]] || e2e_skip "faketime does not read its clock from a file here"
 
