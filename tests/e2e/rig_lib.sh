@@ -8,6 +8,9 @@
 #   rig ARGS...      rigctl on the dummy rig (5 seconds at most)
 #   start_rigctld    starts rigctld on PORT and waits until it answers
 #   stop_rigctld     stops it (nothing when it is not running)
+#   tune_rig HZ [MODE PASSBAND]
+#                    sets the dummy rig and waits until it reads back HZ
+#                    (a busy machine can lose a rigctl call)
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -24,6 +27,12 @@ start_rigctld() {
   rig_answers() { rig f >/dev/null 2>&1; }
   e2e_wait_until "rigctld on port $PORT" rig_answers
 }
+
+rig_set_and_read() {
+  if [[ $# -ge 3 ]]; then rig F "$1" M "$2" "$3"; else rig F "$1"; fi >/dev/null 2>&1
+  [[ $(rig f 2>/dev/null) == "$1" ]]
+}
+tune_rig() { e2e_wait_until "the dummy rig on $1 Hz" rig_set_and_read "$@"; }
 
 stop_rigctld() {
   if [[ -n $RIGD_PID ]]; then

@@ -61,7 +61,7 @@ e2e_assert_eq "$err" "orlx: no station on the air at 6005 kHz in ORLX.LOG; nothi
 cmp -s "$E2E_WORK/ORLX.RCV" "$E2E_DIR/before" || e2e_fail "a refused reception changed ORLX.RCV"
 
 # From the schedule, on the dummy rig's frequency, mode and strength.
-rig F 15140000 M USB 2400 >/dev/null
+tune_rig 15140000 USB 2400
 heard --add-heard --tuned "${RIG[@]}" --sked sked.csv --sinpo 33333
 e2e_assert_eq "$code" 0 "exit status of --add-heard --tuned --sked ($err)"
 e2e_assert_eq "$err" "Receiver on 15140.0 kHz" "stderr of --tuned"

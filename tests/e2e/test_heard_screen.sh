@@ -38,7 +38,7 @@ e2e_start -w "$fake" -e TZ=UTC -e "$asan" -- GMT --rig-model 2 --rig-port "127.0
 e2e_wait_for "$MENU" 18
 
 # F3, Alpha Radio highlighted; the rig set apart from the entry's numbers.
-rig F 6180500
+tune_rig 6180500
 rig M USB 0
 e2e_keys F3
 e2e_wait_for "$F3HELP" 25

@@ -108,7 +108,7 @@ kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35
 9580.5;1400-1500;;ALB;Between;E;Eu;s;1;;
 9590;1400-1500;;D;Off the channel;E;Eu;pi;1;;
 CSV
-rig F 9580000
+tune_rig 9580000
 run -- --sked sked.csv --now --tuned "${RIG[@]}" --qth JO62qm
 e2e_assert_eq "$code" 0 "exit status of --tuned with a place"
 e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" "Receiver on 9580.0 kHz: 4 lines, nearest first" "the first line on stderr"
@@ -121,7 +121,7 @@ e2e_pass "--tuned lists the nearest first"
 # A reception added from the receiver's frequency and the schedule's line
 # keeps where it came from (Pinneberg, 53N40'23"-09E48'30", kept to the
 # ten-thousandth of a degree), and ADIF gives it.
-rig F 9590000
+tune_rig 9590000
 run -- --add-heard --tuned "${RIG[@]}" --sked sked.csv --qth JO62qm
 e2e_assert_eq "$code" 0 "exit status of --add-heard --tuned --sked --qth"
 e2e_assert_eq "$(head -c 16 "$E2E_WORK/ORLX.RCV")" "ORLX.RCV 02 0236" "the reception file's version"

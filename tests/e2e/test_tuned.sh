@@ -60,14 +60,14 @@ tuned() {
   e2e_record 10 "1000" "Other slot" "9580"
 } >"$E2E_WORK/ORLX.LOG"
 
-rig F 9580000
+tune_rig 9580000
 tuned -n --now --tuned "${RIG[@]}"
 e2e_assert_eq "$code" 0 "exit status of --now --tuned"
 e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" "Receiver on 9580.0 kHz" "the first line on stderr"
 e2e_assert_eq "$out" "Daily     1430 Low edge                       6000 9579
 Wednesday 1435 On the channel                 9580
 Daily     1430 High edge                      9581" "--now --tuned on 9580 kHz"
-rig F 9579501
+tune_rig 9579501
 tuned --tuned "${RIG[@]}" --csv
 e2e_assert_eq "$err" "Receiver on 9579.501 kHz" "stderr on 9579.501 kHz"
 e2e_assert_eq "$out" $'day,time,station,khz\r
@@ -89,7 +89,7 @@ kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35
 9581;2330-1500;;B;Past midnight;P;SAm;;1;;
 9582;1400-1500;;CHN;Too high;E;SAs;;1;;
 CSV
-rig F 9580000
+tune_rig 9580000
 tuned -n --sked sked.csv --now --tuned "${RIG[@]}"
 e2e_assert_eq "$code" 0 "exit status of --sked --now --tuned"
 e2e_assert_eq "$err" "Receiver on 9580.0 kHz" "stderr of --sked --tuned"
@@ -103,7 +103,7 @@ if [[ -r $sked ]]; then
   tuned -n --sked "$sked" --khz 9579.5-9581.5 --now
   want=$out
   [[ -n $want ]] || e2e_fail "nothing near 9580 kHz on the air in the shared schedule"
-  rig F 9580500
+  tune_rig 9580500
   tuned -n --sked "$sked" --now --tuned "${RIG[@]}"
   e2e_assert_eq "$code" 0 "exit status on the shared schedule"
   e2e_assert_eq "$(head -n 1 "$E2E_DIR/err")" "Receiver on 9580.5 kHz" "the first line on stderr"
