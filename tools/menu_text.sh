@@ -96,7 +96,7 @@ print("  .text.menu :")
 print("  {")
 print("    *(.text.startup .text.startup.*)")
 print("    *Scrt1.o(.text) *crti.o(.text) *crtn.o(.text) *crtbeginS.o(.text)")
-for member in ("new_op.o", "del_op.o", "del_ops.o", "guard.o", "tree.o"):
+for member in ("new_op.o", "del_op.o", "del_ops.o", "guard.o", "tree.o", "chrono.o"):
     print("    *libstdc++.a:%s(.text .text.*)" % member)
 for name in sorted(names):
     print("    *(.text.%s .text.%s.* .text.unlikely.%s)" % (name, name, name))
