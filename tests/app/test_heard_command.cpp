@@ -54,16 +54,9 @@ struct Heard : ::testing::Test {
     std::FILE* o = std::tmpfile();
     std::FILE* e = std::tmpfile();
     const int code = app::RunHeard(c, h.machine, platform::Charset(), &rig, "", o, e);
-    out = Contents(o);
-    err = Contents(e);
+    out = testing_support::StreamContents(o);
+    err = testing_support::StreamContents(e);
     return code;
-  }
-  static std::string Contents(std::FILE* f) {
-    std::string s;
-    std::rewind(f);
-    for (int ch; (ch = std::fgetc(f)) != EOF;) s += char(ch);
-    std::fclose(f);
-    return s;
   }
   std::vector<logbook::Reception> stored() {
     std::vector<logbook::Reception> all;
@@ -225,7 +218,7 @@ TEST_F(Heard, TheScheduleLinesSiteGivesThePlaceAndTheDistance) {
   std::FILE* e = std::tmpfile();
   EXPECT_EQ(app::RunHeard(bad, h.machine, platform::Charset(), &rig, "", o, e), 2);
   std::fclose(o);
-  EXPECT_NE(Contents(e).find("\"Berlin\" is neither"), std::string::npos);
+  EXPECT_NE(testing_support::StreamContents(e).find("\"Berlin\" is neither"), std::string::npos);
   EXPECT_EQ(stored().size(), 2u);
 }
 

@@ -52,16 +52,9 @@ struct Query : ::testing::Test {
     const int code = c.action == app::CommandLine::kSked
                          ? app::RunSked(c, h.machine, cs, "", log, o, e)
                          : app::RunQuery(c, h.machine, cs, log, o, e);
-    out = Contents(o);
-    err = Contents(e);
+    out = testing_support::StreamContents(o);
+    err = testing_support::StreamContents(e);
     return code;
-  }
-  static std::string Contents(std::FILE* f) {
-    std::string s;
-    std::rewind(f);
-    for (int ch; (ch = std::fgetc(f)) != EOF;) s += char(ch);
-    std::fclose(f);
-    return s;
   }
 };
 

@@ -22,14 +22,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string Contents(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  for (int ch; (ch = std::fgetc(f)) != EOF;) s += char(ch);
-  std::fclose(f);
-  return s;
-}
-
 // Entries and schedule lines on each kHz around the receiver: 9580 kHz, and
 // 9580.123 kHz for the fractional edges.
 const std::vector<std::string> kKhz = {"9578.9", "9579",   "9579.122", "9579.123", "9580",
@@ -68,8 +60,8 @@ struct Tuned : ::testing::Test {
       code = c.action == app::CommandLine::kSked
                  ? app::RunSked(c, h.machine, platform::Charset(), "", log, o, e)
                  : app::RunQuery(c, h.machine, platform::Charset(), log, o, e);
-    out = Contents(o);
-    err = Contents(e);
+    out = testing_support::StreamContents(o);
+    err = testing_support::StreamContents(e);
     return code;
   }
   // The kHz of the stations found, in the order printed.

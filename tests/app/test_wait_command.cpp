@@ -50,14 +50,6 @@ class MovedClock : public app::WaitClock {
   }
 };
 
-std::string Contents(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  for (int ch; (ch = std::fgetc(f)) != EOF;) s += char(ch);
-  std::fclose(f);
-  return s;
-}
-
 constexpr char kSchedule[] =
     "kHz:75;Time(UTC):93;Days:59;ITU:49;Station:201;Lng:49;Target:62;Remarks:135;P:35;Start:60;"
     "Stop:60;\n"
@@ -98,8 +90,8 @@ struct Wait : ::testing::Test {
     std::FILE* o = std::tmpfile();
     std::FILE* e = std::tmpfile();
     const int code = app::RunWait(c, ctx, o, e);
-    out = Contents(o);
-    err = Contents(e);
+    out = testing_support::StreamContents(o);
+    err = testing_support::StreamContents(e);
     return code;
   }
   // What a query of the words prints on a log of these entries alone.
@@ -111,7 +103,7 @@ struct Wait : ::testing::Test {
     std::FILE* e = std::tmpfile();
     app::RunQuery(app::ParseCommandLine({"--list"}), h.machine, platform::Charset(), only, o, e);
     std::fclose(e);
-    return Contents(o);
+    return testing_support::StreamContents(o);
   }
   // What --next MIN prints at 09:00 EST of the headless clock (14:00 UTC).
   std::string nextPrinted(std::vector<std::string> words) {
@@ -121,7 +113,7 @@ struct Wait : ::testing::Test {
     std::FILE* e = std::tmpfile();
     app::RunSked(app::ParseCommandLine(words), h.machine, platform::Charset(), "", log, o, e);
     std::fclose(e);
-    return Contents(o);
+    return testing_support::StreamContents(o);
   }
 };
 

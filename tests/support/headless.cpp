@@ -99,6 +99,14 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string StreamContents(std::FILE* f) {
+  std::string s;
+  std::rewind(f);
+  for (int ch; (ch = std::fgetc(f)) != EOF;) s += char(ch);
+  std::fclose(f);
+  return s;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;

@@ -2,6 +2,7 @@
 // screens through scripted keys and read the text screen back.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,8 @@ struct PresentedMessages {
 };
 
 std::string ReadFile(const std::string& path);
+// Everything written to the temporary stream f, which it closes.
+std::string StreamContents(std::FILE* f);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace testing_support
