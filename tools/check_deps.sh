@@ -41,9 +41,11 @@ check_test_deps() {
   check_build_deps
   need_header gtest/gtest.h libgtest-dev
   need_command tmux tmux
-  # Tests of the clock run the program on a fixed instant; the import test
-  # turns the log tool's code page text into UTF-8 to compare with the screen.
-  need_command faketime faketime
+  # Tests of the clock run the program on a fixed instant with libfaketime
+  # preloaded; the import test turns the log tool's code page text into
+  # UTF-8 to compare with the screen.
+  "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/faked_clock" --library >/dev/null 2>&1 ||
+    need libfaketime faketime
   need_command iconv libc-bin
   # The rig-control test tunes Hamlib's dummy rig behind a rigctld.
   need_command rigctld libhamlib-utils

@@ -4,6 +4,7 @@
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$@"                      # $1: the program; skips without tmux
 #   e2e_need_command rigctld rigctl    # skips (exit 77) unless all are installed
+#   e2e_need_faked_clock               # skips unless libfaketime is installed
 #   e2e_start [-s 80x25] [-e NAME=value]... [-x 'ulimit -f 13'] [-w 'setpriv ...'] [-k] [-T] [-r] [-- args...]
 #   e2e_wait_menu                      # the main menu is up
 #   e2e_wait_for "Beta" 23             # text, optionally on a row (1-based)
@@ -61,6 +62,17 @@ e2e_need_command() {
     command -v "$cmd" >/dev/null 2>&1 || missing+=("$cmd")
   done
   if ((${#missing[@]} > 0)); then e2e_skip "not installed: ${missing[*]}"; fi
+}
+
+# The faked clock: "$E2E_FAKED_CLOCK" DATE COMMAND... runs COMMAND on a
+# clock that reads DATE at its start (see faked_clock).
+E2E_FAKED_CLOCK=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/faked_clock
+
+# e2e_need_faked_clock: ends the test as skipped unless libfaketime is
+# installed. Callable before e2e_init.
+e2e_need_faked_clock() {
+  "$E2E_FAKED_CLOCK" --library >/dev/null 2>&1 ||
+    e2e_skip "not installed: libfaketime (Debian package faketime)"
 }
 
 # e2e_skip_part WHAT: the part WHAT of the test does not run; the test goes
@@ -124,6 +136,20 @@ e2e_cleanup() {
     if [[ -n $socket && -S $socket ]]; then rm -f "$socket"; fi
   fi
   if [[ -n $E2E_DIR ]]; then rm -rf "$E2E_DIR"; fi
+  e2e_tidy_faked_clocks
+}
+
+# libfaketime keeps a little shared memory for each process it runs in
+# (/dev/shm/faketime_shm_PID, sem.faketime_sem_PID) and leaves it behind
+# when the process is killed, as these tests do: this user's memory of
+# processes that are gone is removed.
+e2e_tidy_faked_clocks() {
+  local file pid
+  for file in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+    [[ -O $file ]] || continue
+    pid=${file##*_}
+    if [[ $pid =~ ^[0-9]+$ && ! -e /proc/$pid ]]; then rm -f "$file"; fi
+  done
 }
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
@@ -239,23 +265,22 @@ e2e_now_ms() {
   echo $((t / 1000))
 }
 
+# The environment words for a command that preloads libfaketime itself: a
+# test run inside another faketime (the whole suite at a fixed instant)
+# still gets the instant it asks for. faked_clock leaves these out itself.
+E2E_CLEAN_CLOCK="-u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED -u FAKETIME_FMT"
+
 # e2e_clock_at "YYYY-MM-DD hh:mm": the words for e2e_start -w that
 # run the program on a clock that starts at that UTC instant and runs on
-# (faketime). The instant is given in the fixed zone EST5, so the program
+# (faked_clock). The instant is given in the fixed zone EST5, so the program
 # needs -e TZ=EST5 beside it; told "EST", it then sees that instant as UTC,
 # whether it counts UTC as local time plus five hours or from the system's
 # UTC. A sanitizer build is told that the preloaded clock library comes
-# before its runtime.
-# The environment words that start faketime from the real clock: a test run
-# inside another faketime (the whole suite at a fixed instant) still gets
-# the instant it asks for, as the inner faketime would otherwise ignore it.
-E2E_CLEAN_CLOCK="-u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED -u FAKETIME_FMT"
-
-# A test that uses it calls e2e_need_command faketime first: inside $(...)
-# nothing can end the test.
+# before its runtime. A test that uses it calls e2e_need_faked_clock first:
+# inside $(...) nothing can end the test.
 e2e_clock_at() {
-  printf "env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q faketime -f '@%s'" \
-    "${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  printf "env FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=%q %q -f '@%s'" \
+    "${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$E2E_FAKED_CLOCK" \
     "$(TZ=EST5 date -d "$1 UTC" '+%Y-%m-%d %H:%M:%S')"
 }
 

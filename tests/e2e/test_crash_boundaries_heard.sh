@@ -12,14 +12,14 @@ set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/crash_lib.sh"
 crash_init 0 "$@"
-e2e_need_command faketime
+e2e_need_faked_clock
 rcv=$E2E_WORK/ORLX.RCV
 
 # add [WRAPPER]: orlx --add-heard in the work folder on the faked clock,
 # under the strace words of WRAPPER; the exit code in $code.
 add() {
-  (cd "$E2E_WORK" && eval "${1:-env}" env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    "'ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0'" TZ=UTC faketime -f "'2026-12-16 14:31:07'" '"$E2E_BIN"' --add-heard --khz 9580 --station "'B - Crash'" \
+  (cd "$E2E_WORK" && eval "${1:-env}" env FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    "'ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0'" TZ=UTC "$(printf %q "$E2E_FAKED_CLOCK")" -f "'2026-12-16 14:31:07'" '"$E2E_BIN"' --add-heard --khz 9580 --station "'B - Crash'" \
     --sinpo 45434 --remarks "'kill test'" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
   code=$?
 }

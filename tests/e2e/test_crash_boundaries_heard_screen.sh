@@ -10,9 +10,9 @@ set -u
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/crash_lib.sh"
 crash_init 1 "$@"
-e2e_need_command faketime
+e2e_need_faked_clock
 rcv=$E2E_WORK/ORLX.RCV
-fake="env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:07 UTC'"
+fake="env FAKETIME_DONT_FAKE_MONOTONIC=1 $(printf %q "$E2E_FAKED_CLOCK") '2026-12-16 14:31:07 UTC'"
 asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0"
 # The list says on its help row that a record is damaged.
 RHELP="1 damaged record kept as it is"

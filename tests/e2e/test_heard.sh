@@ -11,7 +11,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command faketime rigctld rigctl python3
+e2e_need_command rigctld rigctl python3
+e2e_need_faked_clock
 export LC_ALL=C
 
 source "$(dirname "$0")/rig_lib.sh"
@@ -21,9 +22,9 @@ start_rigctld
 # clock, stopped (an instant given in UTC); output in $out, stderr in
 # $err, exit status in $code.
 heard() {
-  (cd "$E2E_WORK" && env $E2E_CLEAN_CLOCK LANG=C.UTF-8 LC_ALL=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+  (cd "$E2E_WORK" && env LANG=C.UTF-8 LC_ALL=C.UTF-8 FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    TZ=UTC faketime -f "2026-12-16 14:31:07" "$E2E_BIN" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+    TZ=UTC "$E2E_FAKED_CLOCK" -f "2026-12-16 14:31:07" "$E2E_BIN" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
   code=$?
   out=$(cat "$E2E_DIR/out")
   err=$(cat "$E2E_DIR/err")

@@ -9,7 +9,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command rigctld rigctl faketime python3
+e2e_need_command rigctld rigctl python3
+e2e_need_faked_clock
 export LC_ALL=C
 
 source "$(dirname "$0")/rig_lib.sh"
@@ -24,7 +25,7 @@ MENU="Select Main Menu Option using FUNCTION keys"
 F3HELP="Up/Down=One Rec - Page Up/Down=One Page"
 RHELP="Up/Down=One Line - Page Up/Down=One Page - Enter=Edit - Del=Delete - ESC"
 FORM="F1 = Validate   ESC = Abort"
-fake="env $E2E_CLEAN_CLOCK DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:00 UTC'"
+fake="env DONT_FAKE_MONOTONIC=1 $(printf %q "$E2E_FAKED_CLOCK") '2026-12-16 14:31:00 UTC'"
 asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # heard: the receptions as CSV rows, without the header, the time cut to
 # the minute (the clock runs on from 14:31:00) and the dummy rig's strength,

@@ -9,7 +9,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command iconv faketime python3
+e2e_need_command iconv python3
+e2e_need_faked_clock
 export LC_ALL=C
 tool=$(dirname "$E2E_BIN")/orlx_log_tool
 data=${ORLX_TEST_DATA:-$(dirname "$0")/../../../shared/data}

@@ -86,10 +86,11 @@ e2e_pass "usage errors exit 2 with the reason"
 
 # --now on the true UTC: Wednesday 2026-12-16 02:08 UTC, the machine in Tokyo
 # (already Wednesday 11:08 there) and in Los Angeles (still Tuesday).
-if e2e_part_needs "--now under faketime" faketime; then
+if "$E2E_FAKED_CLOCK" --library >/dev/null 2>&1 ||
+  { e2e_skip_part "--now on a faked clock (not installed: libfaketime)"; false; }; then
   for tz in Asia/Tokyo America/Los_Angeles UTC; do
     # shellcheck disable=SC2206
-    wrap=(env $E2E_CLEAN_CLOCK faketime '2026-12-16 02:08:00 UTC')
+    wrap=("$E2E_FAKED_CLOCK" '2026-12-16 02:08:00 UTC')
     query TZ=$tz FAKETIME_DONT_FAKE_MONOTONIC=1 \
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" -- --now
     wrap=()

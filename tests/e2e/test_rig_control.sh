@@ -12,7 +12,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command rigctld rigctl faketime python3
+e2e_need_command rigctld rigctl python3
+e2e_need_faked_clock
 export LC_ALL=C
 
 source "$(dirname "$0")/rig_lib.sh"
@@ -34,7 +35,7 @@ cp "$E2E_WORK/ORLX.LOG" "$E2E_DIR/before.log"
 
 MENU="Select Main Menu Option using FUNCTION keys"
 HELP="Up/Down=One Rec - Page Up/Down=One Page"
-fake="env $E2E_CLEAN_CLOCK DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 14:31:00 UTC'"
+fake="env DONT_FAKE_MONOTONIC=1 $(printf %q "$E2E_FAKED_CLOCK") '2026-12-16 14:31:00 UTC'"
 # faketime's library comes before the sanitizers' runtime in a sanitized build.
 asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 

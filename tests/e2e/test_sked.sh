@@ -8,7 +8,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command python3 faketime
+e2e_need_command python3
+e2e_need_faked_clock
 export LC_ALL=C
 sked=$(cd "$(dirname "$0")/../../.." && pwd)/shared/data/sked-a25.csv
 [[ -r $sked ]] || e2e_skip "the shared schedule $sked is not there"
@@ -20,8 +21,8 @@ sked() {
   local -a envs=() wrap=()
   if [[ $1 == -i ]]; then
     # shellcheck disable=SC2206
-    wrap=(env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1
-      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" faketime "$2:00 UTC")
+    wrap=(env FAKETIME_DONT_FAKE_MONOTONIC=1
+      ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$E2E_FAKED_CLOCK" "$2:00 UTC")
     shift 2
   fi
   local dir=$E2E_WORK

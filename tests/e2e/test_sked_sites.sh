@@ -11,7 +11,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command python3 faketime rigctld rigctl
+e2e_need_command python3 rigctld rigctl
+e2e_need_faked_clock
 export LC_ALL=C
 sked=$(cd "$(dirname "$0")/../../.." && pwd)/shared/data/sked-a25.csv
 [[ -r $sked ]] || e2e_skip "the shared schedule $sked is not there"
@@ -24,9 +25,9 @@ run() {
   local -a envs=()
   while [[ $1 != -- ]]; do envs+=("$1"); shift; done
   shift
-  (cd "$E2E_WORK" && env LANG=C.UTF-8 LC_ALL=C.UTF-8 "${envs[@]}" env $E2E_CLEAN_CLOCK \
+  (cd "$E2E_WORK" && env LANG=C.UTF-8 LC_ALL=C.UTF-8 "${envs[@]}" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-    faketime "2025-06-18 14:15:00 UTC" "$E2E_BIN" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
+    "$E2E_FAKED_CLOCK" "2025-06-18 14:15:00 UTC" "$E2E_BIN" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err" </dev/null)
   code=$?
   out=$(cat "$E2E_DIR/out")
   err=$(cat "$E2E_DIR/err")

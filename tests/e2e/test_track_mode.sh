@@ -6,7 +6,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command faketime
+e2e_need_faked_clock
 export LC_ALL=C
 
 # size | UTC instant the clock starts at | its slot, the next one, one five hours on

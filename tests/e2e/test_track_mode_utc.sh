@@ -14,7 +14,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command faketime
+e2e_need_faked_clock
 export LC_ALL=C
 
 {
@@ -28,7 +28,7 @@ export LC_ALL=C
 
 # A sanitizer build is told that the preloaded clock library comes first.
 asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-fake="env $E2E_CLEAN_CLOCK $asan DONT_FAKE_MONOTONIC=1 faketime '2026-12-16 02:08:00 UTC'"
+fake="env $asan DONT_FAKE_MONOTONIC=1 $(printf %q "$E2E_FAKED_CLOCK") '2026-12-16 02:08:00 UTC'"
 for run in "UTC GMT" "UTC EST" "Europe/Berlin EST" "America/Los_Angeles PST"; do
   read -r tz zone <<<"$run"
   e2e_start -w "$fake" -e "TZ=$tz" -- "$zone"

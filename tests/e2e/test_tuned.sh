@@ -13,7 +13,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command rigctld rigctl faketime python3
+e2e_need_command rigctld rigctl python3
+e2e_need_faked_clock
 export LC_ALL=C
 
 source "$(dirname "$0")/rig_lib.sh"
@@ -36,9 +37,9 @@ tuned() {
   local -a wrap=()
   if [[ $1 == -n ]]; then
     # shellcheck disable=SC2206
-    wrap=(env $E2E_CLEAN_CLOCK FAKETIME_DONT_FAKE_MONOTONIC=1
+    wrap=(env FAKETIME_DONT_FAKE_MONOTONIC=1
       ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-      faketime "2026-12-16 14:31:00 UTC")
+      "$E2E_FAKED_CLOCK" "2026-12-16 14:31:00 UTC")
     shift
   fi
   (cd "$E2E_WORK" && env LANG=C.UTF-8 LC_ALL=C.UTF-8 "${wrap[@]}" "$E2E_BIN" "$@" \

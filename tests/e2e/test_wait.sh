@@ -13,13 +13,13 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_need_command faketime python3 timeout
+e2e_need_command python3 timeout
+e2e_need_faked_clock
 export LC_ALL=C
 
 CLOCK=$E2E_DIR/clock
 HERE=$(cd "$(dirname "$0")" && pwd)
-# The library as faketime preloads it ($LIB is the loader's own word).
-LIBFAKETIME=$(env $E2E_CLEAN_CLOCK faketime -f +0 sh -c 'echo "$LD_PRELOAD"')
+LIBFAKETIME=$("$E2E_FAKED_CLOCK" --library)
 
 # clock_at 'YYYY-MM-DD hh:mm:ss': the shared clock reads that UTC instant now.
 clock_at() {
