@@ -1,8 +1,7 @@
 #include "platform/terminal_display.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,9 @@
 #include <cstring>
 
 #include "platform/monochrome.h"
+#include "platform/terminal_signals.h"
+#include "platform/terminfo_lookup.h"
+#include "platform/text_parts.h"
 
 namespace platform {
 
@@ -18,29 +20,13 @@ namespace {
 
 constexpr int kScreenCols = TextScreen::kCols;
 constexpr int kMinRows = 25;
+// Unchanged cells between two changed ones of a row that are sent again
+// rather than moved over.
+constexpr int kShortGap = 6;
 
-// PC colour order (black blue green cyan red magenta brown grey) to curses.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-bool Capable(const char* s) {
-  return s != nullptr && s != reinterpret_cast<char*>(-1);
-}
-
-// Appends a terminfo string without its padding delays ($<...>).
-void AppendCap(std::string* to, const char* s) {
-  if (!Capable(s)) return;
-  for (; *s; ++s) {
-    if (s[0] == '$' && s[1] == '<') {
-      const char* end = std::strchr(s, '>');
-      if (end) {
-        s = end;
-        continue;
-      }
-    }
-    to->push_back(*s);
-  }
-}
+// PC colour order (black blue green cyan red magenta brown grey) to the
+// terminal's (ANSI: black red green yellow blue magenta cyan white).
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -63,37 +49,42 @@ bool NoColourAsked() {
 }
 
 TerminalDisplay::Opened TerminalDisplay::open(const Charset* charset) {
-  SCREEN* scr = newterm(nullptr, stdout, stdin);
-  if (!scr) return Opened::kUnknownType;
-  set_term(scr);
-  if (!Capable(tigetstr("cup"))) {
-    endwin();
-    delscreen(scr);
+  if (!TerminfoLoad()) return Opened::kUnknownType;
+  if (!TerminfoString("cup")) {
+    TerminfoUnload();
     return Opened::kNoFullScreen;
   }
-  screen_ = scr;
+  open_ = true;
   charset_ = charset;
-  for (int c = 0; c < 128; ++c) lineDrawing_[size_t(c)] = (acs_map[c] & A_ALTCHARSET) != 0;
-  fullRedraw_ = true;
+  termRows_ = std::max(1, TerminfoNumber("lines"));
+  termCols_ = std::max(1, TerminfoNumber("cols"));
+  afterResize();
+  // Writing the bottom right cell moves a terminal with automatic margins
+  // to a new line (scrolling it) unless it holds the wrap back (xenl).
+  lastCellScrolls_ = TerminfoFlag("am") && !TerminfoFlag("xenl") && !TerminfoString("rmam");
+  setUpLineDrawing();
   placement_ = ScreenPlacement{};
+  penKnown_ = false;
+  lineSet_ = -1;
+  atY_ = atX_ = -1;
   cursorShape_ = -1;
   cursorY_ = cursorX_ = -1;
   return Opened::kOk;
 }
 
 bool TerminalDisplay::hasCapability(const char* name) const {
-  return Capable(tigetstr(name));
+  return TerminfoString(name) != nullptr;
 }
 
 std::string TerminalDisplay::restoreSequence() const {
   std::string s;
-  AppendCap(&s, tigetstr("sgr0"));
-  AppendCap(&s, tigetstr("cnorm"));
-  if (Capable(tigetstr("rmcup"))) {
-    AppendCap(&s, tigetstr("rmcup"));
+  AppendWithoutPadding(&s, TerminfoString("sgr0"));
+  AppendWithoutPadding(&s, TerminfoString("cnorm"));
+  if (TerminfoString("rmcup")) {
+    AppendWithoutPadding(&s, TerminfoString("rmcup"));
   } else {
     // No alternate screen: go below the picture so later text stays readable.
-    AppendCap(&s, tparm(tigetstr("cup"), LINES - 1, 0));
+    s += TerminfoWith("cup", termRows_ - 1, 0);
     s += "\r\n";
   }
   return s;
@@ -101,100 +92,96 @@ std::string TerminalDisplay::restoreSequence() const {
 
 std::string TerminalDisplay::resumeSequence() const {
   std::string s;
-  AppendCap(&s, tigetstr("smcup"));
+  AppendWithoutPadding(&s, TerminfoString("smcup"));
   return s;
 }
 
 void TerminalDisplay::configure() {
-  raw();  // Ctrl+C, Ctrl+S, Ctrl+Z and the rest arrive as keys
-  noecho();
-  nonl();
-  typeahead(-1);  // input is ours to read: ncurses must not look at it while drawing
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
+  termios t{};
+  if (tcgetattr(STDIN_FILENO, &t) == 0) {
+    // Every key as its bytes, at once: no line editing, echo or signal
+    // keys, no flow control, CR not turned into NL.
+    t.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    t.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+  }
   setUpColours();
-  def_prog_mode();
-  sendFramesWhole();
+  AppendWithoutPadding(&out_, TerminfoString("smcup"));
+  AppendWithoutPadding(&out_, TerminfoString("enacs"));
+  fullRedraw_ = true;
+  send();
 }
 
 void TerminalDisplay::close() {
-  curs_set(1);
-  endwin();  // attributes, cursor, alternate screen, terminal modes
-  delscreen(static_cast<SCREEN*>(screen_));
-  screen_ = nullptr;
+  if (!open_) return;
+  out_ += restoreSequence();
+  send();
   std::fflush(stdout);
+  TerminfoUnload();
+  open_ = false;
 }
 
 void TerminalDisplay::setUpColours() {
   colours_ = Colours::kMono;
-  if (NoColourAsked() || !has_colors() || start_color() != OK) return;
-  int perBackground;
-  if (COLORS >= 16 && COLOR_PAIRS >= 8 * 16) {
+  if (NoColourAsked() || !TerminfoString("setaf") || !TerminfoString("setab")) return;
+  const int colours = TerminfoNumber("colors"), pairs = TerminfoNumber("pairs");
+  if (colours >= 16 && pairs >= 8 * 16)
     colours_ = Colours::k16;
-    perBackground = 16;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
+  else if (colours >= 8 && pairs >= 8 * 8)
     colours_ = Colours::k8;
-    perBackground = 8;
-  } else {
-    return;
-  }
-  // Pair bg * perBackground + fg; pair 0 (black on black) is the default
-  // colours, which also fill the terminal around the screen.
-  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < perBackground; ++fg) {
-      int pair = bg * perBackground + fg;
-      if (pair == 0) continue;
-      short f = short(kCursesColour[fg & 7] + (fg & 8));
-      init_pair(short(pair), f, kCursesColour[bg]);
-    }
+}
+
+// The terminal's line-drawing set (acsc: pairs of a VT100 letter and the
+// terminal's own), used only where it can be switched on and off.
+void TerminalDisplay::setUpLineDrawing() {
+  lineLetter_.fill(0);
+  const char* pairs = TerminfoString("acsc");
+  if (!pairs || !TerminfoString("smacs") || !TerminfoString("rmacs")) return;
+  for (; pairs[0] && pairs[1]; pairs += 2) {
+    const uint8_t letter = uint8_t(pairs[0]);
+    if (letter < 128) lineLetter_[letter] = pairs[1];
   }
 }
 
 void TerminalDisplay::beep() {
-  ::beep();
+  const char* bell = TerminfoString("bel");
+  if (!bell) bell = TerminfoString("flash");
+  AppendWithoutPadding(&out_, bell);
+  send();
 }
 
 void TerminalDisplay::afterResume() {
-  curs_set(1);
   cursorShape_ = 1;
-  vidattr(A_BOLD);
-  vidattr(A_NORMAL);
+  penKnown_ = false;
+  lineSet_ = -1;
+  atY_ = atX_ = -1;
 }
 
 void TerminalDisplay::afterResize() {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resizeterm(ws.ws_row, ws.ws_col);
-  clearok(curscr, TRUE);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    termRows_ = ws.ws_row;
+    termCols_ = ws.ws_col;
+  }
   fullRedraw_ = true;
 }
 
-// ncurses hands a frame to the terminal in pieces, one write for every
-// cursor move, until the screen has once come back from endwin. Going out
-// and back in before anything is drawn makes every later frame one write.
-void TerminalDisplay::sendFramesWhole() {
-  wrefresh(stdscr);
-  endwin();
-  wrefresh(stdscr);
-}
-
 void TerminalDisplay::present(const TextScreen& s) {
-  const ScreenPlacement l = PlaceScreen(LINES, COLS, s.rows());
+  const ScreenPlacement l = PlaceScreen(termRows_, termCols_, s.rows());
 
   bool full = fullRedraw_ || !(l == placement_);
-  bool dirty = full;
   if (full) {
     placement_ = l;
     fullRedraw_ = false;
     shown_.assign(s.memorySize(), 0);
-    werase(stdscr);
+    clearTerminal(l);
   }
   if (l.tooSmall) {
     if (full) drawTooSmall();
-    if (cursorShape_ != 0) curs_set(0);
-    cursorShape_ = 0;
-    if (dirty) wrefresh(stdscr);
+    setCursorShape(0);
+    send();
     return;
   }
 
@@ -205,13 +192,23 @@ void TerminalDisplay::present(const TextScreen& s) {
   const size_t bytes = s.memorySize();
   if (full || std::memcmp(shown_.data() + first, mem + first, bytes - first) != 0) {
     for (int r = l.firstShown; r < l.rows; ++r) {
+      const int y = l.top + r - l.firstShown;
+      int last = -1;  // the last cell of the row drawn
       for (int c = 0; c < kScreenCols; ++c) {
         size_t i = 2 * (size_t(r) * kScreenCols + size_t(c));
         if (!full && shown_[i] == mem[i] && shown_[i + 1] == mem[i + 1]) continue;
+        // A few unchanged cells between two changed ones go out again, as
+        // short as a cursor move, so the row's text stays one run.
+        if (last >= 0 && c - last - 1 <= kShortGap)
+          for (int g = last + 1; g < c; ++g) {
+            const size_t j = 2 * (size_t(r) * kScreenCols + size_t(g));
+            drawCell(y, l.left + g, Cell{mem[j], mem[j + 1]}, Cell{mem[j - 2], mem[j - 1]});
+          }
         shown_[i] = mem[i];
         shown_[i + 1] = mem[i + 1];
-        drawCell(l.top + r - l.firstShown, l.left + c, Cell{mem[i], mem[i + 1]});
-        dirty = true;
+        drawCell(y, l.left + c, Cell{mem[i], mem[i + 1]},
+                 c > 0 ? Cell{mem[i - 2], mem[i - 1]} : Cell{' ', 0});
+        last = c;
       }
     }
   }
@@ -224,50 +221,177 @@ void TerminalDisplay::present(const TextScreen& s) {
   // underline.
   int shape = !visible ? 0 : s.cursorEnd() - s.cursorStart() >= 3 ? 2 : 1;
   if (visible) {
-    int y = l.top + row - l.firstShown, x = l.left + col;
-    if (y != cursorY_ || x != cursorX_) dirty = true;
-    cursorY_ = y;
-    cursorX_ = x;
-    wmove(stdscr, y, x);
+    cursorY_ = l.top + row - l.firstShown;
+    cursorX_ = l.left + col;
+    // Drawing moved the terminal's cursor; it goes back to the screen's.
+    if (!out_.empty() || atY_ != cursorY_ || atX_ != cursorX_) moveTo(cursorY_, cursorX_);
   }
-  if (dirty) wrefresh(stdscr);
-  if (shape != cursorShape_) {
-    curs_set(shape);
-    cursorShape_ = shape;
-  }
+  setCursorShape(shape);
+  send();
 }
 
-void TerminalDisplay::drawCell(int y, int x, Cell c) {
+// The whole terminal blank: black, as the PC's screen, where there are
+// colours. A terminal that clears to its own colours whatever the pen
+// (no bce) gets the cells around the screen written black.
+void TerminalDisplay::clearTerminal(const ScreenPlacement& l) {
+  Pen black;
+  if (colours_ != Colours::kMono) black.fg = black.bg = 0;
+  usePen(black);
+  const char* clear = TerminfoString("clear");
+  if (clear) {
+    AppendWithoutPadding(&out_, clear);
+    atY_ = atX_ = -1;
+    if (black.bg < 0 || TerminfoFlag("bce")) return;
+  }
+  const int shownRows = l.tooSmall ? 0 : std::min(l.rows, termRows_);
+  for (int y = 0; y < termRows_; ++y)
+    for (int x = 0; x < termCols_; ++x) {
+      const bool screen =
+          y >= l.top && y < l.top + shownRows && x >= l.left && x < l.left + kScreenCols;
+      if (!screen) put(y, x, black, false, " ");
+    }
+}
+
+TerminalDisplay::Look TerminalDisplay::lookOf(Cell c) const {
+  Look look;
+  Pen& pen = look.pen;
   const uint8_t fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
-  attr_t at = (c.attr & 0x80) ? A_BLINK : A_NORMAL;
-  short pair = 0;
+  pen.blink = (c.attr & 0x80) != 0;
   uint8_t ch = c.ch;
+  int colourFg = 0, colourBg = kTerminalColour[bg];
   switch (colours_) {
     case Colours::k16:
-      pair = short(bg * 16 + fg);
+      colourFg = kTerminalColour[fg & 7] + (fg & 8);
       break;
     case Colours::k8:
-      pair = short(bg * 8 + (fg & 7));
-      if (fg & 8) at |= A_BOLD;
+      colourFg = kTerminalColour[fg & 7];
+      pen.bold = (fg & 8) != 0;
       break;
     case Colours::kMono: {
       const MonoLook look = MonochromeCellLook(c.ch, c.attr);
-      if (look.bold) at |= A_BOLD;
-      if (look.reverse) at |= A_REVERSE;
-      if (look.underline) at |= A_UNDERLINE;
+      pen.bold = look.bold;
+      pen.reverse = look.reverse;
+      pen.underline = look.underline;
       if (look.hidden) ch = ' ';
       break;
     }
   }
+  if (colours_ != Colours::kMono) {
+    pen.fg = colourFg;
+    pen.bg = colourBg;
+  }
   const Glyph& g = charset_->glyph(ch);
-  if (g.kind == Glyph::kLine && lineDrawing_[uint8_t(g.line)]) {
-    mvwaddch(stdscr, y, x, NCURSES_ACS(g.line) | at | COLOR_PAIR(pair));
+  if (g.kind == Glyph::kLine && lineLetter_[uint8_t(g.line)]) {
+    look.lineSet = true;
+    look.bytes = lineLetter_[uint8_t(g.line)];
+  } else if (charset_->utf8()) {
+    AppendUtf8(look.bytes, g.ch);
+  } else {
+    look.bytes = char(g.byte);
+  }
+  return look;
+}
+
+// The terminal's bottom right cell, on a terminal that would scroll when
+// it is written, goes in by the cell before it: the last character written
+// there, and the one before inserted ahead of it. Without a way to insert
+// the cell stays blank.
+void TerminalDisplay::drawCell(int y, int x, Cell c, Cell before) {
+  const Look look = lookOf(c);
+  if (!(lastCellScrolls_ && y == termRows_ - 1 && x == termCols_ - 1)) {
+    put(y, x, look.pen, look.lineSet, look.bytes);
     return;
   }
-  wchar_t text[2] = {wchar_t(g.ch), 0};
-  cchar_t cc;
-  setcchar(&cc, text, at, pair, nullptr);
-  mvwadd_wch(stdscr, y, x, &cc);
+  const char* insert = TerminfoString("ich1");
+  std::string insertOne = insert ? "" : TerminfoWith("ich", 1);
+  if (insert) AppendWithoutPadding(&insertOne, insert);
+  const bool insertMode = insertOne.empty() && TerminfoString("smir") && TerminfoString("rmir");
+  if (x == 0 || (insertOne.empty() && !insertMode)) return;
+  const Look left = lookOf(before);
+  put(y, x - 1, look.pen, look.lineSet, look.bytes);
+  moveTo(y, x - 1);
+  usePen(left.pen);
+  useLineSet(left.lineSet);
+  if (insertMode) AppendWithoutPadding(&out_, TerminfoString("smir"));
+  out_ += insertOne;
+  out_ += left.bytes;
+  if (insertMode) AppendWithoutPadding(&out_, TerminfoString("rmir"));
+  atY_ = atX_ = -1;
+}
+
+// Sends bytes, one cell's character, to the terminal's cell (y, x).
+void TerminalDisplay::put(int y, int x, const Pen& pen, bool lineSet, std::string_view bytes) {
+  if (y >= termRows_ || x >= termCols_) return;
+  const bool lastCell = y == termRows_ - 1 && x == termCols_ - 1;
+  if (lastCell && lastCellScrolls_) return;  // drawCell's to put in
+  moveTo(y, x);
+  usePen(pen);
+  useLineSet(lineSet);
+  const bool holdMargin = lastCell && TerminfoFlag("am") && !TerminfoFlag("xenl");
+  if (holdMargin) AppendWithoutPadding(&out_, TerminfoString("rmam"));
+  out_ += bytes;
+  if (holdMargin) AppendWithoutPadding(&out_, TerminfoString("smam"));
+  // At the right margin the terminal's cursor stands where it may wrap.
+  if (x + 1 < termCols_)
+    atX_ = x + 1;
+  else
+    atY_ = atX_ = -1;
+}
+
+void TerminalDisplay::moveTo(int y, int x) {
+  if (y == atY_ && x == atX_) return;
+  out_ += TerminfoWith("cup", y, x);
+  atY_ = y;
+  atX_ = x;
+}
+
+// Attributes off (which also gives the terminal's own colours), then the
+// pen's attributes and colours.
+void TerminalDisplay::usePen(const Pen& pen) {
+  if (penKnown_ && pen == pen_) return;
+  const char* off = TerminfoString("sgr0");
+  AppendWithoutPadding(&out_, off);
+  // Some terminals' sgr0 also leaves the line-drawing set.
+  const char* leave = TerminfoString("rmacs");
+  lineSet_ = off && leave && std::strstr(off, leave) ? 0 : -1;
+  if (pen.bold) AppendWithoutPadding(&out_, TerminfoString("bold"));
+  if (pen.blink) AppendWithoutPadding(&out_, TerminfoString("blink"));
+  if (pen.reverse) AppendWithoutPadding(&out_, TerminfoString("rev"));
+  if (pen.underline) AppendWithoutPadding(&out_, TerminfoString("smul"));
+  if (pen.fg >= 0) {
+    out_ += TerminfoWith("setaf", pen.fg);
+    out_ += TerminfoWith("setab", pen.bg);
+  }
+  pen_ = pen;
+  penKnown_ = true;
+}
+
+void TerminalDisplay::useLineSet(bool on) {
+  if (lineSet_ == int(on)) return;
+  if (on || lineSet_ == -1) {
+    // Only a terminal with a line-drawing set is ever asked to leave it.
+    if (on || lineLetter_['q']) AppendWithoutPadding(&out_, TerminfoString(on ? "smacs" : "rmacs"));
+  } else {
+    AppendWithoutPadding(&out_, TerminfoString("rmacs"));
+  }
+  lineSet_ = int(on);
+}
+
+// 0 hidden, 1 normal, 2 very visible (the normal one where the terminal
+// has no other).
+void TerminalDisplay::setCursorShape(int shape) {
+  if (shape == cursorShape_) return;
+  const char* cap = shape == 0                              ? "civis"
+                    : shape == 2 && TerminfoString("cvvis") ? "cvvis"
+                                                            : "cnorm";
+  AppendWithoutPadding(&out_, TerminfoString(cap));
+  cursorShape_ = shape;
+}
+
+void TerminalDisplay::send() {
+  if (out_.empty()) return;
+  WriteFully(STDOUT_FILENO, out_.data(), out_.size());
+  out_.clear();
 }
 
 void TerminalDisplay::drawTooSmall() {
@@ -294,13 +418,14 @@ void TerminalDisplay::drawTooSmall() {
     lines.push_back(line);
   }
   // Light grey on black, as the PC's plain text.
-  wattrset(stdscr, colours_ == Colours::kMono ? A_NORMAL : COLOR_PAIR(7));
+  Pen grey;
+  if (colours_ != Colours::kMono) grey.fg = 7, grey.bg = 0;
   int top = std::max(0, (placement_.termRows - int(lines.size())) / 2);
   for (size_t i = 0; i < lines.size() && top + int(i) < placement_.termRows; ++i) {
     int left = std::max(0, (placement_.termCols - int(lines[i].size())) / 2);
-    mvwaddnstr(stdscr, top + int(i), left, lines[i].c_str(), placement_.termCols - left);
+    for (size_t c = 0; c < lines[i].size() && left + int(c) < placement_.termCols; ++c)
+      put(top + int(i), left + int(c), grey, false, std::string_view(&lines[i][c], 1));
   }
-  wattrset(stdscr, A_NORMAL);
 }
 
 }  // namespace platform

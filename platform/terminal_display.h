@@ -1,13 +1,15 @@
-// The terminal as the PC's display, through ncursesw: the text screen drawn
-// cell by cell in the locale's character set (line drawing from the
-// terminal's own set where it has one), in 16 or 8 colours or as a
-// monochrome screen, centred in a larger terminal and replaced by a notice
-// in one too small.
+// The terminal as the PC's display, driven by the strings of its terminfo
+// entry: the text screen drawn cell by cell in the locale's character set
+// (line drawing from the terminal's own set where it has one), in 16 or 8
+// colours or as a monochrome screen, centred in a larger terminal and
+// replaced by a notice in one too small. Only the cells that changed go
+// out, each frame in one write.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/charset.h"
@@ -40,11 +42,11 @@ class TerminalDisplay {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
-  // Sets up ncurses on standard output and input for the terminal type in
-  // TERM, drawing text in charset (kept; must outlive the display). kUnknownType
-  // when terminfo does not know the type; kNoFullScreen when it cannot move
-  // the cursor (ncurses is shut down again; the terminal modes it changed
-  // are for the caller to put back).
+  // Takes the terminfo entry of the terminal type in TERM for standard
+  // output, drawing text in charset (kept; must outlive the display).
+  // kUnknownType when terminfo does not know the type; kNoFullScreen when
+  // it cannot move the cursor. Nothing is sent and no terminal mode
+  // changes here.
   Opened open(const Charset* charset);
   // Whether the open terminal's terminfo has the string capability name.
   bool hasCapability(const char* name) const;
@@ -54,19 +56,19 @@ class TerminalDisplay {
   std::string restoreSequence() const;
   // The bytes that take the alternate screen again after a suspend.
   std::string resumeSequence() const;
-  // Raw keyboard, no echo, the colours, and the first (empty) frame, which
-  // makes ncurses send every later frame in one write.
+  // Raw keyboard (every key, Ctrl+C, Ctrl+S and Ctrl+Z too, arrives as
+  // bytes), no echo, the colours, and the alternate screen.
   void configure();
-  // Shows the cursor and shuts ncurses down: attributes, cursor, alternate
-  // screen and terminal modes as ncurses found them; standard output
-  // flushed.
+  // Puts the display back (the restore sequence: attributes, cursor shown,
+  // the main screen) and lets the entry go. The terminal modes configure
+  // set are for the caller to put back, as it saved them.
   void close();
 
   // Draws what changed on s since the last call (everything after a
   // resize or a resume), places the cursor and sets its shape.
   void present(const TextScreen& s);
-  // After a resume from a suspend: the cursor and the attributes were
-  // reset by the restore, so ncurses is told so.
+  // After a resume from a suspend: the restore reset the cursor and the
+  // attributes, and where the cursor stands is not known.
   void afterResume();
   // After a resize (or a continue from outside): takes the terminal's size
   // and redraws the whole screen at the next present.
@@ -83,21 +85,50 @@ class TerminalDisplay {
 
  private:
   enum class Colours { kMono, k8, k16 };
+  // How a cell is drawn; colour -1 is the terminal's own.
+  struct Pen {
+    bool bold = false, blink = false, reverse = false, underline = false;
+    int fg = -1, bg = -1;
+    bool operator==(const Pen&) const = default;
+  };
 
   void setUpColours();
-  void drawCell(int y, int x, Cell c);
+  void setUpLineDrawing();
+  void clearTerminal(const ScreenPlacement& l);
+  // What one cell sends: its pen, whether in the line-drawing set, and
+  // its character's bytes.
+  struct Look {
+    Pen pen;
+    bool lineSet = false;
+    std::string bytes;
+  };
+  Look lookOf(Cell c) const;
+  void drawCell(int y, int x, Cell c, Cell before);
   void drawTooSmall();
-  void sendFramesWhole();
+  void put(int y, int x, const Pen& pen, bool lineSet, std::string_view bytes);
+  void moveTo(int y, int x);
+  void usePen(const Pen& pen);
+  void useLineSet(bool on);
+  void setCursorShape(int shape);
+  void send();
 
-  void* screen_ = nullptr;  // the ncurses SCREEN
+  bool open_ = false;
   const Charset* charset_ = nullptr;
   Colours colours_ = Colours::kMono;
-  std::array<bool, 128> lineDrawing_{};  // line-drawing letters the terminal has
+  std::array<char, 128> lineLetter_{};  // the terminal's letter for a line-drawing one; 0: none
+  int termRows_ = 0, termCols_ = 0;
+  bool lastCellScrolls_ = false;  // writing the bottom right cell scrolls the terminal
+
+  std::string out_;  // bytes for the terminal, sent in one write
+  Pen pen_;          // the terminal's pen, when penKnown_
+  bool penKnown_ = false;
+  int lineSet_ = -1;         // the terminal's line-drawing set: 1 on, 0 off, -1 not known
+  int atY_ = -1, atX_ = -1;  // the terminal's cursor; -1 when not known
 
   ScreenPlacement placement_;
   bool fullRedraw_ = true;
   std::vector<uint8_t> shown_;  // video memory as last drawn
-  int cursorShape_ = -1;        // curs_set value in force
+  int cursorShape_ = -1;        // 0 hidden, 1 normal, 2 very visible; -1 not known
   int cursorY_ = -1, cursorX_ = -1;
 };
 

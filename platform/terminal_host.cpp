@@ -18,9 +18,9 @@ TerminalHost::~TerminalHost() {
   stop();
 }
 
-// The order of the steps matters: the signal handlers go in before ncurses
-// starts, so that ncurses leaves those signals to us, and they restore the
-// terminal only once the bytes that do it are ready.
+// The order of the steps matters: the signal handlers go in before the
+// display takes the terminal, and they restore the terminal only once the
+// bytes that do it are ready.
 bool TerminalHost::start(std::string* error) {
   if (started_) return true;
   const char* term = nullptr;

@@ -1,5 +1,5 @@
-// The real terminal behind the PC: shows the text screen through ncursesw
-// in the locale's character set, in colour or, on a terminal without
+// The real terminal behind the PC: shows the text screen with the strings
+// of its terminfo entry in the locale's character set, in colour or, on a terminal without
 // colours (or with NO_COLOR set), as a monochrome screen; reads the keyboard
 // and the mouse from the terminal itself, tells the local time and puts the
 // terminal back before any signal ends the program.

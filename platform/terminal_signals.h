@@ -2,7 +2,7 @@
 // that ends the program (or a crash) first puts the terminal back, a
 // suspend gives it back and takes it again on resume, and a resize or a
 // resume is noted for the main loop and ends its wait through the wake
-// pipe. Nothing in a handler allocates or calls into ncurses: what it
+// pipe. Nothing in a handler allocates or calls into the terminfo library: what it
 // writes to the terminal is prepared beforehand.
 #pragma once
 

@@ -15,7 +15,7 @@ log=$E2E_WORK/ORLX.LOG
 cp "$log" "$E2E_DIR/before.log"
 
 libs=$(ldd "$E2E_BIN") || e2e_fail "ldd cannot read the program"
-grep -q libncursesw <<<"$libs" || e2e_fail "ldd shows no ncursesw, so cannot be trusted: $libs"
+grep -qE "libtinfo|libncursesw" <<<"$libs" || e2e_fail "ldd shows no terminal library, so cannot be trusted: $libs"
 if grep -q libhamlib <<<"$libs"; then e2e_fail "the program is linked with Hamlib: $libs"; fi
 e2e_pass "ldd shows no Hamlib"
 
