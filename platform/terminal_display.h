@@ -3,7 +3,7 @@
 // (line drawing from the terminal's own set where it has one), in 16 or 8
 // colours or as a monochrome screen, centred in a larger terminal and
 // replaced by a notice in one too small. Only the cells that changed go
-// out, each frame in one write.
+// out, each frame gathered and sent at once.
 #pragma once
 
 #include <array>
@@ -119,7 +119,7 @@ class TerminalDisplay {
   int termRows_ = 0, termCols_ = 0;
   bool lastCellScrolls_ = false;  // writing the bottom right cell scrolls the terminal
 
-  std::string out_;  // bytes for the terminal, sent in one write
+  std::string out_;  // bytes for the terminal, gathered for one write
   Pen pen_;          // the terminal's pen, when penKnown_
   bool penKnown_ = false;
   int lineSet_ = -1;         // the terminal's line-drawing set: 1 on, 0 off, -1 not known
