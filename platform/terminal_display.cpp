@@ -63,6 +63,11 @@ TerminalDisplay::Opened TerminalDisplay::open(const Charset* charset) {
   // to a new line (scrolling it) unless it holds the wrap back (xenl).
   lastCellScrolls_ = TerminfoFlag("am") && !TerminfoFlag("xenl") && !TerminfoString("rmam");
   setUpLineDrawing();
+  s_ = FrameStrings{TerminfoString("cup"),   TerminfoString("sgr0"),  TerminfoString("bold"),
+                    TerminfoString("blink"), TerminfoString("rev"),   TerminfoString("smul"),
+                    TerminfoString("setaf"), TerminfoString("setab"), TerminfoString("smacs"),
+                    TerminfoString("rmacs")};
+  sgr0LeavesLineSet_ = s_.sgr0 && s_.rmacs && std::strstr(s_.sgr0, s_.rmacs);
   placement_ = ScreenPlacement{};
   penKnown_ = false;
   lineSet_ = -1;
@@ -84,7 +89,7 @@ std::string TerminalDisplay::restoreSequence() const {
     AppendWithoutPadding(&s, TerminfoString("rmcup"));
   } else {
     // No alternate screen: go below the picture so later text stays readable.
-    s += TerminfoWith("cup", termRows_ - 1, 0);
+    s += TerminfoFilled(TerminfoString("cup"), termRows_ - 1, 0);
     s += "\r\n";
   }
   return s;
@@ -120,6 +125,7 @@ void TerminalDisplay::close() {
   send();
   std::fflush(stdout);
   TerminfoUnload();
+  s_ = FrameStrings{};  // they were the entry's
   open_ = false;
 }
 
@@ -138,7 +144,8 @@ void TerminalDisplay::setUpColours() {
 void TerminalDisplay::setUpLineDrawing() {
   lineLetter_.fill(0);
   const char* pairs = TerminfoString("acsc");
-  if (!pairs || !TerminfoString("smacs") || !TerminfoString("rmacs")) return;
+  hasLineSet_ = pairs && TerminfoString("smacs") && TerminfoString("rmacs");
+  if (!hasLineSet_) return;
   for (; pairs[0] && pairs[1]; pairs += 2) {
     const uint8_t letter = uint8_t(pairs[0]);
     if (letter < 128) lineLetter_[letter] = pairs[1];
@@ -223,8 +230,7 @@ void TerminalDisplay::present(const TextScreen& s) {
   if (visible) {
     cursorY_ = l.top + row - l.firstShown;
     cursorX_ = l.left + col;
-    // Drawing moved the terminal's cursor; it goes back to the screen's.
-    if (!out_.empty() || atY_ != cursorY_ || atX_ != cursorX_) moveTo(cursorY_, cursorX_);
+    moveTo(cursorY_, cursorX_);
   }
   setCursorShape(shape);
   send();
@@ -303,7 +309,7 @@ void TerminalDisplay::drawCell(int y, int x, Cell c, Cell before) {
     return;
   }
   const char* insert = TerminfoString("ich1");
-  std::string insertOne = insert ? "" : TerminfoWith("ich", 1);
+  std::string insertOne = insert ? "" : TerminfoFilled(TerminfoString("ich"), 1);
   if (insert) AppendWithoutPadding(&insertOne, insert);
   const bool insertMode = insertOne.empty() && TerminfoString("smir") && TerminfoString("rmir");
   if (x == 0 || (insertOne.empty() && !insertMode)) return;
@@ -340,7 +346,7 @@ void TerminalDisplay::put(int y, int x, const Pen& pen, bool lineSet, std::strin
 
 void TerminalDisplay::moveTo(int y, int x) {
   if (y == atY_ && x == atX_) return;
-  out_ += TerminfoWith("cup", y, x);
+  out_ += TerminfoFilled(s_.cup, y, x);
   atY_ = y;
   atX_ = x;
 }
@@ -349,18 +355,15 @@ void TerminalDisplay::moveTo(int y, int x) {
 // pen's attributes and colours.
 void TerminalDisplay::usePen(const Pen& pen) {
   if (penKnown_ && pen == pen_) return;
-  const char* off = TerminfoString("sgr0");
-  AppendWithoutPadding(&out_, off);
-  // Some terminals' sgr0 also leaves the line-drawing set.
-  const char* leave = TerminfoString("rmacs");
-  lineSet_ = off && leave && std::strstr(off, leave) ? 0 : -1;
-  if (pen.bold) AppendWithoutPadding(&out_, TerminfoString("bold"));
-  if (pen.blink) AppendWithoutPadding(&out_, TerminfoString("blink"));
-  if (pen.reverse) AppendWithoutPadding(&out_, TerminfoString("rev"));
-  if (pen.underline) AppendWithoutPadding(&out_, TerminfoString("smul"));
+  AppendWithoutPadding(&out_, s_.sgr0);
+  lineSet_ = sgr0LeavesLineSet_ ? 0 : -1;
+  if (pen.bold) AppendWithoutPadding(&out_, s_.bold);
+  if (pen.blink) AppendWithoutPadding(&out_, s_.blink);
+  if (pen.reverse) AppendWithoutPadding(&out_, s_.rev);
+  if (pen.underline) AppendWithoutPadding(&out_, s_.smul);
   if (pen.fg >= 0) {
-    out_ += TerminfoWith("setaf", pen.fg);
-    out_ += TerminfoWith("setab", pen.bg);
+    out_ += TerminfoFilled(s_.setaf, pen.fg);
+    out_ += TerminfoFilled(s_.setab, pen.bg);
   }
   pen_ = pen;
   penKnown_ = true;
@@ -368,12 +371,8 @@ void TerminalDisplay::usePen(const Pen& pen) {
 
 void TerminalDisplay::useLineSet(bool on) {
   if (lineSet_ == int(on)) return;
-  if (on || lineSet_ == -1) {
-    // Only a terminal with a line-drawing set is ever asked to leave it.
-    if (on || lineLetter_['q']) AppendWithoutPadding(&out_, TerminfoString(on ? "smacs" : "rmacs"));
-  } else {
-    AppendWithoutPadding(&out_, TerminfoString("rmacs"));
-  }
+  // Only a terminal with a line-drawing set is ever asked to leave it.
+  if (on || hasLineSet_) AppendWithoutPadding(&out_, on ? s_.smacs : s_.rmacs);
   lineSet_ = int(on);
 }
 

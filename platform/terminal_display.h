@@ -112,8 +112,19 @@ class TerminalDisplay {
   void setCursorShape(int shape);
   void send();
 
+  // The strings each frame uses, looked up once when the entry is taken
+  // (a lookup searches the capability names).
+  struct FrameStrings {
+    const char *cup = nullptr, *sgr0 = nullptr, *bold = nullptr, *blink = nullptr, *rev = nullptr,
+               *smul = nullptr, *setaf = nullptr, *setab = nullptr, *smacs = nullptr,
+               *rmacs = nullptr;
+  };
+
   bool open_ = false;
   const Charset* charset_ = nullptr;
+  FrameStrings s_;
+  bool sgr0LeavesLineSet_ = false;  // the terminal's sgr0 also turns its line-drawing set off
+  bool hasLineSet_ = false;         // the terminal has a line-drawing set ORLX can turn on and off
   Colours colours_ = Colours::kMono;
   std::array<char, 128> lineLetter_{};  // the terminal's letter for a line-drawing one; 0: none
   int termRows_ = 0, termCols_ = 0;

@@ -56,10 +56,9 @@ bool TerminfoFlag(const char* name) {
   return cur_term && tigetflag(name) > 0;
 }
 
-std::string TerminfoWith(const char* name, int p1, int p2) {
+std::string TerminfoFilled(const char* text, int p1, int p2) {
   std::string out;
-  const char* s = TerminfoString(name);
-  if (s) AppendWithoutPadding(&out, tiparm(s, p1, p2));
+  if (text) AppendWithoutPadding(&out, tiparm(text, p1, p2));
   return out;
 }
 

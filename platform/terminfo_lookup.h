@@ -28,9 +28,9 @@ const char* TerminfoString(const char* name);
 int TerminfoNumber(const char* name);
 // Its boolean capability name; false when it has none.
 bool TerminfoFlag(const char* name);
-// The string capability name with its parameters filled in, padding
-// delays ($<...>) left out; empty when the entry has no such string.
-std::string TerminfoWith(const char* name, int p1, int p2 = 0);
+// A string capability's text (from TerminfoString) with its parameters
+// filled in, padding delays ($<...>) left out; empty for a null text.
+std::string TerminfoFilled(const char* text, int p1, int p2 = 0);
 
 // Appends capability text s without its padding delays; nothing for a
 // null s.
